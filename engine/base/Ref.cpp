@@ -1,0 +1,55 @@
+#include "engine/base/Ref.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace eng {
+namespace {
+thread_local std::vector<AutoreleasePool*> t_poolStack;
+} // namespace
+
+Ref::~Ref() = default;
+
+void Ref::retain() { ++_referenceCount; }
+
+void Ref::release() {
+    assert(_referenceCount > 0);
+    if (--_referenceCount == 0) delete this;
+}
+
+Ref* Ref::autorelease() {
+    AutoreleasePool::current()->addObject(this);
+    return this;
+}
+
+AutoreleasePool::AutoreleasePool() { t_poolStack.push_back(this); }
+
+AutoreleasePool::~AutoreleasePool() {
+    clear();
+    auto it = std::find(t_poolStack.begin(), t_poolStack.end(), this);
+    if (it != t_poolStack.end()) t_poolStack.erase(it);
+}
+
+void AutoreleasePool::clear() {
+    // Releasing can autorelease more objects into this pool; drain until empty.
+    while (!_objects.empty()) {
+        std::vector<Ref*> objs;
+        objs.swap(_objects);
+        for (Ref* o : objs) o->release();
+    }
+}
+
+bool AutoreleasePool::contains(const Ref* object) const {
+    return std::find(_objects.begin(), _objects.end(), object) != _objects.end();
+}
+
+AutoreleasePool* AutoreleasePool::current() {
+    if (t_poolStack.empty()) {
+        // Lives for the thread; never destroyed so objects autoreleased at exit stay valid.
+        static thread_local AutoreleasePool* base = new AutoreleasePool();
+        (void)base;
+    }
+    return t_poolStack.back();
+}
+
+} // namespace eng

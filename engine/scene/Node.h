@@ -1,0 +1,265 @@
+#pragma once
+// The scene graph's node: transform, children in draw order, lifecycle,
+// opacity and colour with cascading, scheduling and actions.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+#include "engine/base/Vector.h"
+#include "engine/math/Math.h"
+#include "engine/scene/Scheduler.h"
+
+namespace eng {
+
+class Action;
+class ActionManager;
+class EventDispatcher;
+class Renderer;
+class Scene;
+class Touch;
+
+// Visit flags handed down the tree.
+enum : uint32_t {
+    FLAGS_TRANSFORM_DIRTY = 1u << 0,
+    FLAGS_CONTENT_SIZE_DIRTY = 1u << 1,
+    FLAGS_RENDER_AS_3D = 1u << 3,
+    FLAGS_DIRTY_MASK = FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY,
+};
+
+class Node : public Ref {
+public:
+    static constexpr int INVALID_TAG = -1;
+
+    static Node* create();
+    Node();
+    ~Node() override;
+    virtual bool init();
+
+    // --- transform -------------------------------------------------------
+    virtual void setPosition(const Vec2& p);
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    virtual const Vec2& getPosition() const { return _position; }
+    void getPosition(float* x, float* y) const { *x = _position.x; *y = _position.y; }
+    virtual void setPositionX(float x) { setPosition(Vec2(x, _position.y)); }
+    virtual void setPositionY(float y) { setPosition(Vec2(_position.x, y)); }
+    float getPositionX() const { return _position.x; }
+    float getPositionY() const { return _position.y; }
+    // Position as a fraction of the parent's content size.
+    void setNormalizedPosition(const Vec2& p);
+    virtual void setPositionZ(float z) { _positionZ = z; _transformDirty = true; }
+    float getPositionZ() const { return _positionZ; }
+
+    virtual void setAnchorPoint(const Vec2& anchor);
+    virtual const Vec2& getAnchorPoint() const { return _anchorPoint; }
+    const Vec2& getAnchorPointInPoints() const { return _anchorPointInPoints; }
+    virtual void setIgnoreAnchorPointForPosition(bool ignore);
+    bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
+
+    virtual void setContentSize(const Size& size);
+    virtual const Size& getContentSize() const { return _contentSize; }
+
+    virtual void setScale(float s) { setScaleX(s); setScaleY(s); }
+    virtual void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
+    virtual void setScaleX(float s) { _scaleX = s; _transformDirty = true; }
+    virtual void setScaleY(float s) { _scaleY = s; _transformDirty = true; }
+    virtual void setScaleZ(float s) { _scaleZ = s; _transformDirty = true; }
+    // The X scale; meaningful when both scales are equal.
+    virtual float getScale() const { return _scaleX; }
+    virtual float getScaleX() const { return _scaleX; }
+    virtual float getScaleY() const { return _scaleY; }
+    float getScaleZ() const { return _scaleZ; }
+
+    // Degrees, clockwise. setRotation sets both rotation skews.
+    virtual void setRotation(float deg) { _rotationX = _rotationY = deg; _transformDirty = true; }
+    virtual float getRotation() const { return _rotationX; }
+    virtual void setRotationSkewX(float deg) { _rotationX = deg; _transformDirty = true; }
+    virtual void setRotationSkewY(float deg) { _rotationY = deg; _transformDirty = true; }
+    float getRotationSkewX() const { return _rotationX; }
+    float getRotationSkewY() const { return _rotationY; }
+    virtual void setSkewX(float deg) { _skewX = deg; _transformDirty = true; }
+    virtual void setSkewY(float deg) { _skewY = deg; _transformDirty = true; }
+    float getSkewX() const { return _skewX; }
+    float getSkewY() const { return _skewY; }
+
+    // Extra transform applied after the node's own (used by layouts and parallax).
+    void setAdditionalTransform(const AffineTransform* t);
+
+    const AffineTransform& getNodeToParentAffineTransform() const;
+    AffineTransform getParentToNodeAffineTransform() const { return getNodeToParentAffineTransform().inverse(); }
+    AffineTransform getNodeToWorldAffineTransform() const;
+    AffineTransform getWorldToNodeAffineTransform() const { return getNodeToWorldAffineTransform().inverse(); }
+    Mat4 getNodeToParentTransform() const { return Mat4::fromAffine(getNodeToParentAffineTransform()); }
+    Mat4 getNodeToWorldTransform() const { return Mat4::fromAffine(getNodeToWorldAffineTransform()); }
+
+    Vec2 convertToNodeSpace(const Vec2& world) const;
+    Vec2 convertToWorldSpace(const Vec2& local) const;
+    Vec2 convertToNodeSpaceAR(const Vec2& world) const { return convertToNodeSpace(world) - _anchorPointInPoints; }
+    Vec2 convertToWorldSpaceAR(const Vec2& local) const { return convertToWorldSpace(local + _anchorPointInPoints); }
+    Vec2 convertTouchToNodeSpace(const Touch* touch) const;
+    Vec2 convertTouchToNodeSpaceAR(const Touch* touch) const;
+
+    // The content rectangle in the parent's space.
+    virtual Rect getBoundingBox() const;
+
+    // --- identity and order ----------------------------------------------
+    virtual void setTag(int tag) { _tag = tag; }
+    int getTag() const { return _tag; }
+    virtual void setName(const std::string& name) { _name = name; }
+    const std::string& getName() const { return _name; }
+    virtual void setVisible(bool v) { _visible = v; }
+    virtual bool isVisible() const { return _visible; }
+
+    virtual void setLocalZOrder(int z);
+    int getLocalZOrder() const { return _localZOrder; }
+    virtual void setGlobalZOrder(float z) { _globalZOrder = z; }
+    float getGlobalZOrder() const { return _globalZOrder; }
+    unsigned int getOrderOfArrival() const { return _orderOfArrival; }
+
+    void* getUserData() const { return _userData; }
+    void setUserData(void* d) { _userData = d; }
+    Ref* getUserObject() const { return _userObject; }
+    void setUserObject(Ref* o);
+
+    // --- children --------------------------------------------------------
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZOrder);
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
+    template <typename T>
+    T getChildByName(const std::string& name) const { return dynamic_cast<T>(getChildByName(name)); }
+    // Children in draw order once sorted (by local z-order, then arrival).
+    Vector<Node*>& getChildren() { return _children; }
+    const Vector<Node*>& getChildren() const { return _children; }
+    size_t getChildrenCount() const { return _children.size(); }
+    virtual void setParent(Node* parent) { _parent = parent; _transformDirty = true; }
+    Node* getParent() const { return _parent; }
+    virtual void removeFromParent() { removeFromParentAndCleanup(true); }
+    virtual void removeFromParentAndCleanup(bool cleanup);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    virtual void removeChildByTag(int tag, bool cleanup = true);
+    virtual void removeChildByName(const std::string& name, bool cleanup = true);
+    virtual void removeAllChildren() { removeAllChildrenWithCleanup(true); }
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    virtual void reorderChild(Node* child, int localZOrder);
+    virtual void sortAllChildren();
+    // The scene this node is in (walking up the parents), or null.
+    Scene* getScene() const;
+
+    // --- lifecycle -------------------------------------------------------
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExitTransitionDidStart();
+    virtual void onExit();
+    // Stops actions and timers, recursively.
+    virtual void cleanup();
+    bool isRunning() const { return _running; }
+
+    // --- drawing ---------------------------------------------------------
+    // Visits children with negative z first, then draws itself, then the rest.
+    virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    // The model-view transform of the last visit.
+    const Mat4& getModelViewTransform() const { return _modelViewTransform; }
+
+    // --- opacity and colour ----------------------------------------------
+    virtual uint8_t getOpacity() const { return _realOpacity; }
+    virtual uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
+    virtual void setOpacity(uint8_t opacity);
+    virtual void updateDisplayedOpacity(uint8_t parentOpacity);
+    virtual bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
+    virtual void setCascadeOpacityEnabled(bool on);
+    virtual const Color3B& getColor() const { return _realColor; }
+    virtual const Color3B& getDisplayedColor() const { return _displayedColor; }
+    virtual void setColor(const Color3B& color);
+    virtual void updateDisplayedColor(const Color3B& parentColor);
+    virtual bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
+    virtual void setCascadeColorEnabled(bool on);
+    virtual void setOpacityModifyRGB(bool) {}
+    virtual bool isOpacityModifyRGB() const { return false; }
+
+    // --- scheduling ------------------------------------------------------
+    virtual void update(float dt);
+    void scheduleUpdate() { scheduleUpdateWithPriority(0); }
+    void scheduleUpdateWithPriority(int priority);
+    void unscheduleUpdate();
+    void schedule(const SchedulerFunc& callback, const std::string& key);
+    void schedule(const SchedulerFunc& callback, float interval, const std::string& key);
+    void schedule(const SchedulerFunc& callback, float interval, unsigned int repeat, float delay,
+                  const std::string& key);
+    void scheduleOnce(const SchedulerFunc& callback, float delay, const std::string& key);
+    void unschedule(const std::string& key);
+    bool isScheduled(const std::string& key) const;
+    void unscheduleAllCallbacks();
+    // Pauses and resumes timers, actions and event listeners of this node.
+    virtual void resume();
+    virtual void pause();
+
+    // --- actions ---------------------------------------------------------
+    virtual Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActionsByTag(int tag);
+    Action* getActionByTag(int tag) const;
+    size_t getNumberOfRunningActions() const;
+    size_t getNumberOfRunningActionsByTag(int tag) const;
+
+    Scheduler* getScheduler() const { return _scheduler; }
+    ActionManager* getActionManager() const { return _actionManager; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+
+protected:
+    // Hook for kinds whose drawing depends on the displayed colour or opacity.
+    virtual void updateColor() {}
+    void updateCascadeOpacity();
+    void updateCascadeColor();
+    void insertChild(Node* child, int z);
+    void detachChild(Node* child, long index, bool cleanup);
+    void updateAnchorInPoints();
+    void childrenAlloc() {}
+
+    Vec2 _position;
+    float _positionZ = 0;
+    Vec2 _anchorPoint;
+    Vec2 _anchorPointInPoints;
+    Size _contentSize;
+    bool _ignoreAnchorPointForPosition = false;
+    float _scaleX = 1, _scaleY = 1, _scaleZ = 1;
+    float _rotationX = 0, _rotationY = 0;
+    float _skewX = 0, _skewY = 0;
+    bool _useAdditionalTransform = false;
+    AffineTransform _additionalTransform;
+    mutable AffineTransform _transform;
+    mutable bool _transformDirty = true;
+    Mat4 _modelViewTransform;
+
+    int _tag = INVALID_TAG;
+    std::string _name;
+    bool _visible = true;
+    int _localZOrder = 0;
+    float _globalZOrder = 0;
+    unsigned int _orderOfArrival = 0;
+    bool _reorderChildDirty = false;
+
+    void* _userData = nullptr;
+    Ref* _userObject = nullptr;
+
+    Vector<Node*> _children;
+    Node* _parent = nullptr;
+    bool _running = false;
+    bool _transitionFinished = false;
+
+    uint8_t _realOpacity = 255, _displayedOpacity = 255;
+    Color3B _realColor, _displayedColor;
+    bool _cascadeOpacityEnabled = false, _cascadeColorEnabled = false;
+
+    Scheduler* _scheduler;
+    ActionManager* _actionManager;
+    EventDispatcher* _eventDispatcher;
+};
+
+} // namespace eng
