@@ -39,6 +39,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace eng {
 
@@ -73,8 +74,14 @@ public:
     bool empty() const { return size() == 0; }
     // Element i of an array, or the value of member i of an object (file order); invalid past the end.
     JsonValue at(size_t index) const;
-    JsonValue operator[](size_t index) const { return at(index); }
-    JsonValue operator[](int index) const { return index < 0 ? JsonValue() : at(static_cast<size_t>(index)); }
+    // Any integer type indexes; a negative index gives an invalid value.
+    template <typename I, typename = std::enable_if_t<std::is_integral_v<I>>>
+    JsonValue operator[](I index) const {
+        if constexpr (std::is_signed_v<I>) {
+            if (index < 0) return {};
+        }
+        return at(static_cast<size_t>(index));
+    }
     // Name of member i of an object; empty past the end or for a non-object.
     std::string_view keyAt(size_t index) const;
 

@@ -112,6 +112,11 @@ TEST(Json, LookupsChainSafelyThroughMissingValues) {
     EXPECT_EQ(r["a"]["x"]["y"][3].getInt("c", 7), 7);
     EXPECT_EQ(r["s"]["member of a string"].getInt("c", 8), 8);
     EXPECT_EQ(r["a"]["b"][-1].getInt("c", 9), 9);
+    EXPECT_EQ(r["a"]["b"][1u].getInt("c"), 5);
+    EXPECT_EQ(r["a"]["b"][size_t{0}].asInt(), 10);
+    EXPECT_EQ(r["a"]["b"][static_cast<unsigned char>(1)].getInt("c"), 5);
+    EXPECT_EQ(r["a"]["b"][-1L].isValid(), false);
+    EXPECT_EQ(r[std::string("s")].asString(), "text");
     EXPECT_EQ(r["a"]["b"][2].type(), JsonValue::Type::Invalid);
     EXPECT_EQ(r["s"].size(), 0u);
     EXPECT_EQ(JsonValue().size(), 0u);
