@@ -17,13 +17,14 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "support/SoundFiles.h"
 
 class ConfigFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         _savedPaths = eng::FileUtils::getInstance()->getSearchPaths();
         eng::FileUtils::getInstance()->setSearchPaths({ZELLY_ASSETS_DIR});
-        eng::UserDefault::getInstance()->deleteValueForKey("LanguageType");
+        eng::UserDefault::setStorePath(testsupport::scratchFolder("config-store"));
         eng::Application::getInstance()->setCurrentLanguage(eng::LanguageType::ENGLISH);
         ConfigLanguageSetting::release();
         // Every test starts from tables that rebuild at their first use.
@@ -35,7 +36,7 @@ protected:
     }
     void TearDown() override {
         ConfigLanguageSetting::release();
-        eng::UserDefault::getInstance()->deleteValueForKey("LanguageType");
+        eng::UserDefault::setStorePath("");
         eng::Application::getInstance()->setCurrentLanguage(eng::LanguageType::ENGLISH);
         eng::FileUtils::getInstance()->setSearchPaths(_savedPaths);
     }

@@ -146,12 +146,18 @@ TEST_F(ConfigPatternTest, StoreIsReadOnlyWhenTheSettingIsMade) {
 
 TEST_F(ConfigPatternTest, SetLanguageWritesAndFlushesAtOnce) {
     ConfigLanguageSetting* s = ConfigLanguageSetting::instance();
-    const int flushes = eng::UserDefault::getInstance()->flushCount;
+    eng::UserDefault* store = eng::UserDefault::getInstance();
+    store->setWriteThrough(false);  // only a flush writes the file now
+    int writes = 0;
+    eng::UserDefault::setWriteObserverForTesting([&](const char* stage) { writes += std::string(stage) == "renamed"; });
     s->setCurLanguage(12);
-    EXPECT_EQ(eng::UserDefault::getInstance()->flushCount, flushes + 1);
-    EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("LanguageType", -2), 12);
+    eng::UserDefault::setWriteObserverForTesting({});
+    EXPECT_EQ(writes, 1);
     EXPECT_EQ(s->getCurLanguage(), 12);
     EXPECT_EQ(s->getCurLanguageName(), "Arabic");
+    // What is on the disk: a fresh store reads the file again.
+    eng::UserDefault::destroyInstance();
+    EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("LanguageType", -2), 12);
 
     // -1 is stored as it is: the next run follows the platform again, this one says "Default".
     s->setCurLanguage(-1);
