@@ -159,6 +159,7 @@ void AudioEngine::end() {
     s.finished.clear();
     s.masterVolume = 1.0f;
     s.started = false;
+    s.nextId = 0;
 }
 
 int AudioEngine::play2d(const std::string& file, bool loop, float volume, bool ignoreMaster) {

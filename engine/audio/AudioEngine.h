@@ -35,8 +35,9 @@ public:
     // Starts the engine (nothing to do but note it); play and preload call it.
     static bool lazyInit();
     static bool isStarted();
-    // Stops every sound, empties the cache, forgets every callback and puts
-    // the master volume back to 1; the next call starts afresh (tests).
+    // Stops every sound, empties the cache, forgets every callback, puts the
+    // master volume back to 1 and the ids back to 0; the next call starts
+    // afresh (tests).
     static void end();
 
     // Plays a file found through the file lookup. Logs "Play Sound : <file>"

@@ -139,8 +139,66 @@ public:
     static float getNodeToWorldRotation(eng::Node* node);
     static eng::Vec2 getNodeToWorldRotationXY(eng::Node* node);
 
-    // --- sound playback (provided by the sound layer) ----------------------
-    static void stopEffect(unsigned int soundId);
+    // --- sound playback (src/platform/YKUtilsSound.cpp) --------------------
+    // One background-music track, a registry of effects by key (normally the
+    // file stem), the two mute flags "isBGMusicMute" and "isEffectMute" of the
+    // key-value store, volume fades and the game-wide silence. Audio ids are
+    // the audio engine's; -1 is none.
+    static bool getIsBGMusicMute();
+    static bool getIsEffectMute();
+    static void setIsBGMusicMute(bool mute);
+    static void setIsEffectMute(bool mute);
+    static void setVolume0ToMute(bool on);
+
+    static int playBackgroundMusic(const char* file, float volume);
+    static void stopBackgroundMusic();
+    static void pauseBackgroundMusic();
+    static void resumeBackgroundMusic();
+    static void setBackgroundMusicVolume(float volume);
+    static float getBackgroundMusicVolume();
+    static int getBackgroundMusicId();
+
+    static void addEffect(const char* key, const char* file);
+    static void addEffect(const char* file);
+    static void addEffectOnce(const char* file);
+    static std::string getEffectKeyByFileName(const std::string& file);
+    static int getEffectIndexByKey(const char* key);
+    static std::string getEffectFileNameByKey(const char* key);
+    static void releaseEffect(const char* file);
+    static void releaseEffectByKey(const char* key);
+    static void clearAllEffectExcept(const std::vector<std::string>& files);
+    // The files end at the first null pointer; a null first argument keeps none.
+    static void clearAllEffectExcept(const char* file, ...);
+    static void clearEffect();
+    static void clearAllEffect();
+
+    static int playEffect(const char* key, bool loop = false, float volume = 1.0f);
+    static int playEffectByIndex(int index, bool loop = false, float volume = 1.0f);
+    static int playEffectForce(const char* key, bool loop = false, float volume = 1.0f);
+    static int playEffectForceByIndex(int index, bool loop = false, float volume = 1.0f);
+    static void stopEffect(int soundId);
+    static void pauseEffect(int soundId);
+    static void resumeEffect(int soundId);
+    static void stopAllEffect();
+    static void pauseAllEffect();
+    static void resumeAllEffect();
+    static void stopAllEffectExcept(const std::vector<int>& soundIds);
+    // The ids end at the first 0, which is not part of the list.
+    static void stopAllEffectExcept(int soundId, ...);
+    static bool isEffectPlaying(int soundId);
+    static bool isEffectPaused(int soundId);
+    static bool isEffectPlayingOrPaused(int soundId);
+
+    static void pauseSound3x();
+    static void resumeSound();
+    static void pauseGameSound();
+    static void resumeGameSound();
+
+    static std::string setEffectVolumeFadeTo(int soundId, float duration, float toVolume, float delay, bool stopAtEnd,
+                                             const std::function<void()>& onDone);
+    static std::string stopEffectFadeOut(int soundId, float duration, float delay,
+                                         const std::function<void()>& onDone);
+    static void breakEffectVolumeFade(const std::string& name);
 
     // --- static state ------------------------------------------------------
     // Debounce times by key; only grows.
