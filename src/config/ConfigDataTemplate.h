@@ -15,10 +15,22 @@
 
 #include "config/ConfigLanguageSetting.h"
 
+// Key text to row pointer, in ascending byte order; owns its rows, so a table
+// still standing when the process ends frees them.
+template <typename Row>
+struct ConfigRowMap : std::map<std::string, Row*> {
+    ConfigRowMap() = default;
+    ConfigRowMap(const ConfigRowMap&) = delete;
+    ConfigRowMap& operator=(const ConfigRowMap&) = delete;
+    ~ConfigRowMap() {
+        for (auto& entry : *this) delete entry.second;
+    }
+};
+
 template <typename Row>
 class ConfigDataTemplate {
 public:
-    using RowMap = std::map<std::string, Row*>;
+    using RowMap = ConfigRowMap<Row>;
 
     // The table, keys in ascending byte order; the map owns the rows.
     static RowMap mapdata;
