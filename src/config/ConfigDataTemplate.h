@@ -11,6 +11,8 @@
 // Main thread only; nothing is locked.
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "config/ConfigLanguageSetting.h"
@@ -45,15 +47,15 @@ public:
     // Never adds an entry.
     static Row* getRow(const std::string& key) {
         Row::InitData();
-        auto it = mapdata.find(key);
-        return it == mapdata.end() ? nullptr : it->second;
+        auto it = index.find(key);
+        return it == index.end() ? nullptr : it->second;
     }
 
     // Builds the table when needed and tells whether it has a row under `key`.
     // The sound-key controller asks this of the sound table before every play.
     static bool hasSoundKey(const std::string& key) {
         Row::InitData();
-        return mapdata.find(key) != mapdata.end();
+        return index.find(key) != index.end();
     }
 
     // Lists the rows whose key lies in the group `prefix` ("Common" and
@@ -96,21 +98,32 @@ protected:
     // the new one is freed. Returns whether the row was stored.
     static bool addRow(const std::string& key, Row* row) {
         auto [it, inserted] = mapdata.emplace(key, row);
-        if (!inserted) delete row;
-        return inserted;
+        if (!inserted) {
+            delete row;
+            return false;
+        }
+        index.emplace(std::string_view(it->first), row);
+        return true;
     }
 
     static void freeRows() {
+        index.clear();
         for (auto& entry : mapdata) delete entry.second;
         mapdata.clear();
         arr.clear();
     }
+
+private:
+    // Hash index over the keys of mapdata (views into its keys), so that a
+    // lookup costs one hash and one comparison.
+    static std::unordered_map<std::string_view, Row*> index;
 };
 
 template <typename Row> typename ConfigDataTemplate<Row>::RowMap ConfigDataTemplate<Row>::mapdata;
 template <typename Row> std::vector<Row*> ConfigDataTemplate<Row>::arr;
 template <typename Row> std::string ConfigDataTemplate<Row>::lastLoadLanguage;
 template <typename Row> bool ConfigDataTemplate<Row>::isInstance = false;
+template <typename Row> std::unordered_map<std::string_view, Row*> ConfigDataTemplate<Row>::index;
 
 // The variant whose rows come from an XML file; Release empties the table.
 template <typename Row>
