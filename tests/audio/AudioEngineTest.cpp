@@ -8,6 +8,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "support/SoundFiles.h"
 
 namespace {
@@ -148,6 +149,16 @@ TEST_F(AudioEngineTest, SoundEndsAtItsRealLength) {
     AudioEngine::update();
     AudioEngine::update();
     EXPECT_EQ(finished, 1);
+}
+
+TEST_F(AudioEngineTest, FramesDeliverTheFinishCallbacks) {
+    eng::Director::destroyInstance();
+    const int id = AudioEngine::play2d("half.ogg");
+    std::vector<float> at;
+    AudioEngine::setFinishCallback(id, [&](int, const std::string&) { at.push_back(static_cast<float>(eng::Clock::now())); });
+    for (int i = 0; i < 10; ++i) eng::Director::getInstance()->advance(0.125f);
+    EXPECT_EQ(at, (std::vector<float>{0.5f}));
+    eng::Director::destroyInstance();
 }
 
 TEST_F(AudioEngineTest, LoopedSoundsGoOnAndStoppedOnesAreNotFinished) {

@@ -1,6 +1,6 @@
 #pragma once
-// Common set-up of the sound tests: a virtual clock at 0, a fresh director,
-// audio engine and key-value store, the sound state of YKUtils back at its
+// Common set-up of the sound tests: the engine fixture (a fresh director on the
+// virtual clock), a fresh audio engine and key-value store, the sound state of YKUtils back at its
 // start values, and a scratch folder as the only search path, into which the
 // tests write the sound files they need.
 #include <gtest/gtest.h>
@@ -15,14 +15,13 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Director.h"
 #include "nodes/YKUtils.h"
+#include "support/EngineFixture.h"
 #include "support/SoundFiles.h"
 
-class SoundFixture : public ::testing::Test {
+class SoundFixture : public eng::EngineTest {
 protected:
     void SetUp() override {
-        eng::Clock::setVirtual(true);
-        eng::Clock::reset(0);
-        eng::Director::destroyInstance();
+        eng::EngineTest::SetUp();
         eng::AudioEngine::end();
         resetSoundState();
         _dir = testsupport::scratchFolder("sound");
@@ -31,11 +30,11 @@ protected:
         eng::UserDefault::setStorePath(_dir);
     }
     void TearDown() override {
-        eng::Director::destroyInstance();
         eng::AudioEngine::end();
         resetSoundState();
         eng::UserDefault::setStorePath("");
         eng::FileUtils::getInstance()->setSearchPaths(_savedPaths);
+        eng::EngineTest::TearDown();
     }
 
     static void resetSoundState() {
