@@ -1,0 +1,233 @@
+#pragma once
+// Static services shared by the whole game: clock, random numbers, click
+// debouncing, delayed execution, string and file-name helpers, text parsers,
+// angles, world-space geometry and scene-graph queries.
+//
+// Everything here runs on the main (engine) thread.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+#include "engine/math/Math.h"
+
+namespace eng {
+class Node;
+class Scene;
+class Image;
+} // namespace eng
+
+// Android runtime permissions; the platform services give the enumerators.
+enum AndroidPermission : int;
+
+// The scheduler target of delayed calls. The current instance is made on first
+// use; instances are never released, so calls waiting on an old one still run.
+class YKUtilsTimer : public eng::Ref {
+public:
+    ~YKUtilsTimer() override;
+
+    // Runs fn once after `seconds` on the current instance (made when missing).
+    static void delayExecute(float seconds, const std::function<void(float)>& fn);
+    // Schedules fn once under the next "_utilsTimer<n>" key with this instance as target.
+    void execute(float seconds, const std::function<void(float)>& fn);
+
+    // The current instance, or null before the first use.
+    static YKUtilsTimer* current();
+    // Makes a fresh instance current (the earlier one keeps its pending calls).
+    static YKUtilsTimer* makeNewCurrent();
+    // The last number used in a scheduler key (0 before the first call).
+    static int32_t lastKeyNumber();
+
+private:
+    YKUtilsTimer() = default;
+    static YKUtilsTimer* s_current;
+    static int32_t s_keyCounter;
+};
+
+class YKUtils {
+public:
+    YKUtils() = delete;
+
+    // --- clock and random numbers ------------------------------------------
+    // Milliseconds since the epoch on the engine clock.
+    static int64_t millisecond();
+    // Seeds the one random generator with the clock's whole seconds.
+    static void randomize();
+    // 0 .. n-1; 0 when n is 0 (no draw).
+    static int randomInt(int n);
+
+    // --- debouncing and delayed execution ----------------------------------
+    // True on the first call for a key, then only when more than `ms`
+    // milliseconds have passed since the last accepted call for that key.
+    static bool canClick(const char* key, long ms);
+    static void delayExecute(float seconds, const std::function<void(float)>& fn);
+
+    // --- strings -----------------------------------------------------------
+    static void split(const std::string& text, const char* delimiters, std::vector<std::string>& out);
+    static void split(const char* text, const char* delimiters, std::vector<std::string>& out);
+    static void parseIntString(const char* text, std::vector<int>& out);
+    static bool equals(const std::string& a, const char* b);
+    static bool equals(const char* a, const char* b);
+    static bool startWith(const std::string& s, const char* prefix);
+    static bool startWith(const char* s, const char* prefix);
+    static bool endWith(const std::string& s, const char* suffix);
+    static bool endWith(const char* s, const char* suffix);
+    static bool replace(std::string& s, const char* from, const char* to);
+    static std::string replace(const char* s, const char* from, const char* to);
+    static bool replaceAll(std::string& s, const char* from, const char* to);
+    static std::string replaceAll(const char* s, const char* from, const char* to);
+    static void stringAddInt(std::string& s, int n, int width);
+    static std::string stringAddInt(const char* s, int n, int width);
+
+    // --- paths and file-name suffixes --------------------------------------
+    static std::string removeFileSuffix(const char* path, const char* separator);
+    static std::string addFileSuffix(const char* path, const char* separator, const char* suffix);
+    static std::string addFileSuffix(const char* path, const char* separator, int n);
+    static std::string getFilePath(const char* path);
+    static std::string getFileName(const char* path);
+    static int getFileNameNo(const char* path);
+
+    // --- numbered file names -----------------------------------------------
+    // count new 100-byte texts "<prefix><first+i, zero-padded to width>.png";
+    // free with deleteFileList.
+    static const char** createFileList(const char* prefix, int count, int first, int width);
+    static void deleteFileList(const char** list, int count);
+    static std::string createFileName(const char* prefix, int n, int width, const char* extension);
+    static std::string createFileNameSuffix(const char* prefix, int a, int b, int width);
+
+    // --- scenes ------------------------------------------------------------
+    // Replaces the running scene, through a fade via black when duration != 0.
+    static void showScene(eng::Scene* scene, float duration);
+    // Replaces the running scene by a ready transition scene.
+    static void showScene(eng::Scene* transition);
+
+    // --- parsers -----------------------------------------------------------
+    static void parsePositionCString(const char* text, float& x, float& y);
+    static void parsePositionString(const std::string& text, float& x, float& y);
+    static eng::Color3B parseColorString(const std::string& text);
+
+    // --- point arrays ------------------------------------------------------
+    static std::vector<eng::Vec2*>* cloneCcpArray(std::vector<eng::Vec2*>* array);
+    static void clearCcpArray(std::vector<eng::Vec2*>* array);
+    static void releaseCcpArray(std::vector<eng::Vec2*>* array);
+
+    // --- rectangles and angles ---------------------------------------------
+    static eng::Rect& zoomRect(eng::Rect& rect, float factor);
+    static float radianToDegree(float radian);
+    static float degreeToRadian(float degree);
+    static float twoPointRadian(const eng::Vec2* a, const eng::Vec2* b);
+    static float twoPointRadianNormal(const eng::Vec2* a, const eng::Vec2* b);
+    static float twoPointDegreeNormal(const eng::Vec2& a, const eng::Vec2& b);
+    static float subDegree(float a, float b);
+
+    // --- world-space geometry ----------------------------------------------
+    static eng::Rect calculateAABBInWorld(eng::Node* node);
+    static eng::Rect combineAABBInWorld(eng::Rect& rect, eng::Node* node);
+    // The union of the world boxes of first and the following nodes up to a null.
+    static eng::Rect combineAABBInWorld(eng::Node* first, ...);
+    static void setNodeAnchorPoint(eng::Node* node, const eng::Vec2& anchor);
+    static void setNodeAnchorPoint2(eng::Node* node, const eng::Vec2& anchor);
+
+    // --- scene-graph queries -----------------------------------------------
+    static bool isVisibleInParent(eng::Node* node);
+    static eng::Node* findChildByTag(eng::Node* node, int tag);
+    static eng::Node* findChildByNameStartWith(eng::Node* node, const std::string& prefix);
+    static eng::Vec2 getNodeToWorldScale(eng::Node* node);
+    static float getNodeToWorldRotation(eng::Node* node);
+    static eng::Vec2 getNodeToWorldRotationXY(eng::Node* node);
+
+    // --- sound playback (src/platform/YKUtilsSound.cpp) --------------------
+    // One background-music track, a registry of effects by key (normally the
+    // file stem), the two mute flags "isBGMusicMute" and "isEffectMute" of the
+    // key-value store, volume fades and the game-wide silence. Audio ids are
+    // the audio engine's; -1 is none.
+    static bool getIsBGMusicMute();
+    static bool getIsEffectMute();
+    static void setIsBGMusicMute(bool mute);
+    static void setIsEffectMute(bool mute);
+    static void setVolume0ToMute(bool on);
+
+    static int playBackgroundMusic(const char* file, float volume);
+    static void stopBackgroundMusic();
+    static void pauseBackgroundMusic();
+    static void resumeBackgroundMusic();
+    static void setBackgroundMusicVolume(float volume);
+    static float getBackgroundMusicVolume();
+    static int getBackgroundMusicId();
+
+    static void addEffect(const char* key, const char* file);
+    static void addEffect(const char* file);
+    static void addEffectOnce(const char* file);
+    static std::string getEffectKeyByFileName(const std::string& file);
+    static int getEffectIndexByKey(const char* key);
+    static std::string getEffectFileNameByKey(const char* key);
+    static void releaseEffect(const char* file);
+    static void releaseEffectByKey(const char* key);
+    static void clearAllEffectExcept(const std::vector<std::string>& files);
+    // The files end at the first null pointer; a null first argument keeps none.
+    static void clearAllEffectExcept(const char* file, ...);
+    static void clearEffect();
+    static void clearAllEffect();
+
+    static int playEffect(const char* key, bool loop = false, float volume = 1.0f);
+    static int playEffectByIndex(int index, bool loop = false, float volume = 1.0f);
+    static int playEffectForce(const char* key, bool loop = false, float volume = 1.0f);
+    static int playEffectForceByIndex(int index, bool loop = false, float volume = 1.0f);
+    static void stopEffect(int soundId);
+    static void pauseEffect(int soundId);
+    static void resumeEffect(int soundId);
+    static void stopAllEffect();
+    static void pauseAllEffect();
+    static void resumeAllEffect();
+    static void stopAllEffectExcept(const std::vector<int>& soundIds);
+    // The ids end at the first 0, which is not part of the list.
+    static void stopAllEffectExcept(int soundId, ...);
+    static bool isEffectPlaying(int soundId);
+    static bool isEffectPaused(int soundId);
+    static bool isEffectPlayingOrPaused(int soundId);
+
+    static void pauseSound3x();
+    static void resumeSound();
+    static void pauseGameSound();
+    static void resumeGameSound();
+
+    static std::string setEffectVolumeFadeTo(int soundId, float duration, float toVolume, float delay, bool stopAtEnd,
+                                             const std::function<void()>& onDone);
+    static std::string stopEffectFadeOut(int soundId, float duration, float delay,
+                                         const std::function<void()>& onDone);
+    static void breakEffectVolumeFade(const std::string& name);
+
+    // --- static state ------------------------------------------------------
+    // Debounce times by key; only grows.
+    static std::map<std::string, int64_t> s_canClickLastTimeMap;
+    // Adverts.
+    static bool s_adsDisabled;
+    static int s_adsLastPosY;
+    // Device facts, cached (-2: not asked yet).
+    static std::string s_deviceType;
+    static int s_isLowPerformanceDevice;
+    static int s_isIPhone5;
+    // Permissions of the last request.
+    static std::vector<AndroidPermission> permissionListCache;
+    // Screen capture: set while a capture draws, read by clipping layers.
+    static bool s_isCaptureScreen;
+    static bool s_isCaptureScreenFrameSize;
+    static eng::Vec2 s_isCaptureScreenOffset;
+    // The current screenshot (at most one of the two is set).
+    static eng::Image* last_screenshot_image;
+    static std::string last_screenshot_fromfilename;
+    // Background music and the sound-effect registry.
+    static int s_bgMusicMute;
+    static int s_effectMute;
+    static float s_bgMusicVolume;
+    static bool s_bgMusicChanged;
+    static bool s_volume0Mute;
+    static bool s_bgMusicIsPlaying;
+    static std::string s_currentBGMusic;
+    static int s_bgMusicEffectId;
+    static std::vector<std::string> s_effectVector;
+    static std::vector<std::string> s_effectKeyVector;
+};

@@ -1,0 +1,34 @@
+// Delayed execution: one-shot keyed timers on the engine scheduler.
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
+#include "nodes/YKUtils.h"
+
+YKUtilsTimer* YKUtilsTimer::s_current = nullptr;
+int32_t YKUtilsTimer::s_keyCounter = 0;
+
+YKUtilsTimer::~YKUtilsTimer() = default;
+
+YKUtilsTimer* YKUtilsTimer::current() { return s_current; }
+
+YKUtilsTimer* YKUtilsTimer::makeNewCurrent() {
+    // Never released: calls already waiting on the old instance still reach it.
+    s_current = new YKUtilsTimer();
+    return s_current;
+}
+
+int32_t YKUtilsTimer::lastKeyNumber() { return s_keyCounter; }
+
+void YKUtilsTimer::delayExecute(float seconds, const std::function<void(float)>& fn) {
+    if (!s_current) makeNewCurrent();
+    s_current->execute(seconds, fn);
+}
+
+void YKUtilsTimer::execute(float seconds, const std::function<void(float)>& fn) {
+    ++s_keyCounter;
+    std::string key = YKUtils::stringAddInt("_utilsTimer", s_keyCounter, 1);
+    eng::Director::getInstance()->getScheduler()->schedule(fn, this, 0.0f, 0, seconds, false, key);
+}
+
+void YKUtils::delayExecute(float seconds, const std::function<void(float)>& fn) {
+    YKUtilsTimer::delayExecute(seconds, fn);
+}
