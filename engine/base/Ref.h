@@ -1,6 +1,7 @@
 #pragma once
 // Reference-counted objects. A new object has a count of 1; autorelease hands
 // that reference to the current pool, which the frame loop drains once a frame.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
