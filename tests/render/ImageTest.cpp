@@ -35,6 +35,8 @@ struct PixelCase {
     Color4B premultiplied;  // default decode
     Color4B stored;         // decode with premultiplication switched off
 };
+void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.file << " (" << c.x << ", " << c.y << ")"; }
+
 
 class ImageDecodeTable : public ImageTest, public ::testing::WithParamInterface<PixelCase> {};
 
