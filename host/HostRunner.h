@@ -1,0 +1,43 @@
+#pragma once
+// Runs the game the way a phone would, without a screen: sets up files, the
+// clock and the renderer, launches the application delegate, pumps frames and
+// plays a scenario of touches, keys and screenshots.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Scenario.h"
+#include "engine/platform/Application.h"
+
+namespace host {
+
+struct Options {
+    std::string assetsDir = "assets";
+    std::string dataDir = "run-data";
+    double seconds = 5.0;          // how long the run lasts on the engine clock
+    bool realtime = false;         // follow the wall clock instead of the virtual one
+    bool useGL = true;             // false: the null renderer (nothing is drawn)
+    int frameWidth = 1363, frameHeight = 768;
+    int language = 0;              // the device language number (0 English, 1 Chinese, 12 Arabic)
+    std::string scenarioFile;
+    std::string demo;              // a built-in test scene instead of the game ("" = the game)
+    std::vector<std::string> extraSteps;  // scenario lines from the command line
+};
+
+struct RunResult {
+    bool ok = false;
+    unsigned int frames = 0;
+    int screenshotsWritten = 0;
+    std::string error;
+};
+
+// Parses command-line arguments; false with a message on bad input.
+bool parseArgs(int argc, char** argv, Options* opts, std::string* message);
+std::string usage();
+
+RunResult run(const Options& opts, const Scenario& scenario);
+
+// The delegate for a run: the game's own for "", else a built-in demo; null when unknown.
+eng::ApplicationDelegate* createDelegateFor(const std::string& demo);
+
+} // namespace host
