@@ -376,6 +376,13 @@ bool YKBase::pressFeedbackWanted() const {
     return (clickAble && (clickEffect || picture)) || (moveAble && (moveEffect || picture));
 }
 
+void YKBase::pressFeedbackOff() {
+    // Also when the node stopped being clickable or movable during the touch:
+    // the press look switched on at its start must not stay.
+    if (pressFeedbackWanted() || effectOnByTouch) setEffect(selected);
+    effectOnByTouch = false;
+}
+
 bool YKBase::touchBegan(eng::Touch* touch, eng::Event*) {
     eng::Node* node = nodeInstance();
     if (!node || !touch) return false;
@@ -413,7 +420,10 @@ bool YKBase::touchBegan(eng::Touch* touch, eng::Event*) {
         secondFingerSeen = false;
         return answer;
     }
-    if (pressFeedbackWanted()) setEffect(true);
+    if (pressFeedbackWanted()) {
+        setEffect(true);
+        effectOnByTouch = true;
+    }
     return true;
 }
 
@@ -483,7 +493,7 @@ void YKBase::touchEnded(eng::Touch* touch, eng::Event*) {
     eng::Node* node = nodeInstance();
     if (!node) return;
 
-    if (pressFeedbackWanted()) setEffect(selected);
+    pressFeedbackOff();
 
     YKTouchEvent* event = newTouchEvent(touch);
     if (clickAble && clickCandidate) {
@@ -572,17 +582,22 @@ void YKBase::touchesMoved(const std::vector<eng::Touch*>& touches, eng::Event*) 
 
     if (zoomAble) {
         const float winWidth = eng::Director::getInstance()->getWinSize().width;
-        const float f = static_cast<float>(1.0 + 2.0 * (d - lastPinchDistance) / winWidth);
-        auto clampScale = [this](float s) {
-            if (std::fabs(s) < zoomMinScale) s = std::copysign(zoomMinScale, s);
-            if (std::fabs(s) > zoomMaxScale) s = std::copysign(zoomMaxScale, s);
+        float f = static_cast<float>(1.0 + 2.0 * (d - lastPinchDistance) / winWidth);
+        // Fingers closing by more than half the window in one event would give a
+        // negative factor and mirror the node; it only shrinks to the minimum.
+        if (f < 0) f = 0;
+        auto clampScale = [this](float factor, float scale) {
+            float s = factor * scale;
+            const float sign = scale < 0 ? -1.0f : 1.0f;
+            if (std::fabs(s) < zoomMinScale) s = sign * zoomMinScale;
+            if (std::fabs(s) > zoomMaxScale) s = sign * zoomMaxScale;
             return s;
         };
-        const float sx = clampScale(f * node->getScaleX());
+        const float sx = clampScale(f, node->getScaleX());
         if (node->getScaleX() == node->getScaleY()) {
             node->setScale(sx);
         } else {
-            const float sy = clampScale(f * node->getScaleY());
+            const float sy = clampScale(f, node->getScaleY());
             node->setScaleX(sx);
             node->setScaleY(sy);
         }
@@ -702,7 +717,7 @@ void YKBase::cancelPendingEnds() {
 }
 
 void YKBase::cancelThisTouch(eng::Touch*) {
-    if (pressFeedbackWanted()) setEffect(selected);
+    pressFeedbackOff();
     endedByCode = true;
     resetVariable();
 }

@@ -420,6 +420,8 @@ protected:
 
 private:
     bool pressFeedbackWanted() const;
+    void pressFeedbackOff();
+    bool effectOnByTouch = false;
     eng::Vec2 toParentSpace(const eng::Vec2& world);
     void onFreeStarted();
     void followStep();
