@@ -1,0 +1,667 @@
+#include "nodes/YKSkeletonAnimation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/base/Log.h"
+#include "engine/events/Touch.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/skeleton/Animation.h"
+#include "engine/skeleton/Atlas.h"
+#include "engine/skeleton/SkeletonTextures.h"
+
+using eng::skel::Attachment;
+using eng::skel::AttachmentType;
+using eng::skel::Bone;
+using eng::skel::RegionAttachment;
+using eng::skel::Slot;
+
+namespace {
+
+constexpr const char* kTag = "YKSkeletonAnimation";
+
+std::string sixDecimals(float v) {
+    char buf[64];
+    int n = std::snprintf(buf, sizeof buf, "%f", static_cast<double>(v));
+    if (n >= 0 && static_cast<size_t>(n) < sizeof buf) return std::string(buf, static_cast<size_t>(n));
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(big.data(), big.size(), "%f", static_cast<double>(v));
+    big.resize(static_cast<size_t>(n));
+    return big;
+}
+
+} // namespace
+
+// --- creation ------------------------------------------------------------------------------
+
+YKSkeletonAnimation::YKSkeletonAnimation() {
+    setCascadeOpacityEnabled(true);
+    setCascadeColorEnabled(true);
+}
+
+YKSkeletonAnimation::YKSkeletonAnimation(const std::string& jsonFile, const std::string& atlasFile_, float scale)
+    : YKSkeletonAnimation() {
+    ownsData = true;
+    skeletonFile = jsonFile;
+    atlasFile = atlasFile_;
+    initWithJsonFile(jsonFile, atlasFile_, scale);
+}
+
+YKSkeletonAnimation* YKSkeletonAnimation::createWithFile(const std::string& jsonFile, const std::string& atlasFile,
+                                                         float /*scale*/) {
+    YKSkeletonData* h = YKSkeletonDataCache::getInstance()->addSkeletonData(jsonFile, atlasFile);
+    return createWithData(h);
+}
+
+YKSkeletonAnimation* YKSkeletonAnimation::createWithFile(const std::string& baseName, float scale) {
+    return createWithFile(baseName + ".json", baseName + ".atlas", scale);
+}
+
+YKSkeletonAnimation* YKSkeletonAnimation::createWithData(YKSkeletonData* h) {
+    auto* node = new YKSkeletonAnimation();
+    node->ownsData = false;
+    node->setHolder(h);
+    node->initWithData(h ? h->getSkeletonData() : nullptr, false);
+    node->autorelease();
+    return node;
+}
+
+YKSkeletonAnimation* YKSkeletonAnimation::createWithData(eng::skel::SkeletonData* data) {
+    auto* node = new YKSkeletonAnimation();
+    node->ownsData = false;
+    node->initWithData(data, false);
+    node->autorelease();
+    return node;
+}
+
+YKSkeletonAnimation* YKSkeletonAnimation::createWithFile(const std::string& jsonFile, eng::skel::Atlas* atlas,
+                                                         float scale) {
+    auto* node = new YKSkeletonAnimation();
+    node->ownsData = true;
+    node->initWithJsonFile(jsonFile, atlas, scale);
+    node->autorelease();
+    return node;
+}
+
+void YKSkeletonAnimation::setHolder(YKSkeletonData* h) {
+    if (h) h->retain();
+    if (holder) holder->release();
+    holder = h;
+}
+
+YKSkeletonAnimation::~YKSkeletonAnimation() {
+    if (slotPictures) {
+        for (SlotPicture& p : *slotPictures) {
+            if (_skeleton)
+                for (auto& s : _skeleton->slots())
+                    if (s->attachment() == p.attachment.get()) s->setAttachment(nullptr);
+            p.attachment.reset();
+            p.atlas.reset();
+        }
+        slotPictures.reset();
+    }
+    // The pose reads the holder's data: it goes before the holder's reference.
+    releasePose();
+    setHolder(nullptr);
+    bindings.reset();
+    fades.reset();
+}
+
+// --- engine node ------------------------------------------------------------------------------
+
+void YKSkeletonAnimation::onEnter() {
+    doOnEnter();
+    eng::skel::SkeletonAnimation::onEnter();
+}
+
+void YKSkeletonAnimation::onEnterTransitionDidFinish() { eng::skel::SkeletonAnimation::onEnterTransitionDidFinish(); }
+
+void YKSkeletonAnimation::onExit() {
+    doOnExit();
+    eng::skel::SkeletonAnimation::onExit();
+}
+
+void YKSkeletonAnimation::update(float dt) {
+    eng::skel::SkeletonAnimation::update(dt);
+    updateBindings();
+    if (dt > 0) updateFades(dt);
+}
+
+void YKSkeletonAnimation::onAnimationStateEvent(const eng::skel::Notification& n) {
+    eng::skel::SkeletonAnimation::onAnimationStateEvent(n);
+    if (n.type != eng::skel::EventType::Start) return;
+    const eng::skel::TrackEntry* current = getCurrent(n.trackIndex);
+    if (!current) current = n.entry;
+    if (current && current->animation()) lastStarted[n.trackIndex] = current->animation()->name;
+}
+
+void YKSkeletonAnimation::onTrackEntryEvent(const eng::skel::Notification& n) {
+    eng::skel::SkeletonAnimation::onTrackEntryEvent(n);
+}
+
+// --- pictures (none of their own) ---------------------------------------------------------------
+
+void YKSkeletonAnimation::loadSpriteTexture(bool) {}
+void YKSkeletonAnimation::unloadSpriteTexture() {}
+void YKSkeletonAnimation::loadSpriteTextureAddSuffix(const char*, const char*, bool) {}
+void YKSkeletonAnimation::loadSpriteTextureRemoveSuffix(const char*, bool) {}
+
+// --- rectangles and touch -------------------------------------------------------------------------
+
+eng::Rect YKSkeletonAnimation::getContentRectInNode() {
+    eng::Rect r = eng::skel::SkeletonRenderer::getBoundingBox();
+    const float sx = getScaleX(), sy = getScaleY();
+    if (sx < 0) r.origin.x += r.size.width;
+    if (sy < 0) r.origin.y += r.size.height;
+    r.origin.x -= getPositionX();
+    r.origin.y -= getPositionY();
+    if (sx < 0) r.origin.x = -r.origin.x;
+    if (sy < 0) r.origin.y = -r.origin.y;
+    const float ax = std::fabs(sx), ay = std::fabs(sy);
+    if (ax > 0) {
+        r.origin.x /= ax;
+        r.size.width /= ax;
+    }
+    if (ay > 0) {
+        r.origin.y /= ay;
+        r.size.height /= ay;
+    }
+    return r;
+}
+
+eng::Rect YKSkeletonAnimation::getBoundingBox() const {
+    if (getRotationSkewX() != 0)
+        return getNodeToParentAffineTransform().applyRect(const_cast<YKSkeletonAnimation*>(this)->getContentRectInNode());
+    return eng::skel::SkeletonRenderer::getBoundingBox();
+}
+
+eng::Rect YKSkeletonAnimation::getContentRectInWorld() {
+    eng::Rect box = getBoundingBox();
+    eng::Node* parent = getParent();
+    return parent ? parent->getNodeToWorldAffineTransform().applyRect(box) : box;
+}
+
+eng::Size YKSkeletonAnimation::getContentScaleSize() { return getBoundingBox().size; }
+
+bool YKSkeletonAnimation::containsTouchLocation(eng::Touch* touch) {
+    if (!touch) return false;
+    if (customTouchRectEnabled) return YKBase::containsTouchLocation(touch);
+    return getContentRectInNode().containsPoint(convertTouchToNodeSpace(touch));
+}
+
+void YKSkeletonAnimation::setTouchAbleSize(const eng::Size& size) {
+    const eng::Vec2& a = getAnchorPoint();
+    setCustomizeTouchRect(eng::Rect(-size.width * a.x, -size.height * a.y, size.width, size.height), true);
+}
+
+// --- cloning ------------------------------------------------------------------------------------------
+
+YKBase* YKSkeletonAnimation::clone(bool withTouch, bool withPlainNodes) {
+    YKSkeletonAnimation* copy = nullptr;
+    if (holder) copy = createWithData(holder);
+    else if (ownsData) copy = createWithFile(skeletonFile, atlasFile, 1);
+    else copy = createWithData(const_cast<eng::skel::SkeletonData*>(_data));
+    copy->skeletonFile = skeletonFile;
+    copy->atlasFile = atlasFile;
+    copyProperties(this, copy, withTouch);
+    copy->setOpacity(getOpacity());
+    copy->setColor(getColor());
+    cloneSubNodes(this, copy, withTouch, withPlainNodes);
+    return copy;
+}
+
+YKSkeletonAnimation* YKSkeletonAnimation::cloneWithSkeletonData(bool copyProps, bool withTouch) {
+    YKSkeletonAnimation* copy = createWithData(const_cast<eng::skel::SkeletonData*>(_data));
+    copy->skeletonFile = skeletonFile;
+    copy->atlasFile = atlasFile;
+    if (copyProps) {
+        copyProperties(this, copy, withTouch);
+        copy->setOpacity(getOpacity());
+        copy->setColor(getColor());
+    }
+    return copy;
+}
+
+// --- animations -----------------------------------------------------------------------------------------
+
+eng::skel::TrackEntry* YKSkeletonAnimation::playAnimation(const std::string& name, bool loop, int track) {
+    if (getTimeScale() < 0) setTimeScale(-getTimeScale());
+    return setAnimation(track, name, loop);
+}
+
+eng::skel::TrackEntry* YKSkeletonAnimation::addAnimation(const std::string& name, bool loop, int track, float delay) {
+    return eng::skel::SkeletonAnimation::addAnimation(track, name, loop, delay);
+}
+
+void YKSkeletonAnimation::playAnimationReverse(const std::string& name, bool loop) {
+    eng::skel::TrackEntry* entry = playAnimation(name, loop, 0);
+    if (!entry || !entry->animation()) return;
+    const float duration = entry->animation()->duration;
+    setTimeScale(1);
+    update((loop ? duration * 10000 : duration) - 0.01f);
+    setTimeScale(-1);
+}
+
+void YKSkeletonAnimation::stopAnimation(int track) { clearTrack(track); }
+void YKSkeletonAnimation::stopAllAnimation() { clearTracks(); }
+void YKSkeletonAnimation::pauseAllAnimation() { setTimeScale(0); }
+void YKSkeletonAnimation::resumeAllAnimation(float timeScale) { setTimeScale(timeScale); }
+
+void YKSkeletonAnimation::pauseAnimation(eng::skel::TrackEntry* entry) {
+    if (entry) entry->timeScale = 0;
+}
+
+void YKSkeletonAnimation::resumeAnimation(eng::skel::TrackEntry* entry, float timeScale) {
+    if (entry) entry->timeScale = timeScale;
+}
+
+void YKSkeletonAnimation::seekAnimation(eng::skel::TrackEntry* entry, float time) {
+    if (entry) entry->setTime(time);
+}
+
+bool YKSkeletonAnimation::isSkeletonAniCompleted(int track) {
+    eng::skel::TrackEntry* e = getCurrent(track);
+    if (!e || !e->animation()) return true;
+    return e->time() >= e->animation()->duration;
+}
+
+bool YKSkeletonAnimation::isAnimationLoop(int track) {
+    eng::skel::AnimationState* state = getState();
+    if (!state || track < 0 || track >= state->trackCount()) return false;
+    eng::skel::TrackEntry* e = state->getCurrent(track);
+    return e && e->loop;
+}
+
+eng::skel::Animation* YKSkeletonAnimation::getAnimation(const std::string& name) { return findAnimation(name); }
+
+eng::skel::EventData* YKSkeletonAnimation::getEvent(const std::string& name) {
+    return _data ? _data->findEvent(name) : nullptr;
+}
+
+std::string YKSkeletonAnimation::getPlayingAnimationName(int track) {
+    eng::skel::TrackEntry* e = getCurrent(track);
+    return e && e->animation() ? e->animation()->name : std::string();
+}
+
+std::string YKSkeletonAnimation::getAnimationName(int track) {
+    auto it = lastStarted.find(track);
+    return it == lastStarted.end() ? std::string() : it->second;
+}
+
+float YKSkeletonAnimation::getAnimationEventTime(const std::string& animation, const std::string& event,
+                                                 const char* text, int timeline) {
+    eng::skel::Animation* a = findAnimation(animation);
+    if (!a) return -1;
+    const int count = static_cast<int>(a->timelines.size());
+    if (timeline < -1 || timeline >= count) return -1;
+    const int first = timeline == -1 ? 0 : timeline;
+    const int last = timeline == -1 ? count - 1 : timeline;
+    for (int i = first; i <= last; ++i) {
+        const eng::skel::Timeline* t = a->timelines[static_cast<size_t>(i)].get();
+        if (t->type() != eng::skel::TimelineType::Event) continue;
+        auto* et = static_cast<const eng::skel::EventTimeline*>(t);
+        for (size_t k = 0; k < et->events.size() && k < et->times.size(); ++k) {
+            const eng::skel::Event& e = et->events[k];
+            if (!e.data || e.data->name != event) continue;
+            if (text && (!e.hasString || e.stringValue != text)) continue;
+            return et->times[k];
+        }
+    }
+    return -1;
+}
+
+void YKSkeletonAnimation::setAnimationMix(const std::string& from, const std::string& to, float duration, int) {
+    setMix(from, to, duration);
+}
+
+void YKSkeletonAnimation::setAnimationMix(const char* const* names, int count, float duration, int) {
+    if (!names) return;
+    for (int i = 0; i < count; ++i)
+        for (int j = 0; j < count; ++j) {
+            if (!names[i] || !names[j] || std::string(names[i]) == names[j]) continue;
+            setMix(names[i], names[j], duration);
+        }
+}
+
+// --- slot pictures ---------------------------------------------------------------------------------------
+
+std::string YKSkeletonAnimation::slotAtlasText(const std::string& file, const std::string& pixelFormat, float w,
+                                               float h, bool flip) {
+    // Built without a size limit: a long picture path must not cut the text short.
+    std::string t;
+    t.reserve(256 + file.size() + pixelFormat.size());
+    t += "\n";
+    t += file;
+    t += "\n";
+    t += "format: ";
+    t += pixelFormat;
+    t += "\n";
+    t += "filter: Linear,Linear\nrepeat: none\nykattachment\n  rotate: false\n  xy: 0, 0\n";
+    t += "  size: " + sixDecimals(w) + ", " + sixDecimals(h) + "\n";
+    if (!flip) {
+        t += "  orig: " + sixDecimals(w) + ", " + sixDecimals(h) + "\n";
+        t += "  offset: 0, 0\n  index: -1\n";
+    } else {
+        t += "  orig: " + sixDecimals(w) + ", " + sixDecimals(-h) + "\n";
+        t += "  offset: 0, " + sixDecimals(-h) + "\n  index: -1\n";
+    }
+    return t;
+}
+
+eng::skel::Attachment* YKSkeletonAnimation::setupAttachmentOf(Slot* slot) const {
+    if (!_skeleton || !slot || slot->data().attachmentName.empty()) return nullptr;
+    return _skeleton->getAttachment(slot->data().index, slot->data().attachmentName);
+}
+
+void YKSkeletonAnimation::disposeSlotPicture(Slot* slot) {
+    if (!slotPictures || !slot || !slot->attachment()) return;
+    for (auto it = slotPictures->begin(); it != slotPictures->end(); ++it) {
+        if (it->attachment.get() != slot->attachment()) continue;
+        slot->setAttachment(nullptr);
+        it->attachment.reset();
+        it->atlas.reset();
+        slotPictures->erase(it);
+        return;
+    }
+}
+
+void YKSkeletonAnimation::setSlotTexture(const std::string& slotName, const std::string& file,
+                                         const std::string& pixelFormat, bool flip) {
+    Slot* slot = findSlot(slotName);
+    if (!slot) return;
+
+    Attachment* templ = setupAttachmentOf(slot);
+    if (!templ) templ = slot->attachment();
+    if (!templ) {
+        eng::logPrint(eng::LOG_DEBUG, kTag, "slot %s has no attachment to place a picture by", slotName.c_str());
+        return;
+    }
+
+    eng::Texture2D* texture = static_cast<eng::Texture2D*>(eng::skel::PageTextures::get(file));
+    if (!texture) texture = eng::TextureCache::getInstance()->addImage(file);
+    if (!texture) {
+        eng::logPrint(eng::LOG_DEBUG, kTag, "slot picture not loaded: %s", file.c_str());
+        return;
+    }
+    const float w = texture->getContentSize().width, h = texture->getContentSize().height;
+
+    std::string error;
+    std::unique_ptr<eng::skel::Atlas> atlas =
+        eng::skel::Atlas::createFromText(slotAtlasText(file, pixelFormat, w, h, flip), "", &error);
+    if (!atlas) {
+        eng::logPrint(eng::LOG_DEBUG, kTag, "slot picture atlas failed: %s: %s", file.c_str(), error.c_str());
+        return;
+    }
+    std::unique_ptr<RegionAttachment> attachment;
+    {
+        eng::skel::AtlasAttachmentLoader loader(*atlas);
+        attachment = loader.newRegionAttachment(nullptr, SLOT_ATTACHMENT_NAME, SLOT_ATTACHMENT_NAME);
+    }
+    if (!attachment) return;
+    if (templ->type() == AttachmentType::Region) {
+        auto* r = static_cast<RegionAttachment*>(templ);
+        attachment->x = r->x;
+        attachment->y = r->y;
+        attachment->scaleX = r->scaleX;
+        attachment->scaleY = r->scaleY;
+        attachment->rotation = r->rotation;
+        attachment->width = r->width;
+        attachment->height = r->height;
+    } else {
+        // Not a region: the picture sits on the bone at its own size, or the mesh's.
+        float tw = w, th = h;
+        if (templ->type() == AttachmentType::Mesh) {
+            auto* m = static_cast<eng::skel::MeshAttachment*>(templ);
+            if (m->width > 0 && m->height > 0) {
+                tw = m->width;
+                th = m->height;
+            }
+        }
+        attachment->width = tw;
+        attachment->height = th;
+    }
+    attachment->updateOffset();
+
+    disposeSlotPicture(slot);
+    slot->setAttachment(attachment.get());
+    if (!slotPictures) slotPictures = std::make_unique<std::vector<SlotPicture>>();
+    slotPictures->push_back(SlotPicture{std::move(atlas), std::move(attachment)});
+}
+
+void YKSkeletonAnimation::setSlotTexture(const std::string& slot, eng::Texture2D* texture, bool flip) {
+    if (!texture) return;
+    eng::skel::PageTextures::add(SLOT_TEXTURE_KEY, texture);
+    setSlotTexture(slot, SLOT_TEXTURE_KEY, "RGBA8888", flip);
+    eng::skel::PageTextures::remove(SLOT_TEXTURE_KEY);
+}
+
+void YKSkeletonAnimation::clearSlotTexture(const std::string& slotName) {
+    Slot* slot = findSlot(slotName);
+    if (!slot) return;
+    disposeSlotPicture(slot);
+    slot->setAttachment(nullptr);
+}
+
+bool YKSkeletonAnimation::setSlotAttachmentTexture(const std::string& slotName, const std::string& attachmentName,
+                                                   eng::Image* image) {
+    Slot* slot = findSlot(slotName);
+    if (!slot) return false;
+    Attachment* att = nullptr;
+    if (!attachmentName.empty()) att = _skeleton->getAttachment(slot->data().index, attachmentName);
+    if (!att) att = slot->attachment();
+    if (!att) att = setupAttachmentOf(slot);
+    if (!att) return false;
+
+    const eng::skel::AtlasRegion* region = nullptr;
+    if (att->type() == AttachmentType::Region) region = static_cast<RegionAttachment*>(att)->region();
+    else if (att->type() == AttachmentType::Mesh) region = static_cast<eng::skel::MeshAttachment*>(att)->region();
+    else return false;
+    eng::Texture2D* texture = region ? eng::skel::pageTexture(region->page) : nullptr;
+    if (!texture) return false;
+    if (texture->getPixelFormat() != eng::PixelFormat::RGBA8888) {
+        eng::logPrint(eng::LOG_DEBUG, kTag, "attachment page of %s is not RGBA8888", slotName.c_str());
+        return false;
+    }
+
+    const int left = static_cast<int>(region->page->width * region->u);
+    const int top = static_cast<int>(region->page->height * region->v);
+    // The packed rectangle in the page (a turned region lies on its side).
+    const int width = static_cast<int>(region->rotate ? region->height : region->width);
+    const int height = static_cast<int>(region->rotate ? region->width : region->height);
+    if (width <= 0 || height <= 0) return false;
+
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    if (image) {
+        const unsigned char* src = image->getData();
+        if (!src || image->getWidth() < width || image->getHeight() < height ||
+            image->getDataLen() < static_cast<size_t>(image->getWidth()) * image->getHeight() * 4) {
+            eng::logPrint(eng::LOG_DEBUG, kTag, "image of %d x %d does not cover the %d x %d attachment %s",
+                          image->getWidth(), image->getHeight(), width, height, att->name().c_str());
+            return false;
+        }
+        // A larger image gives its top left part.
+        const size_t srcRow = static_cast<size_t>(image->getWidth()) * 4, dstRow = static_cast<size_t>(width) * 4;
+        for (int y = 0; y < height; ++y)
+            std::copy_n(src + static_cast<size_t>(y) * srcRow, dstRow, pixels.data() + static_cast<size_t>(y) * dstRow);
+    }
+    return texture->updateWithData(pixels.data(), left, top, width, height);
+}
+
+bool YKSkeletonAnimation::setSlotAttachmentTexture(const std::string& slot, const std::string& attachment,
+                                                   const std::string& imageFile) {
+    eng::Image image;
+    if (!image.initWithImageFile(imageFile)) return false;
+    return setSlotAttachmentTexture(slot, attachment, &image);
+}
+
+// --- slot opacity and fades -----------------------------------------------------------------------------------
+
+void YKSkeletonAnimation::setSlotOpacity(const std::string& slotName, uint8_t opacity) {
+    if (Slot* slot = findSlot(slotName)) slot->color.a = opacity / 255.0f;
+}
+
+uint8_t YKSkeletonAnimation::getSlotOpacity(const std::string& slotName) {
+    Slot* slot = findSlot(slotName);
+    if (!slot) return 255;
+    return static_cast<uint8_t>(std::clamp(static_cast<int>(slot->color.a * 255), 0, 255));
+}
+
+void YKSkeletonAnimation::slotFadeTo(const std::string& slotName, float duration, uint8_t opacity) {
+    Slot* slot = findSlot(slotName);
+    if (!slot || duration <= 0 || opacity == getSlotOpacity(slotName)) return;
+    stopSlotFadeTo(slotName);
+    if (!fades) fades = std::make_unique<std::vector<SlotFade>>();
+    const float target = opacity / 255.0f;
+    fades->push_back(SlotFade{slot, (target - slot->color.a) / duration, target});
+}
+
+void YKSkeletonAnimation::stopSlotFadeTo(const std::string& slotName) {
+    Slot* slot = findSlot(slotName);
+    if (!slot || !fades) return;
+    fades->erase(std::remove_if(fades->begin(), fades->end(), [slot](const SlotFade& f) { return f.slot == slot; }),
+                 fades->end());
+}
+
+void YKSkeletonAnimation::clearSlotFadeTo() {
+    if (fades) fades->clear();
+}
+
+void YKSkeletonAnimation::updateFades(float dt) {
+    if (!fades || fades->empty()) return;
+    for (SlotFade& f : *fades) {
+        float a = f.slot->color.a + f.speed * dt;
+        if ((f.speed > 0 && a >= f.target) || (f.speed < 0 && a <= f.target) || f.speed == 0) {
+            a = f.target;
+            f.speed = 0;  // finished
+        }
+        f.slot->color.a = a;
+    }
+    fades->erase(std::remove_if(fades->begin(), fades->end(), [](const SlotFade& f) { return f.speed == 0; }),
+                 fades->end());
+}
+
+// --- geometry ----------------------------------------------------------------------------------------------------
+
+eng::Vec2 YKSkeletonAnimation::getBonePosition(const std::string& boneName) {
+    Bone* bone = findBone(boneName);
+    Bone* root = _skeleton ? _skeleton->rootBone() : nullptr;
+    if (!bone || !root) return eng::Vec2(0, 0);
+    return eng::Vec2(root->worldX + bone->worldX, root->worldY + bone->worldY);
+}
+
+eng::Vec2 YKSkeletonAnimation::getBoneWorldPosition(const std::string& bone) {
+    return convertToWorldSpace(getBonePosition(bone));
+}
+
+eng::Vec2 YKSkeletonAnimation::getSlotPosition(const std::string& slotName) {
+    Slot* slot = findSlot(slotName);
+    Bone* root = _skeleton ? _skeleton->rootBone() : nullptr;
+    if (!slot || !root) return eng::Vec2(0, 0);
+    return eng::Vec2(root->worldX + slot->bone().worldX, root->worldY + slot->bone().worldY);
+}
+
+eng::Vec2 YKSkeletonAnimation::getSlotWorldPosition(const std::string& slot) {
+    return convertToWorldSpace(getSlotPosition(slot));
+}
+
+eng::Vec2 YKSkeletonAnimation::getSlotAnchorPoint(const std::string& slotName) {
+    Slot* slot = findSlot(slotName);
+    if (!slot || !slot->attachment() || slot->attachment()->type() != AttachmentType::Region) return eng::Vec2(0.5f, 0.5f);
+    auto* r = static_cast<const RegionAttachment*>(slot->attachment());
+    const double a = r->rotation * 0.017453292222222222;
+    const double cs = std::cos(a), sn = std::sin(a);
+    const double sw = r->width * r->scaleX, sh = r->height * r->scaleY;
+    if (sw == 0 || sh == 0) return eng::Vec2(0.5f, 0.5f);
+    return eng::Vec2(static_cast<float>((-r->x * cs - r->y * sn) / sw + 0.5),
+                     static_cast<float>((-r->y * cs + r->x * sn) / sh + 0.5));
+}
+
+void YKSkeletonAnimation::getSlotInfo(const std::string& slotName, eng::Vec2* anchor, eng::Vec2* position,
+                                      eng::Size* size, float* rotation) {
+    Slot* slot = findSlot(slotName);
+    if (anchor) *anchor = getSlotAnchorPoint(slotName);
+    if (position) *position = getPosition() + getSlotPosition(slotName);
+    if (size) {
+        *size = eng::Size(0, 0);
+        const Attachment* att = slot ? slot->attachment() : nullptr;
+        if (att && att->type() == AttachmentType::Region) {
+            auto* r = static_cast<const RegionAttachment*>(att);
+            *size = eng::Size(r->width, r->height);
+        } else if (att && att->type() == AttachmentType::Mesh) {
+            auto* m = static_cast<const eng::skel::MeshAttachment*>(att);
+            *size = eng::Size(m->width, m->height);
+        }
+    }
+    if (rotation) *rotation = slot ? slot->bone().rotation : 0;
+}
+
+// --- bone bindings -----------------------------------------------------------------------------------------------
+
+bool YKSkeletonAnimation::bindNodeToBone(eng::Node* node, const std::string& boneName, const eng::Vec2& offset,
+                                         bool followRotation, float rotationOffset, bool followScale,
+                                         float scaleFactor) {
+    Bone* bone = findBone(boneName);
+    Bone* root = findBone("root");
+    if (!node || !bone) return false;
+    if (!root) root = _skeleton->rootBone();
+    if (!bindings) bindings = std::make_unique<std::vector<BoneBinding>>();
+    BoneBinding b;
+    b.node = node;
+    b.root = root;
+    b.bone = bone;
+    b.offset = offset;
+    b.followRotation = followRotation;
+    b.rotationOffset = rotationOffset;
+    b.followScale = followScale;
+    b.scaleFactor = scaleFactor;
+    bindings->push_back(b);
+    return true;
+}
+
+void YKSkeletonAnimation::removeBindNode(eng::Node* node) {
+    if (!bindings) return;
+    auto it = std::find_if(bindings->begin(), bindings->end(), [node](const BoneBinding& b) { return b.node == node; });
+    if (it != bindings->end()) bindings->erase(it);
+}
+
+void YKSkeletonAnimation::updateBindings() {
+    if (!bindings || bindings->empty()) return;
+    bool haveOwn = false;
+    float ownRotation = 0, ownScaleX = 1, ownScaleY = 1;
+    for (BoneBinding& b : *bindings) {
+        eng::Node* parent = b.node->getParent();
+        if (!parent) continue;
+        const Bone& bone = *b.bone;
+        const Bone& root = *b.root;
+        eng::Vec2 local(root.worldX + bone.worldX + b.offset.x, root.worldY + bone.worldY + b.offset.y);
+        b.node->setPosition(parent->convertToNodeSpace(convertToWorldSpace(local)));
+        if (!b.followRotation && !b.followScale) continue;
+        if (!haveOwn) {
+            // This node and its ancestors, once per frame.
+            for (const eng::Node* n = this; n; n = n->getParent()) {
+                ownRotation += n->getRotation();
+                ownScaleX *= n->getScaleX();
+                ownScaleY *= n->getScaleY();
+            }
+            haveOwn = true;
+        }
+        float theirRotation = 0, theirScaleX = 1, theirScaleY = 1;
+        for (const eng::Node* n = parent; n; n = n->getParent()) {
+            theirRotation += n->getRotation();
+            theirScaleX *= n->getScaleX();
+            theirScaleY *= n->getScaleY();
+        }
+        if (b.followRotation)
+            b.node->setRotation(b.rotationOffset - bone.worldRotationX() - root.worldRotationX() + ownRotation -
+                                theirRotation);
+        if (b.followScale) {
+            float sx = theirScaleX != 0 ? bone.worldScaleX() * root.worldScaleX() * ownScaleX / theirScaleX : 0;
+            float sy = theirScaleY != 0 ? bone.worldScaleY() * root.worldScaleY() * ownScaleY / theirScaleY : 0;
+            b.node->setScaleX(sx * b.scaleFactor);
+            b.node->setScaleY(sy * b.scaleFactor);
+        }
+    }
+}
