@@ -3,6 +3,7 @@
 #include "SkelTestUtil.h"
 
 #include <cstdlib>
+#include <thread>
 
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -10,6 +11,7 @@
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -256,4 +258,27 @@ TEST_F(SkeletonNodeTest, RealGoblinDrawsAroundItsBones) {
     // Regions of one page and one blend: one draw command for the whole goblin.
     EXPECT_EQ(node->getDrawnCommands(), 1u);
     img->release();
+}
+
+TEST_F(SkeletonNodeTest, WorkerThreadsTakeOnlyPageTexturesAlreadyCached) {
+    REQUIRE_GL();
+    installSkeletonTextureHooks();
+    const std::string atlasFile = skeltest::fixture("painter.atlas");
+    LogCapture log;
+    std::unique_ptr<skel::Atlas> early, late;
+    std::thread([&] { early = skel::Atlas::createFromFile(atlasFile); }).join();
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->pages()[0]->texture, nullptr);
+    EXPECT_TRUE(log.contains("not in the texture cache"));
+    EXPECT_EQ(TextureCache::getInstance()->getTextureCount(), 0u);
+
+    // Loaded on the main thread first (as the preloader does): the worker's page shares it.
+    Texture2D* picture = TextureCache::getInstance()->addImage(skeltest::fixture("painter.png"));
+    ASSERT_TRUE(picture);
+    std::thread([&] { late = skel::Atlas::createFromFile(atlasFile); }).join();
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->pages()[0]->texture, picture);
+    EXPECT_EQ(picture->getReferenceCount(), 2u);
+    late.reset();
+    EXPECT_EQ(picture->getReferenceCount(), 1u);
 }
