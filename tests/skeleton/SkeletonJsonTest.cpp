@@ -3,6 +3,7 @@
 #include "SkelTestUtil.h"
 
 #include <algorithm>
+#include <thread>
 
 using namespace eng::skel;
 using skeltest::FakeTextures;
@@ -343,4 +344,30 @@ TEST(SkeletonJsonTest, SkinsAsAListAndLinkedMeshes) {
     EXPECT_EQ(linked->path, "alt-pic");
     EXPECT_EQ(linked->vertices, base->vertices);
     EXPECT_EQ(linked->triangles, base->triangles);
+}
+
+TEST(SkeletonJsonTest, WorkersLoadOneExportAtOnceWhileTexturesAreRegistered) {
+    SKIP_WITHOUT_REALDATA();
+    FakeTextures textures;
+    skeltest::FakeTexture* page = textures.make("goblins page", 1024, 128);
+    const std::string json = skeltest::realdata("skeleton-3x/goblins-ess.json");
+    const std::string atlas = skeltest::realdata("skeleton-3x/goblins.atlas");
+    std::vector<std::thread> workers;
+    std::vector<int> loaded(3, 0);
+    for (int w = 0; w < 3; ++w) {
+        workers.emplace_back([&, w] {
+            for (int i = 0; i < 20; ++i) {
+                auto l = skeltest::load(json, atlas);
+                if (l.data && l.data->findAnimation("walk") && l.data->skins.size() == 3) loaded[w]++;
+            }
+        });
+    }
+    for (int i = 0; i < 200; ++i) {
+        PageTextures::add("goblins.png", page);
+        PageTextures::remove("goblins.png");
+    }
+    for (auto& t : workers) t.join();
+    PageTextures::clear();
+    for (int n : loaded) EXPECT_EQ(n, 20);
+    EXPECT_EQ(page->refs, 1);
 }
