@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/skeleton/SkeletonRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 
@@ -57,10 +57,13 @@ TextureHandle loadPage(AtlasPage& page) {
     TextureCache* cache = TextureCache::getInstance();
     if (onTextureMainThread()) {
         flushDeferredTextureReferences();
-        Texture2D* t = cache->addImage(page.path);
-        if (!t) return nullptr;
+        Texture2D* t = cache->getTextureForKey(page.path);
+        if (!t) {
+            t = cache->addImage(page.path);
+            if (!t) return nullptr;
+            applyPageParameters(t, page);
+        }
         t->retain();
-        applyPageParameters(t, page);
         return t;
     }
     // A worker makes no textures: the image must be cached already.
@@ -104,23 +107,13 @@ bool pageSize(TextureHandle h, float& w, float& hgt) {
     return w > 0 && hgt > 0;
 }
 
-bool readThroughFileUtils(const std::string& path, std::string& contents) {
-    FileUtils* fu = FileUtils::getInstance();
-    std::string full = fu->fullPathForFilename(path);
-    if (full.empty()) return false;
-    Data d = fu->getDataFromFile(full);
-    if (d.isNull()) {
-        contents.clear();
-        return fu->isFileExist(full);  // an empty file reads as empty text
-    }
-    contents.assign(reinterpret_cast<const char*>(d.getBytes()), d.getSize());
-    return true;
-}
-
 } // namespace
 
 void installEngineTextureHooks() {
     std::call_once(g_installOnce, [] {
+        // The renderer's own installation (file reader included) runs first,
+        // once, so that it cannot later replace these hooks.
+        installSkeletonTextureHooks();
         g_mainThread = std::this_thread::get_id();
         AtlasTextureHooks hooks;
         hooks.load = loadPage;
@@ -128,7 +121,6 @@ void installEngineTextureHooks() {
         hooks.release = releasePage;
         hooks.size = pageSize;
         setAtlasTextureHooks(std::move(hooks));
-        setSkeletonFileReader(readThroughFileUtils);
         g_installed.store(true);
     });
 }

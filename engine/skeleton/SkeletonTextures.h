@@ -3,7 +3,11 @@
 //
 // installEngineTextureHooks() makes atlas pages take their textures from the
 // engine's texture cache: a page handle is a Texture2D* holding one reference.
-// The calling thread becomes the hooks' main thread (the GL thread).
+// The calling thread becomes the hooks' main thread (the GL thread). It runs
+// the skeleton renderer's installSkeletonTextureHooks() first (file reading
+// through the engine's lookup) and then puts in its own texture hooks, which
+// keep every reference count change on the main thread: texture reference
+// counts are plain integers, and the preloader runs two workers at once.
 //
 // Threads. Atlases may be read on worker threads (the preloader reads skeletons
 // ahead of a scene), but textures are made and reference-counted on the main

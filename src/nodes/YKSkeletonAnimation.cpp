@@ -38,6 +38,7 @@ std::string sixDecimals(float v) {
 // --- creation ------------------------------------------------------------------------------
 
 YKSkeletonAnimation::YKSkeletonAnimation() {
+    eng::skel::installEngineTextureHooks();
     setCascadeOpacityEnabled(true);
     setCascadeColorEnabled(true);
 }
@@ -103,35 +104,44 @@ YKSkeletonAnimation::~YKSkeletonAnimation() {
         }
         slotPictures.reset();
     }
-    // The pose reads the holder's data: it goes before the holder's reference.
-    releasePose();
+    // The pose reads the holder's data: it goes before the holder's reference
+    // (the animation state left for the engine node only frees its entries).
+    _skeleton.reset();
     setHolder(nullptr);
     bindings.reset();
     fades.reset();
+}
+
+eng::skel::Slot* YKSkeletonAnimation::slotNamed(const std::string& name) const {
+    return _skeleton ? _skeleton->findSlot(name) : nullptr;
+}
+
+eng::skel::Bone* YKSkeletonAnimation::boneNamed(const std::string& name) const {
+    return _skeleton ? _skeleton->findBone(name) : nullptr;
 }
 
 // --- engine node ------------------------------------------------------------------------------
 
 void YKSkeletonAnimation::onEnter() {
     doOnEnter();
-    eng::skel::SkeletonAnimation::onEnter();
+    eng::SkeletonAnimation::onEnter();
 }
 
-void YKSkeletonAnimation::onEnterTransitionDidFinish() { eng::skel::SkeletonAnimation::onEnterTransitionDidFinish(); }
+void YKSkeletonAnimation::onEnterTransitionDidFinish() { eng::SkeletonAnimation::onEnterTransitionDidFinish(); }
 
 void YKSkeletonAnimation::onExit() {
     doOnExit();
-    eng::skel::SkeletonAnimation::onExit();
+    eng::SkeletonAnimation::onExit();
 }
 
 void YKSkeletonAnimation::update(float dt) {
-    eng::skel::SkeletonAnimation::update(dt);
+    eng::SkeletonAnimation::update(dt);
     updateBindings();
     if (dt > 0) updateFades(dt);
 }
 
 void YKSkeletonAnimation::onAnimationStateEvent(const eng::skel::Notification& n) {
-    eng::skel::SkeletonAnimation::onAnimationStateEvent(n);
+    eng::SkeletonAnimation::onAnimationStateEvent(n);
     if (n.type != eng::skel::EventType::Start) return;
     const eng::skel::TrackEntry* current = getCurrent(n.trackIndex);
     if (!current) current = n.entry;
@@ -139,7 +149,7 @@ void YKSkeletonAnimation::onAnimationStateEvent(const eng::skel::Notification& n
 }
 
 void YKSkeletonAnimation::onTrackEntryEvent(const eng::skel::Notification& n) {
-    eng::skel::SkeletonAnimation::onTrackEntryEvent(n);
+    eng::SkeletonAnimation::onTrackEntryEvent(n);
 }
 
 // --- pictures (none of their own) ---------------------------------------------------------------
@@ -152,30 +162,15 @@ void YKSkeletonAnimation::loadSpriteTextureRemoveSuffix(const char*, bool) {}
 // --- rectangles and touch -------------------------------------------------------------------------
 
 eng::Rect YKSkeletonAnimation::getContentRectInNode() {
-    eng::Rect r = eng::skel::SkeletonRenderer::getBoundingBox();
-    const float sx = getScaleX(), sy = getScaleY();
-    if (sx < 0) r.origin.x += r.size.width;
-    if (sy < 0) r.origin.y += r.size.height;
-    r.origin.x -= getPositionX();
-    r.origin.y -= getPositionY();
-    if (sx < 0) r.origin.x = -r.origin.x;
-    if (sy < 0) r.origin.y = -r.origin.y;
-    const float ax = std::fabs(sx), ay = std::fabs(sy);
-    if (ax > 0) {
-        r.origin.x /= ax;
-        r.size.width /= ax;
-    }
-    if (ay > 0) {
-        r.origin.y /= ay;
-        r.size.height /= ay;
-    }
-    return r;
+    // The skeleton's bounds in its own space: the engine box (position and
+    // scale applied) taken back through the node's scale and position, which
+    // is the same rectangle, also for a mirrored node.
+    return getSkeletonBounds();
 }
 
 eng::Rect YKSkeletonAnimation::getBoundingBox() const {
-    if (getRotationSkewX() != 0)
-        return getNodeToParentAffineTransform().applyRect(const_cast<YKSkeletonAnimation*>(this)->getContentRectInNode());
-    return eng::skel::SkeletonRenderer::getBoundingBox();
+    if (getRotationSkewX() != 0) return getNodeToParentAffineTransform().applyRect(getSkeletonBounds());
+    return eng::SkeletonRenderer::getBoundingBox();
 }
 
 eng::Rect YKSkeletonAnimation::getContentRectInWorld() {
@@ -203,7 +198,7 @@ YKBase* YKSkeletonAnimation::clone(bool withTouch, bool withPlainNodes) {
     YKSkeletonAnimation* copy = nullptr;
     if (holder) copy = createWithData(holder);
     else if (ownsData) copy = createWithFile(skeletonFile, atlasFile, 1);
-    else copy = createWithData(const_cast<eng::skel::SkeletonData*>(_data));
+    else copy = createWithData(_data);
     copy->skeletonFile = skeletonFile;
     copy->atlasFile = atlasFile;
     copyProperties(this, copy, withTouch);
@@ -214,7 +209,7 @@ YKBase* YKSkeletonAnimation::clone(bool withTouch, bool withPlainNodes) {
 }
 
 YKSkeletonAnimation* YKSkeletonAnimation::cloneWithSkeletonData(bool copyProps, bool withTouch) {
-    YKSkeletonAnimation* copy = createWithData(const_cast<eng::skel::SkeletonData*>(_data));
+    YKSkeletonAnimation* copy = createWithData(_data);
     copy->skeletonFile = skeletonFile;
     copy->atlasFile = atlasFile;
     if (copyProps) {
@@ -233,7 +228,7 @@ eng::skel::TrackEntry* YKSkeletonAnimation::playAnimation(const std::string& nam
 }
 
 eng::skel::TrackEntry* YKSkeletonAnimation::addAnimation(const std::string& name, bool loop, int track, float delay) {
-    return eng::skel::SkeletonAnimation::addAnimation(track, name, loop, delay);
+    return eng::SkeletonAnimation::addAnimation(track, name, loop, delay);
 }
 
 void YKSkeletonAnimation::playAnimationReverse(const std::string& name, bool loop) {
@@ -370,7 +365,7 @@ void YKSkeletonAnimation::disposeSlotPicture(Slot* slot) {
 
 void YKSkeletonAnimation::setSlotTexture(const std::string& slotName, const std::string& file,
                                          const std::string& pixelFormat, bool flip) {
-    Slot* slot = findSlot(slotName);
+    Slot* slot = slotNamed(slotName);
     if (!slot) return;
 
     Attachment* templ = setupAttachmentOf(slot);
@@ -439,7 +434,7 @@ void YKSkeletonAnimation::setSlotTexture(const std::string& slot, eng::Texture2D
 }
 
 void YKSkeletonAnimation::clearSlotTexture(const std::string& slotName) {
-    Slot* slot = findSlot(slotName);
+    Slot* slot = slotNamed(slotName);
     if (!slot) return;
     disposeSlotPicture(slot);
     slot->setAttachment(nullptr);
@@ -447,7 +442,7 @@ void YKSkeletonAnimation::clearSlotTexture(const std::string& slotName) {
 
 bool YKSkeletonAnimation::setSlotAttachmentTexture(const std::string& slotName, const std::string& attachmentName,
                                                    eng::Image* image) {
-    Slot* slot = findSlot(slotName);
+    Slot* slot = slotNamed(slotName);
     if (!slot) return false;
     Attachment* att = nullptr;
     if (!attachmentName.empty()) att = _skeleton->getAttachment(slot->data().index, attachmentName);
@@ -500,17 +495,17 @@ bool YKSkeletonAnimation::setSlotAttachmentTexture(const std::string& slot, cons
 // --- slot opacity and fades -----------------------------------------------------------------------------------
 
 void YKSkeletonAnimation::setSlotOpacity(const std::string& slotName, uint8_t opacity) {
-    if (Slot* slot = findSlot(slotName)) slot->color.a = opacity / 255.0f;
+    if (Slot* slot = slotNamed(slotName)) slot->color.a = opacity / 255.0f;
 }
 
 uint8_t YKSkeletonAnimation::getSlotOpacity(const std::string& slotName) {
-    Slot* slot = findSlot(slotName);
+    Slot* slot = slotNamed(slotName);
     if (!slot) return 255;
     return static_cast<uint8_t>(std::clamp(static_cast<int>(slot->color.a * 255), 0, 255));
 }
 
 void YKSkeletonAnimation::slotFadeTo(const std::string& slotName, float duration, uint8_t opacity) {
-    Slot* slot = findSlot(slotName);
+    Slot* slot = slotNamed(slotName);
     if (!slot || duration <= 0 || opacity == getSlotOpacity(slotName)) return;
     stopSlotFadeTo(slotName);
     if (!fades) fades = std::make_unique<std::vector<SlotFade>>();
@@ -519,7 +514,7 @@ void YKSkeletonAnimation::slotFadeTo(const std::string& slotName, float duration
 }
 
 void YKSkeletonAnimation::stopSlotFadeTo(const std::string& slotName) {
-    Slot* slot = findSlot(slotName);
+    Slot* slot = slotNamed(slotName);
     if (!slot || !fades) return;
     fades->erase(std::remove_if(fades->begin(), fades->end(), [slot](const SlotFade& f) { return f.slot == slot; }),
                  fades->end());
@@ -546,7 +541,7 @@ void YKSkeletonAnimation::updateFades(float dt) {
 // --- geometry ----------------------------------------------------------------------------------------------------
 
 eng::Vec2 YKSkeletonAnimation::getBonePosition(const std::string& boneName) {
-    Bone* bone = findBone(boneName);
+    Bone* bone = boneNamed(boneName);
     Bone* root = _skeleton ? _skeleton->rootBone() : nullptr;
     if (!bone || !root) return eng::Vec2(0, 0);
     return eng::Vec2(root->worldX + bone->worldX, root->worldY + bone->worldY);
@@ -557,7 +552,7 @@ eng::Vec2 YKSkeletonAnimation::getBoneWorldPosition(const std::string& bone) {
 }
 
 eng::Vec2 YKSkeletonAnimation::getSlotPosition(const std::string& slotName) {
-    Slot* slot = findSlot(slotName);
+    Slot* slot = slotNamed(slotName);
     Bone* root = _skeleton ? _skeleton->rootBone() : nullptr;
     if (!slot || !root) return eng::Vec2(0, 0);
     return eng::Vec2(root->worldX + slot->bone().worldX, root->worldY + slot->bone().worldY);
@@ -568,7 +563,7 @@ eng::Vec2 YKSkeletonAnimation::getSlotWorldPosition(const std::string& slot) {
 }
 
 eng::Vec2 YKSkeletonAnimation::getSlotAnchorPoint(const std::string& slotName) {
-    Slot* slot = findSlot(slotName);
+    Slot* slot = slotNamed(slotName);
     if (!slot || !slot->attachment() || slot->attachment()->type() != AttachmentType::Region) return eng::Vec2(0.5f, 0.5f);
     auto* r = static_cast<const RegionAttachment*>(slot->attachment());
     const double a = r->rotation * 0.017453292222222222;
@@ -581,7 +576,7 @@ eng::Vec2 YKSkeletonAnimation::getSlotAnchorPoint(const std::string& slotName) {
 
 void YKSkeletonAnimation::getSlotInfo(const std::string& slotName, eng::Vec2* anchor, eng::Vec2* position,
                                       eng::Size* size, float* rotation) {
-    Slot* slot = findSlot(slotName);
+    Slot* slot = slotNamed(slotName);
     if (anchor) *anchor = getSlotAnchorPoint(slotName);
     if (position) *position = getPosition() + getSlotPosition(slotName);
     if (size) {
@@ -603,8 +598,8 @@ void YKSkeletonAnimation::getSlotInfo(const std::string& slotName, eng::Vec2* an
 bool YKSkeletonAnimation::bindNodeToBone(eng::Node* node, const std::string& boneName, const eng::Vec2& offset,
                                          bool followRotation, float rotationOffset, bool followScale,
                                          float scaleFactor) {
-    Bone* bone = findBone(boneName);
-    Bone* root = findBone("root");
+    Bone* bone = boneNamed(boneName);
+    Bone* root = boneNamed("root");
     if (!node || !bone) return false;
     if (!root) root = _skeleton->rootBone();
     if (!bindings) bindings = std::make_unique<std::vector<BoneBinding>>();

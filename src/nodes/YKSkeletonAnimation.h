@@ -27,7 +27,7 @@ class Image;
 class Texture2D;
 } // namespace eng
 
-class YKSkeletonAnimation : public eng::skel::SkeletonAnimation, public YKBase {
+class YKSkeletonAnimation : public eng::SkeletonAnimation, public YKBase {
 public:
     // Page name under which setSlotTexture(slot, texture, flip) registers its texture.
     static constexpr const char* SLOT_TEXTURE_KEY = "_slotTextureKey_";
@@ -182,6 +182,9 @@ private:
     };
 
     void setHolder(YKSkeletonData* h);
+    // Null on a node without a skeleton.
+    eng::skel::Slot* slotNamed(const std::string& name) const;
+    eng::skel::Bone* boneNamed(const std::string& name) const;
     void disposeSlotPicture(eng::skel::Slot* slot);
     void updateBindings();
     void updateFades(float dt);
