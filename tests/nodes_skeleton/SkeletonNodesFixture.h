@@ -82,7 +82,7 @@ protected:
     }
 
     static std::string puppetJson() { return fixture("puppet.json"); }
-    static std::string puppetAtlas() { return fixture("blocks.atlas"); }
+    static std::string puppetAtlas() { return fixture("puppet.atlas"); }
 
     // A puppet through the cache, added to the running scene at `pos`.
     YKSkeletonAnimation* addPuppet(const eng::Vec2& pos = eng::Vec2(0, 0), eng::Node* parent = nullptr) {
