@@ -147,6 +147,9 @@ void Renderer::render() {
         logPrint(LOG_WARN, "Renderer", "render() while rendering is ignored");
         return;
     }
+    // Restored at the end: a capture rendering from inside another renderer's
+    // custom command must hand the outer renderer back.
+    Renderer* outer = g_active;
     g_active = this;
     _rendering = true;
     _drawnBatches = _drawnVertices = _executedCommands = 0;
@@ -183,6 +186,7 @@ void Renderer::render() {
     _scissorEnabled = false;
     clearQueues();
     _rendering = false;
+    if (outer && outer->_rendering) g_active = outer;
 }
 
 void Renderer::executeQueue(int id) {

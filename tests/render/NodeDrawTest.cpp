@@ -242,6 +242,30 @@ TEST_F(NodeDrawTest, ScreenImageIsUpright) {
     EXPECT_EQ(back.getHeight(), rt::kHeight);
 }
 
+TEST_F(NodeDrawTest, CaptureFromInsideAFrameLeavesTheFrameIntact) {
+    Node* captured = QuadNode::create(rt::solidTexture(1, 1, Color4B(0, 0, 255, 255)), 8, 8);
+    Image* picture = nullptr;
+    Renderer* activeAfter = nullptr;
+    CustomCommand capture, check;
+    capture.init(0);
+    capture.func = [&] { picture = Capture::captureNode(captured, Rect(0, 0, 8, 8), false); };
+    check.init(0);
+    check.func = [&] { activeAfter = Renderer::getActive(); };
+    renderer.addCommand(&capture);
+    renderer.addCommand(&check);
+    QuadNode* after = QuadNode::create(rt::solidTexture(1, 1, Color4B(255, 0, 0, 255)), 10, 10);
+    after->setPosition(Vec2(20, 20));
+    drawTree(after);
+    EXPECT_EQ(activeAfter, &renderer);
+    ASSERT_NE(picture, nullptr);
+    if (rt::hasGL()) {
+        EXPECT_TRUE(rt::near(imagePixel(picture, 4, 4), Color4B(0, 0, 255, 255)));
+        EXPECT_TRUE(rt::near(rt::pixelAt(25, 25), Color4B(255, 0, 0, 255)));
+        EXPECT_TRUE(rt::near(rt::pixelAt(5, 5), Color4B(0, 0, 0, 255)));
+    }
+    picture->release();
+}
+
 // --- clipping ------------------------------------------------------------------
 
 struct ClipCase {
