@@ -255,13 +255,19 @@ TEST_F(NodeDrawTest, CaptureFromInsideAFrameLeavesTheFrameIntact) {
     renderer.addCommand(&check);
     QuadNode* after = QuadNode::create(rt::solidTexture(1, 1, Color4B(255, 0, 0, 255)), 10, 10);
     after->setPosition(Vec2(20, 20));
+    // The frame draws into part of the surface: the capture must not reset that.
+    renderer.setProjection(rt::pixelProjection(32, 24));
+    renderer.setViewport(Rect(0, 0, 32, 24));
     drawTree(after);
+    renderer.setViewport(Rect());
+    renderer.setProjection(rt::pixelProjection());
     EXPECT_EQ(activeAfter, &renderer);
     ASSERT_NE(picture, nullptr);
     if (rt::hasGL()) {
         EXPECT_TRUE(rt::near(imagePixel(picture, 4, 4), Color4B(0, 0, 255, 255)));
-        EXPECT_TRUE(rt::near(rt::pixelAt(25, 25), Color4B(255, 0, 0, 255)));
+        EXPECT_TRUE(rt::near(rt::pixelAt(25, 22), Color4B(255, 0, 0, 255)));
         EXPECT_TRUE(rt::near(rt::pixelAt(5, 5), Color4B(0, 0, 0, 255)));
+        EXPECT_TRUE(rt::near(rt::pixelAt(40, 30), Color4B(0, 0, 0, 255)));
     }
     picture->release();
 }
