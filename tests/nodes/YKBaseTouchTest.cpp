@@ -135,6 +135,8 @@ struct ToleranceCase {
     bool click;
 };
 
+void PrintTo(const ToleranceCase& c, std::ostream* os) { *os << c.offset.x << "," << c.offset.y; }
+
 class ClickToleranceTest : public YKBaseTouchTest, public ::testing::WithParamInterface<ToleranceCase> {};
 
 TEST_P(ClickToleranceTest, FifteenWorldPointsInEitherAxisEndTheClick) {
@@ -183,6 +185,10 @@ struct DoubleClickCase {
     bool withDoubleClick;
     Calls expected;
 };
+
+void PrintTo(const DoubleClickCase& c, std::ostream* os) {
+    *os << c.gapMs << "ms" << (c.withDoubleClick ? "" : " without double click");
+}
 
 class DoubleClickTest : public YKBaseTouchTest, public ::testing::WithParamInterface<DoubleClickCase> {};
 
