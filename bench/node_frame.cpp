@@ -1,5 +1,6 @@
 // One frame of a busy scene: 2,000 nodes in 40 groups, 500 of them running a
-// repeating move/turn sequence. A frame is the director's pump (scheduler,
+// repeating move/turn sequence, 200 of those touchable YKBase nodes with their
+// scene-graph touch listeners. A frame is the director's pump (scheduler,
 // actions, pool) plus a transform visit of the tree without drawing. For
 // comparison the same transform arithmetic runs over a flat array of plain
 // structs; the report prints both and their ratio.
@@ -15,6 +16,8 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/events/TouchInput.h"
+#include "nodes/YKLayer.h"
 
 using namespace eng;
 
@@ -23,18 +26,25 @@ namespace {
 constexpr int kGroups = 40;
 constexpr int kPerGroup = 49;  // 40 groups + 40 * 49 children = 2,000 nodes
 constexpr int kAnimated = 500;
-// A later step adds touch listeners to this scene (200 scene-graph listeners on
-// the animated nodes); they go in addTouchListeners below.
-constexpr int kTouchListeners = 0;
+// The first 200 animated nodes are touchable library nodes (clickable and
+// draggable), each with its scene-graph one-by-one listener.
+constexpr int kTouchListeners = 200;
 
 struct World {
     Scene* scene = nullptr;
     std::vector<Node*> nodes;
+    int touchable = 0;
+    int clicks = 0;
 };
 
-void addTouchListeners(World& w, int count) {
-    (void)w;
-    (void)count;
+// A touchable node laid out like the plain ones (placed by its anchor).
+Node* makeTouchable(World& w) {
+    YKLayer* n = YKLayer::create();
+    n->setIgnoreAnchorPointForPosition(false);
+    n->setOnClick([&w](Node*, YKTouchEvent*) { ++w.clicks; });
+    n->setOnMoving([](Node*, YKTouchEvent*) {});
+    ++w.touchable;
+    return n;
 }
 
 World& world() {
@@ -56,7 +66,8 @@ World& world() {
             scene->addChild(group);
             built.nodes.push_back(group);
             for (int i = 0; i < kPerGroup; ++i) {
-                Node* n = Node::create();
+                const bool animate = animated < kAnimated && i % 4 == 0;
+                Node* n = animate && built.touchable < kTouchListeners ? makeTouchable(built) : Node::create();
                 n->setContentSize(Size(40, 30));
                 n->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
                 n->setPosition(7.0f * i, 5.0f * (i % 9));
@@ -64,7 +75,7 @@ World& world() {
                 n->setRotation(2.0f * i);
                 group->addChild(n, i % 3);
                 built.nodes.push_back(n);
-                if (animated < kAnimated && i % 4 == 0) {
+                if (animate) {
                     n->runAction(RepeatForever::create(Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)),
                                                                         RotateBy::create(0.5f, 90),
                                                                         MoveBy::create(0.5f, Vec2(-10, 0)), nullptr)));
@@ -72,7 +83,6 @@ World& world() {
                 }
             }
         }
-        addTouchListeners(built, kTouchListeners);
         d->advance(0);  // drain the pool; the tree holds every node
         built.scene = scene;
         return built;
@@ -83,6 +93,13 @@ World& world() {
 void frame(World& w) {
     Director::getInstance()->advance(1.0f / 60.0f);
     w.scene->visit(nullptr, Mat4::IDENTITY, 0);
+}
+
+// A frame with a tap that misses every node: each of the 200 listeners hit-tests it.
+void frameWithTap(World& w) {
+    TouchInput::began(1, Vec2(-400, -400));
+    TouchInput::ended(1, Vec2(-400, -400));
+    frame(w);
 }
 
 // The flat form: the same numbers, no objects.
@@ -130,8 +147,20 @@ void BM_NodeFrame(benchmark::State& state) {
     }
     state.counters["nodes"] = static_cast<double>(w.nodes.size());
     state.counters["actions"] = kAnimated;
+    state.counters["touchable"] = w.touchable;
 }
 BENCHMARK(BM_NodeFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_NodeFrameWithTap(benchmark::State& state) {
+    World& w = world();
+    for (auto _ : state) {
+        frameWithTap(w);
+        benchmark::ClobberMemory();
+    }
+    state.counters["touchable"] = w.touchable;
+    state.counters["clicks"] = w.clicks;
+}
+BENCHMARK(BM_NodeFrameWithTap)->Unit(benchmark::kMicrosecond);
 
 void BM_FlatTransforms(benchmark::State& state) {
     std::vector<FlatNode> flat = flatCopy(world());
@@ -149,7 +178,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             const double ns = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
-            if (r.benchmark_name().find("BM_NodeFrame") == 0) g_frameNs = ns;
+            if (r.benchmark_name() == "BM_NodeFrame") g_frameNs = ns;
             if (r.benchmark_name().find("BM_FlatTransforms") == 0) g_flatNs = ns;
         }
         ConsoleReporter::ReportRuns(runs);

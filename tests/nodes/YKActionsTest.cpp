@@ -1,6 +1,7 @@
 // The library's small actions inside the engine's sequences, on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "NodesFixture.h"
@@ -117,11 +118,16 @@ TEST_F(YKActionsTest, RandomDelayInsideARepeatWaitsAtLeastMinAndLessThanMax) {
     runFor(12);
     ASSERT_GE(times.size(), 6u);
     int64_t last = start;
+    std::vector<int64_t> gaps;
     for (int64_t t : times) {
         EXPECT_GE(t - last, 1000);
         EXPECT_LT(t - last, 2000 + 20);  // plus at most one frame of dispatch
+        gaps.push_back(t - last);
         last = t;
     }
+    // Every pass draws its own length.
+    std::sort(gaps.begin(), gaps.end());
+    EXPECT_GT(gaps.back() - gaps.front(), 100);
 }
 
 TEST_F(YKActionsTest, RandomDelayDrawsANewLengthAtEveryStart) {
