@@ -4,6 +4,7 @@
 #include "NodesFixture.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/scene/Scheduler.h"
 #include "nodes/YKUtils.h"
 
 namespace nodestest {
@@ -641,6 +642,14 @@ TEST_F(YKBaseTouchTest, EndThisTouchOnATapDeliversTheClickNextFrame) {
     log.attach(node);
     down(1, Vec2(150, 150));
     node->endThisTouch(eng::TouchInput::getAllTouches().front());
+    // One one-shot call waits under "EndTouchId<n>", with the YKBase object as target.
+    void* target = static_cast<YKBase*>(node);
+    std::vector<std::string> keys;
+    for (int n = 1; n < 1000; ++n) {
+        std::string key = "EndTouchId" + std::to_string(n);
+        if (director->getScheduler()->isScheduled(key, target)) keys.push_back(key);
+    }
+    EXPECT_EQ(keys.size(), 1u);
     up(1, Vec2(150, 150));
     EXPECT_EQ(log.count("click"), 0u);
     frame();
