@@ -7,6 +7,7 @@
 
 #include "IoTestSupport.h"
 #include "engine/base/Log.h"
+#include "engine/data/Codec.h"
 #include "engine/data/Plist.h"
 #include "engine/platform/FileUtils.h"
 
@@ -141,19 +142,6 @@ TEST(Plist, WriterSortsKeys) {
     EXPECT_EQ(xml, plist::toXml(ValueMap{{"c", Value(3)}, {"a", Value(2)}, {"b", Value(1)}}));
 }
 
-TEST(Plist, Base64) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-        {std::string("\0\xff\x10", 3), "AP8Q"},
-    };
-    for (const auto& [raw, enc] : cases) {
-        EXPECT_EQ(plist::base64Encode(raw), enc);
-        EXPECT_EQ(plist::base64Decode(enc), raw);
-    }
-    EXPECT_EQ(plist::base64Decode("Zm9v\n YmFy\r\n"), "foobar");
-    EXPECT_EQ(plist::base64Decode("Zg==trailing"), "f");
-}
-
 // ---- the sample files ----
 
 class PlistRealdata : public ::testing::Test {
@@ -173,10 +161,12 @@ TEST_F(PlistRealdata, ParticleFiles) {
     EXPECT_EQ(peas.at("emitterType").asInt(), 0);
     EXPECT_EQ(peas.at("textureFileName"), Value("PeasTexture.png"));
     // The embedded texture is gzip data in base64.
-    std::string gz = plist::base64Decode(peas.at("textureImageData").asString());
-    ASSERT_GE(gz.size(), 2u);
-    EXPECT_EQ(static_cast<unsigned char>(gz[0]), 0x1f);
-    EXPECT_EQ(static_cast<unsigned char>(gz[1]), 0x8b);
+    std::string gz = eng::base64Decode(peas.at("textureImageData").asString());
+    ASSERT_TRUE(eng::isGzip(gz.data(), gz.size()));
+    std::vector<uint8_t> tiff;
+    ASSERT_TRUE(eng::inflateBytes(gz, tiff));
+    EXPECT_EQ(tiff.size(), 5714u);
+    EXPECT_EQ(std::string(tiff.begin(), tiff.begin() + 4), std::string("MM\0*", 4));
 
     ValueMap phoenix = read(dir + "particle-plist/Phoenix.plist");
     EXPECT_EQ(phoenix.at("emitterType").asInt(), 1);
