@@ -90,9 +90,23 @@ TEST_F(YKBaseTouchTest, PressedPictureIsSwappedInAndOut) {
     tap(1, Vec2(410, 410));
     EXPECT_EQ(pic->calls, (Calls{"add:_:on:async", "remove:_:async"}));
     pic->calls.clear();
-    pic->setSelectedFileName("btn_down.png");
+    {
+        std::string temporary = "~";  // the node keeps its own copy of the separator
+        pic->setSelectedSpriteSuffix(temporary.c_str(), "hd", false);
+    }
     tap(2, Vec2(410, 410));
+    EXPECT_EQ(pic->calls, (Calls{"add:~:hd", "remove:~"}));
+    pic->calls.clear();
+    advanceMs(300);
+    pic->setSelectedFileName("btn_down.png");
+    tap(3, Vec2(410, 410));
     EXPECT_EQ(pic->calls, (Calls{"add:|:btn_down.png", "remove:|"}));
+    pic->setSelectedSpriteSuffix(nullptr, nullptr, false);  // no pressed picture any more
+    EXPECT_EQ(pic->getSelectedSpriteSuffix(), "btn_down.png");
+    pic->calls.clear();
+    advanceMs(300);
+    tap(4, Vec2(410, 410));
+    EXPECT_TRUE(pic->calls.empty());
 }
 
 TEST_F(YKBaseTouchTest, TapOutsideOrOnADisabledOrHiddenNodeIsRefused) {
