@@ -92,6 +92,30 @@ TEST_F(ProgramTest, BrokenSourcesGiveNullAndTheGLLog) {
     EXPECT_FALSE(p.getCompileLog().empty());
 }
 
+TEST_F(ProgramTest, AFailedProgramDrawsNothingAndBreaksNothing) {
+    REQUIRE_GL();
+    auto* broken = new GLProgram();
+    LogCapture log;
+    EXPECT_FALSE(broken->initWithByteArrays(shaders::positionTextureColor_noMVP_vert, "void main() { nope; }"));
+    GLProgramState* state = GLProgramState::create(broken);
+    broken->release();
+    Renderer renderer;
+    renderer.setProjection(rt::pixelProjection());
+    V3F_C4B_T2F_Quad q1, q2;
+    setQuad(q1, Rect(0, 0, 10, 10), 0, 0, 1, 1, Color4B::WHITE);
+    setQuad(q2, Rect(20, 0, 10, 10), 0, 0, 1, 1, Color4B::WHITE);
+    QuadCommand bad, good;
+    Texture2D* red = rt::solidTexture(1, 1, Color4B(255, 0, 0, 255));
+    bad.init(0, red, state, BlendFunc::ALPHA_PREMULTIPLIED, &q1, 1, Mat4::IDENTITY);
+    good.init(0, red, nullptr, BlendFunc::ALPHA_PREMULTIPLIED, &q2, 1, Mat4::IDENTITY);
+    renderer.addCommand(&bad);
+    renderer.addCommand(&good);
+    renderer.render();
+    EXPECT_TRUE(rt::near(rt::pixelAt(5, 5), Color4B(0, 0, 0, 255)));
+    EXPECT_TRUE(rt::near(rt::pixelAt(25, 5), Color4B(255, 0, 0, 255)));
+    EXPECT_EQ(glGetError(), unsigned(GL_NO_ERROR));
+}
+
 TEST_F(ProgramTest, UniformsByNameAndLocation) {
     REQUIRE_GL();
     GLProgram* p = GLProgram::createWithByteArrays(shaders::positionTextureColor_noMVP_vert, kUniformColourFrag);
