@@ -390,6 +390,8 @@ void Renderer::drawBatch() {
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
     GLProgram* program = _batchMaterial.program;
+    // A program that failed to compile or link draws nothing (and breaks nothing).
+    if (!program || !program->isLinked() || program->getProgram() == 0) return;
     const Mat4& P = getCurrentProjection();
     if (_batchState) {
         _batchState->apply(P, Mat4::IDENTITY);

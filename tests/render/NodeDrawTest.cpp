@@ -272,6 +272,27 @@ TEST_F(NodeDrawTest, CaptureFromInsideAFrameLeavesTheFrameIntact) {
     picture->release();
 }
 
+TEST_F(NodeDrawTest, WithoutGLCapturesAreTransparentPicturesOfTheRightSize) {
+    RenderBackend* gl = rt::backend();
+    NullRenderBackend none(64, 48);
+    RenderBackend::setCurrent(&none);
+    Node* root = Node::create();
+    root->addChild(QuadNode::create(rt::solidTexture(1, 1, Color4B(255, 0, 0, 255)), 8, 8));
+    Image* img = Capture::captureNode(root, Rect(2, 3, 10, 6), false);
+    RenderBackend::setCurrent(gl);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->getWidth(), 10);
+    EXPECT_EQ(img->getHeight(), 6);
+    size_t nonZero = 0;
+    for (size_t i = 0; i < img->getDataLen(); ++i) nonZero += img->getData()[i] != 0;
+    EXPECT_EQ(nonZero, 0u);
+    img->release();
+    RenderBackend::setCurrent(&none);
+    EXPECT_EQ(Capture::captureScreenImage(), nullptr) << "no frame without GL";
+    EXPECT_FALSE(Capture::saveScreenToFile(rt::tempDir() + "none.png"));
+    RenderBackend::setCurrent(gl);
+}
+
 // --- clipping ------------------------------------------------------------------
 
 struct ClipCase {
