@@ -37,8 +37,8 @@ struct FakeTexture {
 
 class FakeTextures {
 public:
-    FakeTextures() { install(); }
-    ~FakeTextures() { eng::skel::setAtlasTextureHooks({}); }
+    FakeTextures() : _saved(eng::skel::atlasTextureHooks()) { install(); }
+    ~FakeTextures() { eng::skel::setAtlasTextureHooks(_saved); }
 
     void install() {
         eng::skel::AtlasTextureHooks h;
@@ -86,6 +86,9 @@ public:
     std::vector<std::unique_ptr<FakeTexture>> owned;
     std::string failPath;
     float defaultWidth = 256, defaultHeight = 128;
+
+private:
+    eng::skel::AtlasTextureHooks _saved;  // put back afterwards
 };
 
 struct Loaded {
