@@ -1,7 +1,6 @@
 #include "engine/events/EventDispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -26,21 +25,46 @@ struct Record {
     bool removed = false;
 };
 
-using DrawOrder = std::unordered_map<const Node*, size_t>;
+// Where a node stands among its siblings: drawn by local z-order, then arrival,
+// then place in the parent's list (a visit sorts its children stably).
+struct Step {
+    int z;
+    unsigned int arrival;
+    size_t index;
+};
 
-// Numbers every node of the tree in the order it is drawn: children sorted by
-// local z-order then arrival, the negative ones before the parent.
-void collectDrawOrder(Node* node, DrawOrder& order) {
-    std::vector<Node*> kids(node->getChildren().raw());
-    std::stable_sort(kids.begin(), kids.end(), [](const Node* a, const Node* b) {
-        if (a->getLocalZOrder() != b->getLocalZOrder()) return a->getLocalZOrder() < b->getLocalZOrder();
-        return a->getOrderOfArrival() < b->getOrderOfArrival();
-    });
-    size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collectDrawOrder(kids[i], order);
-    size_t index = order.size();
-    order.emplace(node, index);
-    for (; i < kids.size(); ++i) collectDrawOrder(kids[i], order);
+// The steps from `root` down to `node` (empty for the root itself). False when
+// the node is not in root's tree: a parent chain that does not reach it, or a
+// node that names a parent without being one of its children (a clipping
+// stencil, for one).
+bool pathFrom(const Node* root, const Node* node, std::vector<Step>& steps) {
+    steps.clear();
+    for (const Node* n = node; n != root; n = n->getParent()) {
+        const Node* parent = n->getParent();
+        if (!parent) return false;
+        const std::vector<Node*>& kids = parent->getChildren().raw();
+        auto it = std::find(kids.begin(), kids.end(), n);
+        if (it == kids.end()) return false;
+        steps.push_back({n->getLocalZOrder(), n->getOrderOfArrival(), static_cast<size_t>(it - kids.begin())});
+    }
+    std::reverse(steps.begin(), steps.end());
+    return true;
+}
+
+// True when the node at path `a` is drawn before the one at path `b`: below
+// their last shared ancestor the sibling order decides; when one is the
+// other's ancestor, a descendant under a negative z-order child is drawn before it.
+bool drawnBefore(const std::vector<Step>& a, const std::vector<Step>& b) {
+    const size_t shared = std::min(a.size(), b.size());
+    for (size_t i = 0; i < shared; ++i) {
+        if (a[i].index == b[i].index) continue;  // same parent, same index: the same node
+        if (a[i].z != b[i].z) return a[i].z < b[i].z;
+        if (a[i].arrival != b[i].arrival) return a[i].arrival < b[i].arrival;
+        return a[i].index < b[i].index;
+    }
+    if (a.size() < b.size()) return b[shared].z >= 0;  // a is b's ancestor
+    if (b.size() < a.size()) return a[shared].z < 0;   // b is a's ancestor
+    return false;                                      // the same node
 }
 } // namespace
 
@@ -91,9 +115,9 @@ struct EventDispatcher::Impl {
     }
 
     // The listeners of one id in calling order: negative fixed priorities, the
-    // scene-graph ones front to back, then the other fixed priorities.
-    // `order` is filled on first need and may be shared by several lookups of one dispatch.
-    std::vector<Record*> ordered(const std::string& id, DrawOrder& order) const {
+    // scene-graph ones front to back, then the other fixed priorities. Only the
+    // listeners' own nodes are placed in the draw order, not the whole tree.
+    std::vector<Record*> ordered(const std::string& id) const {
         std::vector<Record*> before, graph, after;
         for (Record* r : records) {
             if (r->listener->getListenerID() != id) continue;
@@ -106,27 +130,24 @@ struct EventDispatcher::Impl {
         std::stable_sort(after.begin(), after.end(), byPriority);
 
         std::vector<Record*> out(before);
-        if (!graph.empty()) {
-            Scene* running = Director::getInstance()->getRunningScene();
-            if (running) {
-                if (order.empty()) collectDrawOrder(running, order);
-                struct Keyed {
-                    Record* r;
-                    float globalZ;
-                    size_t index;
-                };
-                std::vector<Keyed> keyed;
-                for (Record* r : graph) {
-                    auto it = order.find(r->node);
-                    if (it != order.end()) keyed.push_back({r, r->node->getGlobalZOrder(), it->second});
-                }
-                // Drawn last, touched first.
-                std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-                    if (a.globalZ != b.globalZ) return a.globalZ > b.globalZ;
-                    return a.index > b.index;
-                });
-                for (const Keyed& k : keyed) out.push_back(k.r);
-            }
+        const Scene* running = graph.empty() ? nullptr : Director::getInstance()->getRunningScene();
+        if (running) {
+            struct Placed {
+                Record* r;
+                float globalZ;
+                std::vector<Step> path;
+            };
+            std::vector<Placed> placed;
+            placed.reserve(graph.size());
+            std::vector<Step> path;
+            for (Record* r : graph)
+                if (pathFrom(running, r->node, path)) placed.push_back({r, r->node->getGlobalZOrder(), path});
+            // Drawn last, touched first.
+            std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+                if (a.globalZ != b.globalZ) return a.globalZ > b.globalZ;
+                return drawnBefore(b.path, a.path);
+            });
+            for (const Placed& p : placed) out.push_back(p.r);
         }
         out.insert(out.end(), after.begin(), after.end());
         return out;
@@ -318,8 +339,7 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
 }
 
 void EventDispatcher::Impl::dispatchCustom(EventCustom* event) {
-    DrawOrder order;
-    for (Record* r : ordered(event->getEventName(), order)) {
+    for (Record* r : ordered(event->getEventName())) {
         if (!callable(r)) continue;
         event->setCurrentTarget(r->node);
         static_cast<EventListenerCustom*>(r->listener)->invoke(event);
@@ -328,8 +348,7 @@ void EventDispatcher::Impl::dispatchCustom(EventCustom* event) {
 }
 
 void EventDispatcher::Impl::dispatchKeyboard(EventKeyboard* event) {
-    DrawOrder order;
-    for (Record* r : ordered(EventListenerKeyboard::LISTENER_ID, order)) {
+    for (Record* r : ordered(EventListenerKeyboard::LISTENER_ID)) {
         if (!callable(r)) continue;
         auto* l = static_cast<EventListenerKeyboard*>(r->listener);
         event->setCurrentTarget(r->node);
@@ -345,9 +364,8 @@ void EventDispatcher::Impl::dispatchTouch(EventTouch* event) {
     const EventTouch::EventCode code = event->getEventCode();
     const bool finishing = code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED;
 
-    DrawOrder order;
-    const std::vector<Record*> single = ordered(EventListenerTouchOneByOne::LISTENER_ID, order);
-    const std::vector<Record*> multi = ordered(EventListenerTouchAllAtOnce::LISTENER_ID, order);
+    const std::vector<Record*> single = ordered(EventListenerTouchOneByOne::LISTENER_ID);
+    const std::vector<Record*> multi = ordered(EventListenerTouchAllAtOnce::LISTENER_ID);
     std::vector<Touch*> remaining = touches;
     bool stopped = false;
 
