@@ -73,6 +73,9 @@ struct EventDispatcher::Impl {
     std::vector<Record*> graveyard;  // removed, freed when no dispatch runs
     int depth = 0;                   // nesting of dispatches in progress
 
+    // Retains and records a listener that passed the registration checks.
+    void add(EventListener* listener, Node* node, int fixedPriority);
+
     Record* find(const EventListener* l) const {
         for (Record* r : records)
             if (r->listener == l) return r;
@@ -153,6 +156,9 @@ struct EventDispatcher::Impl {
         return out;
     }
 
+    // Pauses or resumes the listeners of `target` (and of its subtree).
+    void setPaused(Node* target, bool recursive, bool paused);
+
     static bool callable(const Record* r) {
         if (r->removed) return false;
         const EventListener* l = r->listener;
@@ -194,28 +200,41 @@ EventDispatcher::~EventDispatcher() {
 
 // --- registration ------------------------------------------------------------
 
+namespace {
+// The checks both kinds of registration share; false (with a log line) when
+// the listener cannot be added.
+bool acceptable(const EventListener* listener) {
+    if (!listener->checkAvailable()) {
+        logPrint(LOG_ERROR, kTag, "listener %s has no handler", listener->getListenerID().c_str());
+        return false;
+    }
+    if (listener->isRegistered()) {
+        logPrint(LOG_WARN, kTag, "listener %s is already registered", listener->getListenerID().c_str());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+void EventDispatcher::Impl::add(EventListener* listener, Node* node, int fixedPriority) {
+    listener->retain();
+    listener->_registered = true;
+    listener->_node = node;
+    listener->_fixedPriority = fixedPriority;
+    listener->_paused = node && !node->isRunning();
+    auto* r = new Record;
+    r->listener = listener;
+    r->node = node;
+    r->priority = fixedPriority;
+    records.push_back(r);
+}
+
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node) {
         logPrint(LOG_ERROR, kTag, "scene-graph listener needs a listener and a node");
         return;
     }
-    if (!listener->checkAvailable()) {
-        logPrint(LOG_ERROR, kTag, "listener %s has no handler", listener->getListenerID().c_str());
-        return;
-    }
-    if (listener->isRegistered()) {
-        logPrint(LOG_WARN, kTag, "listener %s is already registered", listener->getListenerID().c_str());
-        return;
-    }
-    listener->retain();
-    listener->_registered = true;
-    listener->_node = node;
-    listener->_fixedPriority = 0;
-    listener->_paused = !node->isRunning();
-    auto* r = new Record;
-    r->listener = listener;
-    r->node = node;
-    _impl->records.push_back(r);
+    if (acceptable(listener)) _impl->add(listener, node, 0);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority) {
@@ -224,23 +243,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
         logPrint(LOG_ERROR, kTag, "fixed priority 0 is reserved for scene-graph listeners");
         return;
     }
-    if (!listener->checkAvailable()) {
-        logPrint(LOG_ERROR, kTag, "listener %s has no handler", listener->getListenerID().c_str());
-        return;
-    }
-    if (listener->isRegistered()) {
-        logPrint(LOG_WARN, kTag, "listener %s is already registered", listener->getListenerID().c_str());
-        return;
-    }
-    listener->retain();
-    listener->_registered = true;
-    listener->_node = nullptr;
-    listener->_fixedPriority = fixedPriority;
-    listener->_paused = false;
-    auto* r = new Record;
-    r->listener = listener;
-    r->priority = fixedPriority;
-    _impl->records.push_back(r);
+    if (acceptable(listener)) _impl->add(listener, nullptr, fixedPriority);
 }
 
 EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& eventName,
@@ -282,20 +285,19 @@ void EventDispatcher::removeAllEventListeners() {
 
 // --- pause, resume, priority -------------------------------------------------
 
-void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
-    if (!target) return;
-    for (Record* r : _impl->records)
-        if (r->node == target) r->listener->_paused = true;
+void EventDispatcher::Impl::setPaused(Node* target, bool recursive, bool paused) {
+    for (Record* r : records)
+        if (r->node == target) r->listener->_paused = paused;
     if (recursive)
-        for (Node* c : target->getChildren()) pauseEventListenersForTarget(c, true);
+        for (Node* c : target->getChildren()) setPaused(c, true, paused);
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+    if (target) _impl->setPaused(target, recursive, true);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
-    if (!target) return;
-    for (Record* r : _impl->records)
-        if (r->node == target) r->listener->_paused = false;
-    if (recursive)
-        for (Node* c : target->getChildren()) resumeEventListenersForTarget(c, true);
+    if (target) _impl->setPaused(target, recursive, false);
 }
 
 void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
