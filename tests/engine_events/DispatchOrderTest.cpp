@@ -5,13 +5,6 @@ using namespace evtest;
 
 namespace {
 
-// Offers each touch to everybody: the journal then shows the calling order.
-ProbeOptions listenOnly() {
-    ProbeOptions o;
-    o.claim = false;
-    return o;
-}
-
 class DispatchOrderTest : public EventsTest {
 protected:
     // A full-window node whose listener only writes its name.
