@@ -10,11 +10,12 @@ thread_local std::vector<AutoreleasePool*> t_poolStack;
 
 Ref::~Ref() = default;
 
-void Ref::retain() { ++_referenceCount; }
+void Ref::retain() { _referenceCount.fetch_add(1, std::memory_order_relaxed); }
 
 void Ref::release() {
-    assert(_referenceCount > 0);
-    if (--_referenceCount == 0) delete this;
+    unsigned int before = _referenceCount.fetch_sub(1, std::memory_order_acq_rel);
+    assert(before > 0);
+    if (before == 1) delete this;
 }
 
 Ref* Ref::autorelease() {

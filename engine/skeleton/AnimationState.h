@@ -4,7 +4,10 @@
 //
 // Tracks. Each track has at most one current entry and a queue of entries
 // waiting behind it. Tracks are applied in index order; a higher track's keys
-// override a lower one's.
+// override a lower one's. apply() sets only what the current entries key:
+// everything else keeps the value it had (the setup pose, or what an earlier
+// animation left), so callers reset the skeleton to its setup pose when an
+// animation must start from it.
 //
 // Time. update(dt) scales dt by the state's timeScale (negative plays
 // backwards) and each entry's time by the entry's own timeScale. An entry's

@@ -242,6 +242,57 @@ TEST_F(NodeDrawTest, ScreenImageIsUpright) {
     EXPECT_EQ(back.getHeight(), rt::kHeight);
 }
 
+TEST_F(NodeDrawTest, CaptureFromInsideAFrameLeavesTheFrameIntact) {
+    Node* captured = QuadNode::create(rt::solidTexture(1, 1, Color4B(0, 0, 255, 255)), 8, 8);
+    Image* picture = nullptr;
+    Renderer* activeAfter = nullptr;
+    CustomCommand capture, check;
+    capture.init(0);
+    capture.func = [&] { picture = Capture::captureNode(captured, Rect(0, 0, 8, 8), false); };
+    check.init(0);
+    check.func = [&] { activeAfter = Renderer::getActive(); };
+    renderer.addCommand(&capture);
+    renderer.addCommand(&check);
+    QuadNode* after = QuadNode::create(rt::solidTexture(1, 1, Color4B(255, 0, 0, 255)), 10, 10);
+    after->setPosition(Vec2(20, 20));
+    // The frame draws into part of the surface: the capture must not reset that.
+    renderer.setProjection(rt::pixelProjection(32, 24));
+    renderer.setViewport(Rect(0, 0, 32, 24));
+    drawTree(after);
+    renderer.setViewport(Rect());
+    renderer.setProjection(rt::pixelProjection());
+    EXPECT_EQ(activeAfter, &renderer);
+    ASSERT_NE(picture, nullptr);
+    if (rt::hasGL()) {
+        EXPECT_TRUE(rt::near(imagePixel(picture, 4, 4), Color4B(0, 0, 255, 255)));
+        EXPECT_TRUE(rt::near(rt::pixelAt(25, 22), Color4B(255, 0, 0, 255)));
+        EXPECT_TRUE(rt::near(rt::pixelAt(5, 5), Color4B(0, 0, 0, 255)));
+        EXPECT_TRUE(rt::near(rt::pixelAt(40, 30), Color4B(0, 0, 0, 255)));
+    }
+    picture->release();
+}
+
+TEST_F(NodeDrawTest, WithoutGLCapturesAreTransparentPicturesOfTheRightSize) {
+    RenderBackend* gl = rt::backend();
+    NullRenderBackend none(64, 48);
+    RenderBackend::setCurrent(&none);
+    Node* root = Node::create();
+    root->addChild(QuadNode::create(rt::solidTexture(1, 1, Color4B(255, 0, 0, 255)), 8, 8));
+    Image* img = Capture::captureNode(root, Rect(2, 3, 10, 6), false);
+    RenderBackend::setCurrent(gl);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->getWidth(), 10);
+    EXPECT_EQ(img->getHeight(), 6);
+    size_t nonZero = 0;
+    for (size_t i = 0; i < img->getDataLen(); ++i) nonZero += img->getData()[i] != 0;
+    EXPECT_EQ(nonZero, 0u);
+    img->release();
+    RenderBackend::setCurrent(&none);
+    EXPECT_EQ(Capture::captureScreenImage(), nullptr) << "no frame without GL";
+    EXPECT_FALSE(Capture::saveScreenToFile(rt::tempDir() + "none.png"));
+    RenderBackend::setCurrent(gl);
+}
+
 // --- clipping ------------------------------------------------------------------
 
 struct ClipCase {
