@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/data/Codec.h"
 
 namespace eng::plist {
 namespace {
@@ -124,7 +125,7 @@ bool readElement(const tinyxml2::XMLElement* el, Value& out, int depth, std::str
     }
     if (std::strcmp(name, "data") == 0) {
         const char* t = el->GetText();
-        out = Value(base64Decode(t ? t : ""));
+        out = Value(eng::base64Decode(t ? t : ""));
         return true;
     }
     logPrint(LOG_WARN, kTag, "unknown element <%s> skipped (line %d)", name, el->GetLineNum());
@@ -255,7 +256,7 @@ void writeValue(std::string& out, const Value& v, int depth) {
             appendEscaped(out, s);
             out += "</string>\n";
         } else {
-            out += "<data>" + base64Encode(s) + "</data>\n";
+            out += "<data>" + eng::base64Encode(s) + "</data>\n";
         }
         return;
     }
@@ -270,17 +271,6 @@ std::string document(const Value& root) {
     writeValue(out, root, 0);
     out += "</plist>\n";
     return out;
-}
-
-constexpr const char* kB64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int b64Index(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+' || c == '-') return 62;
-    if (c == '/' || c == '_') return 63;
-    return -1;
 }
 
 } // namespace
@@ -353,51 +343,7 @@ std::string toXml(const Value& root) { return document(root); }
 std::string toXml(const ValueMap& root) { return document(Value(root)); }
 std::string toXml(const ValueVector& root) { return document(Value(root)); }
 
-std::string base64Decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() * 3 / 4);
-    uint32_t acc = 0;
-    int bits = 0;
-    for (char ch : text) {
-        if (ch == '=') break;
-        int idx = b64Index(static_cast<unsigned char>(ch));
-        if (idx < 0) continue;
-        acc = (acc << 6) | static_cast<uint32_t>(idx);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((acc >> bits) & 0xFF);
-        }
-    }
-    return out;
-}
-
-std::string base64Encode(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        uint32_t n = (static_cast<uint8_t>(bytes[i]) << 16) | (static_cast<uint8_t>(bytes[i + 1]) << 8) |
-                     static_cast<uint8_t>(bytes[i + 2]);
-        out += kB64[(n >> 18) & 63];
-        out += kB64[(n >> 12) & 63];
-        out += kB64[(n >> 6) & 63];
-        out += kB64[n & 63];
-    }
-    size_t rest = bytes.size() - i;
-    if (rest == 1) {
-        uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
-        out += kB64[(n >> 18) & 63];
-        out += kB64[(n >> 12) & 63];
-        out += "==";
-    } else if (rest == 2) {
-        uint32_t n = (static_cast<uint8_t>(bytes[i]) << 16) | (static_cast<uint8_t>(bytes[i + 1]) << 8);
-        out += kB64[(n >> 18) & 63];
-        out += kB64[(n >> 12) & 63];
-        out += kB64[(n >> 6) & 63];
-        out += '=';
-    }
-    return out;
-}
+std::string base64Decode(std::string_view text) { return eng::base64Decode(text); }
+std::string base64Encode(std::string_view bytes) { return eng::base64Encode(bytes); }
 
 } // namespace eng::plist

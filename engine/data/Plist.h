@@ -46,8 +46,7 @@ std::string toXml(const Value& root);
 std::string toXml(const ValueMap& root);
 std::string toXml(const ValueVector& root);
 
-// Base64 helpers used for <data>. Decoding skips characters outside the base64
-// alphabet (line breaks, spaces) and stops at the first "=".
+// The base64 codec used for <data> (the same as eng::base64Decode/Encode in Codec.h).
 std::string base64Decode(std::string_view text);
 std::string base64Encode(std::string_view bytes);
 

@@ -111,6 +111,17 @@ std::string FileUtils::withSlash(const std::string& path) {
 
 bool FileUtils::isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
 
+std::string FileUtils::getFileExtension(const std::string& path) const {
+    size_t slash = path.find_last_of('/');
+    size_t start = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot <= start) return {};
+    std::string ext = path.substr(dot);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
 std::string FileUtils::resolveSearchPath(const std::string& path) const {
     if (isAbsolutePath(path)) return withSlash(path);
     return _rootPath + withSlash(path);

@@ -78,6 +78,9 @@ public:
     void purgeCachedEntries();
 
     bool isAbsolutePath(const std::string& path) const;
+    // The extension of the last path component, with its dot, in lower case
+    // ("a/B.PNG" -> ".png"); "" when the name has none ("a.d/file", ".hidden").
+    std::string getFileExtension(const std::string& path) const;
     // A regular file found through the lookup.
     bool isFileExist(const std::string& filename) const;
     // A folder: an absolute path, or one found through the search paths.

@@ -19,7 +19,8 @@
 // Every write is crash-safe: the file goes to a temporary file, is synced and is
 // renamed over the old one, so a crash mid-write leaves the previous complete file.
 //
-// Reading. The file is read once, when the instance is made. A file that cannot
+// Reading. The file's place is fixed and the file read once, when the instance
+// is made (so set the writable folder before the first getInstance()). A file that cannot
 // be parsed is moved aside to "UserDefault.xml.corrupt" (replacing an older one),
 // a line is logged and the store starts empty; temporary files left by a cut-short
 // write are removed.

@@ -255,6 +255,14 @@ TEST_F(FileUtilsTest, PropertyListsRoundTripThroughFiles) {
     EXPECT_GE(log.count("plist"), 3u);
 }
 
+TEST_F(FileUtilsTest, FileExtensions) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"a/B.PNG", ".png"}, {"x.tar.gz", ".gz"}, {"a.d/file", ""}, {".hidden", ""}, {"dir/.hidden", ""},
+        {"name.", "."},      {"", ""},            {"plain", ""},
+    };
+    for (const auto& [path, ext] : cases) EXPECT_EQ(fu->getFileExtension(path), ext) << path;
+}
+
 TEST_F(FileUtilsTest, RelativeFileNamesHangFromTheOtherFilesFolder) {
     EXPECT_EQ(fu->fullPathFromRelativeFile("sheet.plist", "/res/ui/layout.json"), "/res/ui/sheet.plist");
     EXPECT_EQ(fu->fullPathFromRelativeFile("sheet.plist", "layout.json"), "sheet.plist");

@@ -245,6 +245,16 @@ TEST_F(UserDefaultTest, LeftoverTemporaryFilesAreRemovedOnLoad) {
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"UserDefault.xml", "UserDefault.xml.tmp.keep-me"}));
 }
 
+TEST_F(UserDefaultTest, AMissingStoreFolderIsCreatedOnTheFirstWrite) {
+    UserDefault::setStorePath(dir / "not/yet");
+    UserDefault* ud = UserDefault::getInstance();
+    EXPECT_EQ(ud->getIntegerForKey("theme_music", 4), 4);
+    ud->setIntegerForKey("theme_music", 1);
+    EXPECT_TRUE(iotest::exists(dir / "not/yet/UserDefault.xml"));
+    UserDefault::setStorePath(dir / "not/yet");
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("theme_music"), 1);
+}
+
 TEST_F(UserDefaultTest, UsesTheWritableFolderByDefault) {
     TempDir w;
     eng::FileUtils::getInstance()->setWritablePath(w / "store");
