@@ -94,6 +94,9 @@ public:
     // One frame in real-time mode: dt from the clock since the last frame.
     void mainLoop();
     void drawScene();
+    // Replaces the plain visit of the running scene when drawing (the renderer
+    // installs its frame begin/end here). Called only while a renderer is set.
+    void setDrawHook(std::function<void(Renderer*, Scene*)> hook) { _drawHook = std::move(hook); }
 
     float getDeltaTime() const { return _deltaTime; }
     unsigned int getTotalFrames() const { return _totalFrames; }
@@ -106,10 +109,12 @@ public:
     void setClearColor(const Color4F& c) { _clearColor = c; }
 
 private:
+    friend class TransitionScene;
     Director();
     ~Director() override;
     void setNextScene();
     void updateViewport();
+    void purgeScenes();
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
@@ -136,6 +141,10 @@ private:
     unsigned int _totalFrames = 0;
     std::function<void()> _purgeHook;
     Color4F _clearColor{0, 0, 0, 1};
+    std::function<void(Renderer*, Scene*)> _drawHook;
+    Size _requestedDesignSize{1363, 768};  // as asked; FIXED_* policies widen _designSize
+    bool _cleanupOldScene = false;          // the pending change cleans the leaving scene up
+    bool _scenesPurged = false;
 };
 
 } // namespace eng
