@@ -233,21 +233,22 @@ void Director::setNextScene() {
 
 void Director::purgeScenes() {
     _nextScene = nullptr;
-    if (Scene* running = _runningScene) {
-        _runningScene = nullptr;
+    Scene* running = _runningScene;
+    _runningScene = nullptr;
+    if (running) {
         if (running->isRunning()) {
             running->onExitTransitionDidStart();
             running->onExit();
         }
         running->cleanup();
-        running->release();
     }
     std::vector<Scene*> stack;
     stack.swap(_sceneStack);
     for (Scene* s : stack) {
-        s->cleanup();
+        if (s != running) s->cleanup();
         s->release();
     }
+    if (running) running->release();
     _sendCleanupToScene = false;
 }
 
