@@ -228,6 +228,13 @@ TEST_F(ActionsTest, RepeatForeverKeepsItsRhythm) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
 }
 
+TEST_F(ActionsTest, RepeatForeverOfAZeroLengthActionRunsOnceAFrame) {
+    int calls = 0;
+    node->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0), CallFunc::create([&] { ++calls; }), nullptr)));
+    frames(5);
+    EXPECT_EQ(calls, 5);
+}
+
 // A delay that picks a new length each time it starts (0.1 s, 0.2 s, 0.3 s, ...),
 // like the game's random delay.
 class GrowingDelay : public DelayTime {
