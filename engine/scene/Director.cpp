@@ -7,6 +7,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/TouchInput.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/Transition.h"
@@ -32,6 +33,8 @@ void Director::destroyInstance() {
     d->_scheduler->unscheduleUpdate(d->_actionManager);
     d->_scheduler->removeAllFunctionsToBePerformedInMainThread();
     d->_eventDispatcher->removeAllEventListeners();
+    // Fingers held in one run of the engine mean nothing to the next.
+    TouchInput::reset();
     s_director = nullptr;
     d->release();
 }
