@@ -6,6 +6,7 @@
 
 #include "NodesTestSupport.h"
 #include "engine/base/Log.h"
+#include "engine/render/RenderCaches.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -358,6 +359,31 @@ TEST_F(RealSpriteFramesTest, EditorSheetWithAByteOrderMark) {
     // Removing by file takes them all.
     cache()->removeSpriteFramesFromFile(file);
     EXPECT_EQ(cache()->getSpriteFrameCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SpriteFrameCacheTest, PurgingUnusedCachesKeepsWhatIsInUse) {
+    writePng("used.png", 4, 4, [](int, int) { return nodes::kRed; });
+    writePng("idle.png", 4, 4, [](int, int) { return nodes::kGreen; });
+    writeText("idle.plist", plistWith("<key>idle_f</key><dict><key>frame</key><string>{{0,0},{2,2}}</string></dict>",
+                                      metadata(2, "idle.png")));
+    ASSERT_TRUE(cache()->addSpriteFramesWithFile("idle.plist"));
+    Sprite* s = Sprite::create("used.png");
+    ASSERT_NE(s, nullptr);
+    s->retain();
+    AutoreleasePool::current()->clear();
+    TextureCache* tc = TextureCache::getInstance();
+    ASSERT_NE(tc->getTextureForKey("idle.png"), nullptr);
+    purgeUnusedRenderCaches();
+    EXPECT_EQ(cache()->getSpriteFrameByName("idle_f"), nullptr);
+    EXPECT_EQ(tc->getTextureForKey("idle.png"), nullptr);
+    EXPECT_EQ(tc->getTextureForKey("used.png"), s->getTexture());
+    s->release();
+    purgeUnusedRenderCaches();
+    EXPECT_EQ(tc->getTextureForKey("used.png"), nullptr);
 }
 
 } // namespace
