@@ -62,6 +62,10 @@ TEST_F(SpriteFrameCacheTest, ReadsEveryPackerFormat) {
          "<key>frame</key><string>{{8,9},{20,10}}</string><key>offset</key><string>{-1,2}</string>"
          "<key>sourceColorRect</key><string>{{1,0},{20,10}}</string><key>sourceSize</key><string>{24,16}</string>",
          {8, 9, 20, 10}, false, {-1, 2}, {24, 16}},
+        {"format 2 offset from the source colour rect", 2,
+         "<key>frame</key><string>{{0,0},{51,109}}</string>"
+         "<key>sourceColorRect</key><string>{{17,7},{51,109}}</string><key>sourceSize</key><string>{85,121}</string>",
+         {0, 0, 51, 109}, false, {0, -1}, {85, 121}},
         {"format 1 ignores a rotated key", 1,
          "<key>frame</key><string>{{0,0},{4,4}}</string><key>rotated</key><true/>",
          {0, 0, 4, 4}, false, {0, 0}, {4, 4}},
