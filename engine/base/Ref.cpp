@@ -46,8 +46,13 @@ bool AutoreleasePool::contains(const Ref* object) const {
 
 AutoreleasePool* AutoreleasePool::current() {
     if (t_poolStack.empty()) {
-        // Lives for the thread; never destroyed so objects autoreleased at exit stay valid.
-        static thread_local AutoreleasePool* base = new AutoreleasePool();
+        // The thread's own pool, made on first use; when the thread ends it
+        // releases what it still holds. The main thread's is drained every frame.
+        struct ThreadPool {
+            AutoreleasePool* pool = new AutoreleasePool();
+            ~ThreadPool() { delete pool; }
+        };
+        static thread_local ThreadPool base;
         (void)base;
     }
     return t_poolStack.back();
