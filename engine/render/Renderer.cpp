@@ -1,0 +1,488 @@
+#include "engine/render/Renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/base/Log.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
+#include "engine/render/GLProgramState.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/Texture2D.h"
+
+namespace eng {
+namespace {
+Renderer* g_active = nullptr;
+} // namespace
+
+// --- commands ------------------------------------------------------------------
+
+void GeometryCommand::setup(float globalOrder, unsigned int textureName, GLProgramState* state,
+                            const BlendFunc& blend, const Mat4& mv, uint32_t flags) {
+    _globalOrder = globalOrder;
+    _flags = flags;
+    _state = state;
+    _material.texture = textureName;
+    _material.blend = blend;
+    _material.program = state ? state->getGLProgram() : nullptr;
+    _material.state = (state && state->hasOwnUniforms()) ? state : nullptr;
+    _mv = mv;
+}
+
+void QuadCommand::init(float globalOrder, Texture2D* texture, GLProgramState* state, const BlendFunc& blend,
+                       const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& mv, uint32_t flags) {
+    init(globalOrder, texture ? texture->getName() : 0u, state, blend, quads, quadCount, mv, flags);
+}
+
+void QuadCommand::init(float globalOrder, unsigned int textureName, GLProgramState* state, const BlendFunc& blend,
+                       const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& mv, uint32_t flags) {
+    setup(globalOrder, textureName, state, blend, mv, flags);
+    _quads = quads;
+    _quadCount = quads ? quadCount : 0;
+}
+
+void TrianglesCommand::init(float globalOrder, Texture2D* texture, GLProgramState* state, const BlendFunc& blend,
+                            const Triangles& triangles, const Mat4& mv, uint32_t flags) {
+    init(globalOrder, texture ? texture->getName() : 0u, state, blend, triangles, mv, flags);
+}
+
+void TrianglesCommand::init(float globalOrder, unsigned int textureName, GLProgramState* state,
+                            const BlendFunc& blend, const Triangles& triangles, const Mat4& mv, uint32_t flags) {
+    setup(globalOrder, textureName, state, blend, mv, flags);
+    _triangles = triangles;
+    if (!_triangles.verts || !_triangles.indices) _triangles.vertCount = _triangles.indexCount = 0;
+}
+
+void CustomCommand::init(float globalOrder, const Mat4& transform, uint32_t flags) {
+    _globalOrder = globalOrder;
+    _transform = transform;
+    _flags = flags;
+}
+
+void CustomCommand::init(float globalOrder) { init(globalOrder, Mat4::IDENTITY, 0); }
+
+void GroupCommand::init(float globalOrder) {
+    _globalOrder = globalOrder;
+    _queueId = -1;
+}
+
+// --- renderer ------------------------------------------------------------------
+
+Renderer::Renderer() {
+    _queues.emplace_back();
+    _groupStack.push_back(0);
+    _verts.reserve(VBO_SIZE);
+    _indices.reserve(VBO_SIZE * 6 / 4);
+    if (!g_active) g_active = this;
+}
+
+Renderer::~Renderer() {
+    if (_contextId != 0 && RenderBackend::getCurrentContextId() == _contextId) {
+        if (_vbo) glDeleteBuffers(1, &_vbo);
+        if (_ibo) glDeleteBuffers(1, &_ibo);
+    }
+    if (g_active == this) g_active = nullptr;
+}
+
+Renderer* Renderer::getActive() { return g_active; }
+
+void Renderer::addCommand(RenderCommand* command) { addCommand(command, _groupStack.back()); }
+
+void Renderer::addCommand(RenderCommand* command, int id) {
+    if (!command) return;
+    if (id < 0 || static_cast<size_t>(id) >= _queues.size()) {
+        logPrint(LOG_WARN, "Renderer", "command for unknown render queue %d", id);
+        return;
+    }
+    if (command->getType() == RenderCommand::Type::GROUP) {
+        auto* g = static_cast<GroupCommand*>(command);
+        g->_queueId = static_cast<int>(_queues.size());
+        _queues.emplace_back();
+    }
+    _queues[static_cast<size_t>(id)].push_back(command);
+}
+
+void Renderer::pushGroup(int id) {
+    if (id < 0 || static_cast<size_t>(id) >= _queues.size()) {
+        logPrint(LOG_WARN, "Renderer", "pushGroup of unknown render queue %d", id);
+        id = _groupStack.back();
+    }
+    _groupStack.push_back(id);
+}
+
+void Renderer::popGroup() {
+    if (_groupStack.size() > 1) _groupStack.pop_back();
+}
+
+size_t Renderer::getQueuedCommandCount() const {
+    size_t n = 0;
+    for (const auto& q : _queues) n += q.size();
+    return n;
+}
+
+void Renderer::clearQueues() {
+    _queues.clear();
+    _queues.emplace_back();
+    _groupStack.assign(1, 0);
+}
+
+void Renderer::clear() {
+    if (!RenderBackend::isGLCurrent()) return;
+    RenderBackend::getCurrent()->bindDefaultFramebuffer();
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    glClearDepthf(1.f);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void Renderer::render() {
+    if (_rendering) {
+        logPrint(LOG_WARN, "Renderer", "render() while rendering is ignored");
+        return;
+    }
+    g_active = this;
+    _rendering = true;
+    _drawnBatches = _drawnVertices = _executedCommands = 0;
+    bool gl = RenderBackend::isGLCurrent();
+    Rect vp = _viewport;
+    if (vp.size.width <= 0 || vp.size.height <= 0) {
+        RenderBackend* b = RenderBackend::getCurrent();
+        vp = b ? Rect(0, 0, float(b->getWidth()), float(b->getHeight())) : Rect(0, 0, 1, 1);
+    }
+    _projectionStack.assign(1, _projection);
+    _viewportStack.assign(1, vp);
+    _scissorStack.clear();
+    _scissorEnabled = false;
+    _alphaTest = false;
+    _stencilDepth = 0;
+    invalidateStateCache();
+    if (gl) {
+        if (_autoClear) clear();
+        RenderBackend::getCurrent()->bindDefaultFramebuffer();
+        glViewport(int(vp.origin.x), int(vp.origin.y), int(vp.size.width), int(vp.size.height));
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_STENCIL_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlendEquation(GL_FUNC_ADD);
+    }
+    executeQueue(0);
+    flush();
+    if (gl) {
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_STENCIL_TEST);
+    }
+    _scissorEnabled = false;
+    clearQueues();
+    _rendering = false;
+}
+
+void Renderer::executeQueue(int id) {
+    // Execution may add queues (a custom command queueing a group is unusual
+    // but allowed), so take the queue out by value.
+    std::vector<RenderCommand*> queue = _queues[static_cast<size_t>(id)];
+    std::stable_sort(queue.begin(), queue.end(), [](const RenderCommand* a, const RenderCommand* b) {
+        return a->getGlobalOrder() < b->getGlobalOrder();
+    });
+    for (RenderCommand* cmd : queue) {
+        ++_executedCommands;
+        switch (cmd->getType()) {
+            case RenderCommand::Type::QUAD:
+            case RenderCommand::Type::TRIANGLES:
+                appendGeometry(static_cast<GeometryCommand*>(cmd));
+                break;
+            case RenderCommand::Type::CUSTOM: {
+                flush();
+                auto* c = static_cast<CustomCommand*>(cmd);
+                if (c->func) c->func();
+                invalidateStateCache();
+                break;
+            }
+            case RenderCommand::Type::GROUP: {
+                flush();
+                int q = static_cast<GroupCommand*>(cmd)->getRenderQueueID();
+                if (q > 0 && static_cast<size_t>(q) < _queues.size()) executeQueue(q);
+                flush();
+                break;
+            }
+            case RenderCommand::Type::UNKNOWN:
+                break;
+        }
+    }
+}
+
+RenderMaterial Renderer::resolveMaterial(const GeometryCommand* cmd) const {
+    RenderMaterial m = cmd->getMaterial();
+    if (_alphaTest) {
+        m.program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MVP);
+        m.state = nullptr;
+    } else if (!m.program) {
+        m.program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    }
+    return m;
+}
+
+void Renderer::appendGeometry(GeometryCommand* cmd) {
+    RenderMaterial m = resolveMaterial(cmd);
+    if (_batchOpen && m != _batchMaterial) flush();
+    if (!_batchOpen) {
+        _batchMaterial = m;
+        _batchState = m.state;
+        _batchOpen = true;
+    }
+    if (cmd->getType() == RenderCommand::Type::QUAD) {
+        auto* q = static_cast<QuadCommand*>(cmd);
+        size_t done = 0, total = q->getQuadCount();
+        while (done < total) {
+            size_t room = (VBO_SIZE - _verts.size()) / 4;
+            if (room == 0) {
+                flush();
+                _batchMaterial = m;
+                _batchState = m.state;
+                _batchOpen = true;
+                continue;
+            }
+            size_t n = std::min(room, total - done);
+            appendQuads(q, done, n);
+            done += n;
+        }
+    } else {
+        auto* t = static_cast<TrianglesCommand*>(cmd);
+        const auto& tri = t->getTriangles();
+        if (tri.vertCount > VBO_SIZE - 1) {
+            logPrint(LOG_WARN, "Renderer", "triangles command with %zu vertices dropped", tri.vertCount);
+            return;
+        }
+        if (_verts.size() + tri.vertCount > VBO_SIZE - 1) {
+            flush();
+            _batchMaterial = m;
+            _batchState = m.state;
+            _batchOpen = true;
+        }
+        appendTriangles(t);
+    }
+}
+
+void Renderer::appendQuads(const QuadCommand* cmd, size_t first, size_t count) {
+    const Mat4& mv = cmd->getModelView();
+    const float* M = mv.m;
+    size_t base = _verts.size();
+    const V3F_C4B_T2F* src = reinterpret_cast<const V3F_C4B_T2F*>(cmd->getQuads() + first);
+    _verts.resize(base + count * 4);
+    V3F_C4B_T2F* dst = _verts.data() + base;
+    for (size_t i = 0; i < count * 4; ++i) {
+        const Vec3& p = src[i].vertices;
+        dst[i].vertices = Vec3(M[0] * p.x + M[4] * p.y + M[8] * p.z + M[12],
+                               M[1] * p.x + M[5] * p.y + M[9] * p.z + M[13],
+                               M[2] * p.x + M[6] * p.y + M[10] * p.z + M[14]);
+        dst[i].colors = src[i].colors;
+        dst[i].texCoords = src[i].texCoords;
+    }
+    size_t ib = _indices.size();
+    _indices.resize(ib + count * 6);
+    uint16_t* idx = _indices.data() + ib;
+    for (size_t q = 0; q < count; ++q) {
+        auto v = static_cast<uint16_t>(base + q * 4);
+        // tl, bl, tr and tr, bl, br
+        idx[q * 6 + 0] = v;
+        idx[q * 6 + 1] = static_cast<uint16_t>(v + 1);
+        idx[q * 6 + 2] = static_cast<uint16_t>(v + 2);
+        idx[q * 6 + 3] = static_cast<uint16_t>(v + 2);
+        idx[q * 6 + 4] = static_cast<uint16_t>(v + 1);
+        idx[q * 6 + 5] = static_cast<uint16_t>(v + 3);
+    }
+}
+
+void Renderer::appendTriangles(const TrianglesCommand* cmd) {
+    const auto& tri = cmd->getTriangles();
+    const float* M = cmd->getModelView().m;
+    size_t base = _verts.size();
+    _verts.resize(base + tri.vertCount);
+    for (size_t i = 0; i < tri.vertCount; ++i) {
+        const Vec3& p = tri.verts[i].vertices;
+        V3F_C4B_T2F& d = _verts[base + i];
+        d.vertices = Vec3(M[0] * p.x + M[4] * p.y + M[8] * p.z + M[12], M[1] * p.x + M[5] * p.y + M[9] * p.z + M[13],
+                          M[2] * p.x + M[6] * p.y + M[10] * p.z + M[14]);
+        d.colors = tri.verts[i].colors;
+        d.texCoords = tri.verts[i].texCoords;
+    }
+    size_t ib = _indices.size();
+    _indices.resize(ib + tri.indexCount);
+    for (size_t i = 0; i < tri.indexCount; ++i) {
+        uint16_t ix = tri.indices[i];
+        if (ix >= tri.vertCount) ix = 0;  // out-of-range index: clamp rather than read past the vertices
+        _indices[ib + i] = static_cast<uint16_t>(base + ix);
+    }
+}
+
+void Renderer::ensureBuffers() {
+    uint32_t ctx = RenderBackend::getCurrentContextId();
+    if (_contextId != ctx) {
+        _vbo = _ibo = 0;
+        _contextId = ctx;
+    }
+    if (!_vbo) glGenBuffers(1, &_vbo);
+    if (!_ibo) glGenBuffers(1, &_ibo);
+}
+
+void Renderer::flush() {
+    if (!_batchOpen) return;
+    if (!_indices.empty()) drawBatch();
+    _verts.clear();
+    _indices.clear();
+    _batchOpen = false;
+    _batchState = nullptr;
+}
+
+void Renderer::drawBatch() {
+    ++_drawnBatches;
+    _drawnVertices += _verts.size();
+    if (!RenderBackend::isGLCurrent()) return;
+    ensureBuffers();
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_verts.size() * sizeof(V3F_C4B_T2F)), _verts.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indices.size() * sizeof(uint16_t)),
+                 _indices.data(), GL_STREAM_DRAW);
+    if (!_attribsReady) {
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        _attribsReady = true;
+    }
+    const GLsizei stride = sizeof(V3F_C4B_T2F);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+    GLProgram* program = _batchMaterial.program;
+    const Mat4& P = getCurrentProjection();
+    if (_batchState) {
+        _batchState->apply(P, Mat4::IDENTITY);
+        _usedProgram = program ? program->getProgram() : 0;
+    } else if (program) {
+        useProgram(program->getProgram());
+        program->setUniformsForBuiltins(P, Mat4::IDENTITY);
+    }
+    if (_alphaTest && program) program->setUniformLocationWith1f(program->getBuiltinLocationAlphaValue(), _alphaThreshold);
+    bindTexture(_batchMaterial.texture);
+    setBlendFunc(_batchMaterial.blend);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_SHORT, nullptr);
+}
+
+void Renderer::invalidateStateCache() {
+    _boundTexture = 0xFFFFFFFFu;
+    _usedProgram = 0xFFFFFFFFu;
+    _blendKnown = false;
+    _attribsReady = false;
+}
+
+void Renderer::bindTexture(unsigned int name) {
+    if (!RenderBackend::isGLCurrent() || name == _boundTexture) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    _boundTexture = name;
+}
+
+void Renderer::useProgram(unsigned int program) {
+    if (!RenderBackend::isGLCurrent() || program == _usedProgram) return;
+    glUseProgram(program);
+    _usedProgram = program;
+}
+
+void Renderer::setBlendFunc(const BlendFunc& blend) {
+    if (!RenderBackend::isGLCurrent()) return;
+    if (_blendKnown && blend == _blend) return;
+    if (blend == BlendFunc::DISABLE) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFunc(blend.src, blend.dst);
+    }
+    _blend = blend;
+    _blendKnown = true;
+}
+
+void Renderer::pushProjection(const Mat4& p) {
+    flush();
+    _projectionStack.push_back(p);
+}
+
+void Renderer::popProjection() {
+    flush();
+    if (_projectionStack.size() > 1) _projectionStack.pop_back();
+}
+
+void Renderer::pushViewport(const Rect& r) {
+    flush();
+    _viewportStack.push_back(r);
+    if (RenderBackend::isGLCurrent())
+        glViewport(int(r.origin.x), int(r.origin.y), int(r.size.width), int(r.size.height));
+}
+
+void Renderer::popViewport() {
+    flush();
+    if (_viewportStack.size() > 1) _viewportStack.pop_back();
+    const Rect& r = _viewportStack.back();
+    if (RenderBackend::isGLCurrent())
+        glViewport(int(r.origin.x), int(r.origin.y), int(r.size.width), int(r.size.height));
+}
+
+void Renderer::applyScissorState() {
+    if (!RenderBackend::isGLCurrent()) return;
+    if (_scissorEnabled) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(int(std::floor(_scissorRect.origin.x)), int(std::floor(_scissorRect.origin.y)),
+                  int(std::ceil(std::max(0.f, _scissorRect.size.width))),
+                  int(std::ceil(std::max(0.f, _scissorRect.size.height))));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void Renderer::setScissor(bool enabled, const Rect& pixels) {
+    flush();
+    _scissorEnabled = enabled;
+    _scissorRect = enabled ? pixels : Rect();
+    applyScissorState();
+}
+
+void Renderer::pushScissor(const Rect& pixels) {
+    _scissorStack.push_back({_scissorEnabled, _scissorRect});
+    Rect r = pixels;
+    if (_scissorEnabled) {
+        float x0 = std::max(r.getMinX(), _scissorRect.getMinX()), y0 = std::max(r.getMinY(), _scissorRect.getMinY());
+        float x1 = std::min(r.getMaxX(), _scissorRect.getMaxX()), y1 = std::min(r.getMaxY(), _scissorRect.getMaxY());
+        r = Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+    }
+    setScissor(true, r);
+}
+
+void Renderer::popScissor() {
+    if (_scissorStack.empty()) {
+        setScissor(false, Rect());
+        return;
+    }
+    ScissorState s = _scissorStack.back();
+    _scissorStack.pop_back();
+    setScissor(s.enabled, s.rect);
+}
+
+void Renderer::setAlphaTest(bool on, float threshold) {
+    flush();
+    _alphaTest = on;
+    _alphaThreshold = threshold;
+}
+
+} // namespace eng

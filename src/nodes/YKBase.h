@@ -1,0 +1,440 @@
+#pragma once
+// YKBase: the mix-in that makes an engine node interactive. Every node kind of
+// the library derives from an engine node class first and from YKBase second.
+//
+// It gives its node touch listeners (registered on enter, removed on exit),
+// hit testing, click, double click, drag, pinch zoom and rotation, press
+// feedback, a selected state, ending a touch from code; and the node state of
+// the library: enabled and grey states, opacity and colour over a subtree,
+// canned actions, saved properties, user data, following another node,
+// conversions between node spaces and cloning.
+//
+// Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/math/Math.h"
+#include "nodes/YKTouchEvent.h"
+
+namespace eng {
+class Action;
+class Event;
+class EventDispatcher;
+class EventListener;
+class EventListenerCustom;
+class EventListenerTouchAllAtOnce;
+class EventListenerTouchOneByOne;
+class Node;
+class Ref;
+class Scheduler;
+class Touch;
+} // namespace eng
+
+using YKTouchCallback = std::function<void(eng::Node*, YKTouchEvent*)>;
+using YKTouchCheckCallback = std::function<bool(eng::Node*, YKTouchEvent*)>;
+using YKSelectedCallback = std::function<void(eng::Node*, bool)>;
+
+class YKBase {
+public:
+    // The custom event that ends every touch in progress (a full-screen advert starts).
+    static constexpr const char* FREE_STARTED_EVENT = "_qmGetFreeStartedYKBase";
+    // Passed as z-order to cloneToNode: keep the source node's local z-order.
+    static constexpr int KEEP_Z_ORDER = -99999;
+
+    // --- callbacks ----------------------------------------------------------
+    void setOnTouchAble(const YKTouchCheckCallback& f) { onTouchAble = f; }
+    void setOnWillMoveTo(const YKTouchCheckCallback& f);
+    void setOnMoving(const YKTouchCallback& f);
+    void setOnMoveEnded(const YKTouchCallback& f);
+    void setOnClick(const YKTouchCallback& f);
+    void setOnDoubleClick(const YKTouchCallback& f);
+    void setOnTouchEnded(const YKTouchCallback& f) { onTouchEnded = f; }
+    void setOnTouchCancelled(const YKTouchCallback& f) { onTouchCancelled = f; }
+    void setOnSelected(const YKSelectedCallback& f) { onSelected = f; }
+
+    // Each touch step goes through these; node kinds override and chain to them.
+    virtual bool doEventTouchAble(eng::Node* node, YKTouchEvent* event);
+    virtual void doEventClick(eng::Node* node, YKTouchEvent* event);
+    virtual void doEventDblClick(eng::Node* node, YKTouchEvent* event);
+    virtual bool doEventWillMoveTo(eng::Node* node, YKTouchEvent* event);
+    virtual void doEventMoving(eng::Node* node, YKTouchEvent* event);
+    virtual void doEventMoveEnded(eng::Node* node, YKTouchEvent* event);
+    virtual void doEventSelected(eng::Node* node, bool selected);
+    virtual void doEventTouchEnded(eng::Node* node, YKTouchEvent* event);
+    virtual void doEventTouchCancelled(eng::Node* node, YKTouchEvent* event);
+    // Called first in the node kind's enter and exit hooks.
+    virtual void doOnEnter();
+    virtual void doOnExit();
+
+    virtual ~YKBase();
+
+    // --- touch settings -----------------------------------------------------
+    virtual int64_t getDoubleClickSpeed() { return doubleClickSpeed; }
+    virtual void setDoubleClickSpeed(int64_t ms) { doubleClickSpeed = ms; }
+    virtual bool getClickEffect() { return clickEffect; }
+    virtual void setClickEffect(bool on) { clickEffect = on; }
+    virtual bool getHorizontalMove() { return horizontalMove; }
+    virtual void setHorizontalMove(bool on) { horizontalMove = on; }
+    virtual bool getVerticalMove() { return verticalMove; }
+    virtual void setVerticalMove(bool on) { verticalMove = on; }
+    virtual bool getMoveEffect() { return moveEffect; }
+    virtual void setMoveEffect(bool on) { moveEffect = on; }
+    virtual const eng::Rect& getMoveAbleRect() { return moveAbleRect; }
+    virtual void setMoveAbleRect(const eng::Rect& r) { moveAbleRect = r; }
+    virtual float getZoomMinScale() { return zoomMinScale; }
+    virtual void setZoomMinScale(float s) { zoomMinScale = s; }
+    virtual float getZoomMaxScale() { return zoomMaxScale; }
+    virtual void setZoomMaxScale(float s) { zoomMaxScale = s; }
+    virtual bool getEffectOpacityEnabled() { return effectOpacityEnabled; }
+    virtual void setEffectOpacityEnabled(bool on) { effectOpacityEnabled = on; }
+    virtual uint8_t getEffectOpacity() { return effectOpacity; }
+    virtual void setEffectOpacity(uint8_t o) { effectOpacity = o; }
+    virtual bool getEffectColorEnabled() { return effectColorEnabled; }
+    virtual void setEffectColorEnabled(bool on) { effectColorEnabled = on; }
+    virtual const eng::Color3B& getEffectColor() { return effectColor; }
+    virtual void setEffectColor(const eng::Color3B& c) { effectColor = c; }
+    virtual bool getTouchOneNodeOnce() { return touchOneNodeOnce; }
+    virtual void setTouchOneNodeOnce(bool on) { touchOneNodeOnce = on; }
+
+    // --- listeners ----------------------------------------------------------
+    virtual void autoAddTouchEventListener();
+    virtual void addTouchEventListener(bool oneByOne, bool allAtOnce);
+    virtual void removeTouchEventListener();
+
+    // --- hit test and touch handlers ----------------------------------------
+    virtual bool containsTouchLocation(eng::Touch* touch);
+    virtual bool touchBegan(eng::Touch* touch, eng::Event* event);
+    virtual void touchMoved(eng::Touch* touch, eng::Event* event);
+    virtual void touchEnded(eng::Touch* touch, eng::Event* event);
+    virtual void touchCancelled(eng::Touch* touch, eng::Event* event);
+    virtual void touchesBegan(const std::vector<eng::Touch*>& touches, eng::Event* event);
+    virtual void touchesMoved(const std::vector<eng::Touch*>& touches, eng::Event* event);
+    virtual void touchesEnded(const std::vector<eng::Touch*>& touches, eng::Event* event);
+    virtual void touchesCancelled(const std::vector<eng::Touch*>& touches, eng::Event* event);
+
+    virtual int getAnimationActionTag() { return animationActionTag; }
+    virtual void setAnimationActionTag(int tag) { animationActionTag = tag; }
+
+    // --- operations every node kind implements --------------------------------
+    virtual void loadSpriteTexture(bool async) = 0;
+    virtual void unloadSpriteTexture() = 0;
+    virtual eng::Size getContentScaleSize() = 0;
+    virtual eng::Rect getContentRectInWorld() = 0;
+    virtual eng::Rect getContentRectInNode() = 0;
+
+    // --- opacity and colour over a subtree --------------------------------------
+    virtual void setOpacityAndChildren(uint8_t opacity);
+    virtual void setColorAndChildren(const eng::Color3B& color);
+
+    // --- canned actions -------------------------------------------------------
+    virtual void runActionFadeIn(float duration, float delay, bool show, int depth, bool stopFirst);
+    virtual void runActionFadeInCurrentOpacity(float duration, float delay, bool show, int depth, bool stopFirst);
+    virtual void runActionFadeInSavedOpacity(float duration, float delay, bool show, int depth, bool stopFirst);
+    virtual void runActionFadeOut(float duration, float delay, bool hide, int depth, bool stopFirst);
+    // target: 0..255 an opacity, -1 back to each node's present opacity, -2 to
+    // the saved opacity; other negative values start from 0.
+    virtual void runActionFadeTo(float duration, int target, float delay, bool show, int depth, bool stopFirst);
+    virtual void runActionMoveIn(float duration, const eng::Vec2& offset, float delay);
+    virtual void runActionMoveOut(float duration, const eng::Vec2& offset, float delay);
+    virtual void runActionMoveTo(float duration, const eng::Vec2& to, float delay);
+    virtual void runActionDelayRemoveSelf(float delay);
+    virtual void runActionDelay(float delay, const std::function<void()>& fn);
+    virtual void runActionRepeat(float interval, unsigned int count, const std::function<void()>& fn);
+    virtual void runActionRepeatForever(float interval, const std::function<void()>& fn);
+
+    virtual YKBase* clone(bool withTouch, bool withPlainNodes) = 0;
+
+    // --- enabled and grey ---------------------------------------------------------
+    virtual void setEnabled(bool enabled, bool recursive);
+    virtual bool isEnabled() { return enabled; }
+    virtual void setGrayEnabled(bool gray, bool recursive);
+    virtual bool isGrayEnabled() { return grayEnabled; }
+
+    // Pressed and disabled pictures: a separator starting with "|" makes the
+    // suffix a whole file name.
+    virtual void loadSpriteTextureAddSuffix(const char* separator, const char* suffix, bool async) = 0;
+    virtual void loadSpriteTextureRemoveSuffix(const char* separator, bool async) = 0;
+
+    // --- capabilities -----------------------------------------------------------
+    void setClickAble(bool able);
+    bool isClickAble() const { return clickAble; }
+    void setMoveAble(bool able);
+    bool isMoveAble() const { return moveAble; }
+    void setZoomAble(bool able, bool anchorToPinchCenter);
+    bool isZoomAble() const { return zoomAble; }
+    void setRotateAble(bool able, bool anchorToPinchCenter);
+    bool isRotateAble() const { return rotateAble; }
+    void setRelativeMove(bool on) { relativeMove = on; }
+    bool isRelativeMove() const { return relativeMove; }
+    void setInvisibleTouchAble(bool on) { invisibleTouchAble = on; }
+    bool isInvisibleTouchAble() const { return invisibleTouchAble; }
+
+    void setTouchPriority(int priority);
+    int getTouchPriority() const { return touchPriority; }
+    void setTouchSwallowsTouches(bool swallow);
+    bool isTouchSwallowsTouches() const { return touchSwallowsTouches; }
+    void setAutoRegisterTouchEventListener(bool on, bool recursive);
+    bool isAutoRegisterTouchEventListener() const { return autoRegisterTouchEventListener; }
+    void resetVariable();
+
+    // --- custom hit rectangles ------------------------------------------------------
+    void setCustomizeTouchRect(const eng::Rect& rect, bool inNodeSpace);
+    void setCustomizeHollowTouchRect(const eng::Rect& rect);
+    const eng::Rect& getCustomizeTouchRect() const { return customTouchRect; }
+    const eng::Rect& getCustomizeHollowTouchRect() const { return hollowTouchRect; }
+    void cancelCustomizeTouchRect() { customTouchRectEnabled = false; }
+    void cancelCustomizeHollowTouchRect() { hollowTouchRectEnabled = false; }
+    bool isCustomizeTouchRectEnabled() const { return customTouchRectEnabled; }
+
+    // --- ending a touch from code ------------------------------------------------------
+    // Ends the touch as if the finger had been lifted, on the next scheduler pass.
+    void endThisTouch(eng::Touch* touch);
+    // Forgets the touch at once; no callback runs.
+    void cancelThisTouch(eng::Touch* touch);
+    bool isClick() const { return clickCandidate; }
+    void setIsClick(bool click) { clickCandidate = click; }
+    bool isTouchStarted() const { return touchStarted; }
+    bool isEndedByCode() const { return endedByCode; }
+    static int getGlobalMovingTouchId() { return globalMovingTouchId; }
+
+    // --- press feedback ------------------------------------------------------------------
+    void setEffect(bool on);
+    void setIsSelected(bool selected);
+    bool isSelected() const { return selected; }
+    void defaultClickMoveEffect();
+    void noClickMoveEffect();
+    // The separator pointer is kept, not copied; a null suffix keeps the old one.
+    void setSelectedSpriteSuffix(const char* separator, const char* suffix, bool async);
+    void setSelectedFileName(const char* file) { setSelectedSpriteSuffix("|", file, false); }
+    const char* getSelectedSpriteSeparator() const { return selectedSpriteSeparator; }
+    const std::string& getSelectedSpriteSuffix() const { return selectedSpriteSuffix; }
+    void setDisabledSpriteSuffix(const char* separator, const char* suffix);
+    void setDisabledFileName(const char* file) { setDisabledSpriteSuffix("|", file); }
+    const char* getDisabledSpriteSeparator() const { return disabledSpriteSeparator; }
+    const std::string& getDisabledSpriteSuffix() const { return disabledSpriteSuffix; }
+    void setNormalFileName(const char* file) { normalFileName = file ? file : ""; }
+    const std::string& getNormalFileName() const { return normalFileName; }
+
+    // --- node access -----------------------------------------------------------------
+    eng::Node* nodeInstance();
+    const eng::Node* nodeInstance() const;
+    static YKBase* convertToYKBase(eng::Node* node);
+    // 1 sprite kinds, 2 layer kinds, 3 skeletal animations, 4 3D sprites, 0 otherwise.
+    static int nodeYKInstanceType(eng::Node* node);
+    int getYKInstanceType();
+    // A new event record for the touch; the caller frees it.
+    YKTouchEvent* newTouchEvent(eng::Touch* touch);
+
+    // --- saved properties -------------------------------------------------------------
+    void saveCurrentPosition();
+    void restoreSavedPosition(float duration);
+    void restoreSavedPosition(float duration, bool enabledDuring, bool enabledAfter, bool recursive, float delay,
+                              const std::function<void()>& fn);
+    void saveCurrentScale();
+    void restoreSavedScale(float duration);
+    void saveCurrentZOrder();
+    void restoreSavedZOrder();
+    void saveCurrentGlobalZOrder();
+    void restoreSavedGlobalZOrder();
+    void saveCurrentRotation();
+    void restoreSavedRotation(float duration);
+    void saveCurrentVisible();
+    void restoreSavedVisible();
+    void saveCurrentEnabled(bool recursive);
+    void restoreSavedEnabled(bool recursive);
+    void saveCurrentOpacity();
+    void restoreSavedOpacity(float duration);
+    void saveCurrentProperties();
+
+    const eng::Vec2& getSavedPosition() const { return savedPosition; }
+    void setSavedPosition(const eng::Vec2& p) { savedPosition = p; }
+    float getSavedScale() const { return savedScaleX; }
+    float getSavedScaleX() const { return savedScaleX; }
+    float getSavedScaleY() const { return savedScaleY; }
+    void setSavedScaleX(float s) { savedScaleX = s; }
+    void setSavedScaleY(float s) { savedScaleY = s; }
+    int getSavedZOrder() const { return savedZOrder; }
+    void setSavedZOrder(int z) { savedZOrder = z; }
+    int getSavedGlobalZOrder() const { return savedGlobalZOrder; }
+    void setSavedGlobalZOrder(int z) { savedGlobalZOrder = z; }
+    float getSavedRotation() const { return savedRotation; }
+    void setSavedRotation(float r) { savedRotation = r; }
+    bool getSavedVisible() const { return savedVisible; }
+    void setSavedVisible(bool v) { savedVisible = v; }
+    uint8_t getSavedOpacity() const { return savedOpacity; }
+    void setSavedOpacity(uint8_t o) { savedOpacity = o; }
+    bool getSavedEnabled() const { return savedEnabled; }
+    // With recursive, also the direct YKBase children (one level only).
+    void setSavedEnabled(bool value, bool recursive);
+
+    // --- user data --------------------------------------------------------------------
+    void setUserTag(float tag) { userTag = tag; }
+    float getUserTag() const { return userTag; }
+    void setUserString(const std::string& s) { userString = s; }
+    const std::string& getUserString() const { return userString; }
+    void setUserRef(eng::Ref* ref);
+    eng::Ref* getUserRef() const { return userRef; }
+
+    // --- following ----------------------------------------------------------------------
+    // Each frame while both run: take the target's world position (plus offset),
+    // and optionally its scale and rotation. The target is not retained.
+    void followNode(eng::Node* target, const eng::Vec2& offset, bool followScale, bool followRotation);
+    eng::Node* getFollowingNode() const { return followTarget; }
+
+    // --- geometry -----------------------------------------------------------------------
+    eng::Vec2 getPositionWorld();
+    void setPositionWorld(const eng::Vec2& world);
+    void setPositionFromNode(eng::Node* n);
+    eng::Vec2 getPositionInNode(eng::Node* n);
+    eng::Vec2 getPositionFromNode(eng::Node* n);
+    eng::Vec2 getScaleInNode(eng::Node* n);
+    eng::Vec2 getScaleFromNode(eng::Node* n);
+    float getRotationInNode(eng::Node* n);
+    eng::Vec2 getRotationInNodeXY(eng::Node* n);
+    float getRotationFromNode(eng::Node* n);
+    eng::Vec2 getRotationFromNodeXY(eng::Node* n);
+
+    // --- cloning --------------------------------------------------------------------------
+    static void copyProperties(YKBase* from, YKBase* to, bool withTouch);
+    void cloneSubNodes(eng::Node* from, eng::Node* to, bool withTouch, bool withPlainNodes);
+    YKBase* cloneToNode(eng::Node* target, int zOrder, bool withTouch, bool withPlainNodes);
+
+    // --- grey program -------------------------------------------------------------------
+    // Puts the grey program on an engine node (gray) or the standard textured
+    // program back (not gray); nodes that draw no picture ignore it. Empty until
+    // the shader sprites install it.
+    using GrayProgramHandler = std::function<void(eng::Node* node, bool gray)>;
+    static void setGrayProgramHandler(GrayProgramHandler handler);
+
+    // Plain engine children that cloneSubNodes copies when asked to (colour and
+    // gradient layers are built in); the picture kinds add sprite and nine-slice
+    // copies here. Returns null for a kind it does not copy.
+    using PlainNodeCloner = std::function<eng::Node*(eng::Node* child)>;
+    static void setPlainNodeCloner(PlainNodeCloner cloner);
+
+protected:
+    YKBase();
+    YKBase(const YKBase&) = delete;
+    YKBase& operator=(const YKBase&) = delete;
+
+    // The node kind's answer for nodeYKInstanceType (0 here).
+    virtual int ykInstanceKind() const { return 0; }
+
+    // Capabilities and touch settings.
+    bool clickAble = false;
+    bool moveAble = false;
+    bool zoomAble = false;
+    bool rotateAble = false;
+    bool anchorToPinchCenter = false;
+    bool enabled = true;
+    bool invisibleTouchAble = false;
+    bool touchSwallowsTouches = true;
+    int touchPriority = 0;
+    bool touchOneNodeOnce = true;
+    bool relativeMove = true;
+    bool horizontalMove = true;
+    bool verticalMove = true;
+    eng::Rect moveAbleRect{0, 0, 0, 0};
+    float zoomMinScale = 0.5f;
+    float zoomMaxScale = 2.0f;
+    int64_t doubleClickSpeed = 250;
+    bool customTouchRectEnabled = false;
+    bool customTouchRectInNode = true;
+    eng::Rect customTouchRect;
+    bool hollowTouchRectEnabled = false;
+    eng::Rect hollowTouchRect;
+    bool autoRegisterTouchEventListener = true;
+    int animationActionTag = 0;
+
+    // Press feedback.
+    bool clickEffect = true;
+    bool moveEffect = true;
+    bool effectColorEnabled = true;
+    eng::Color3B effectColor{166, 166, 166};
+    bool effectOpacityEnabled = true;
+    uint8_t effectOpacity = 200;
+    bool selected = false;
+    const char* selectedSpriteSeparator = nullptr;
+    std::string selectedSpriteSuffix;
+    bool selectedSpriteAsync = false;
+    const char* disabledSpriteSeparator = nullptr;
+    std::string disabledSpriteSuffix;
+    std::string normalFileName;
+
+    // Callbacks.
+    YKTouchCheckCallback onTouchAble;
+    YKTouchCheckCallback onWillMoveTo;
+    YKTouchCallback onMoving;
+    YKTouchCallback onMoveEnded;
+    YKTouchCallback onClick;
+    YKTouchCallback onDoubleClick;
+    YKTouchCallback onTouchEnded;
+    YKTouchCallback onTouchCancelled;
+    YKSelectedCallback onSelected;
+
+    // Touch state.
+    bool touchStarted = false;
+    int movingTouchId = -1;
+    int firstTouchId = -1;
+    int secondTouchId = -1;
+    bool endedByCode = false;
+    bool clickCandidate = false;
+    bool secondFingerSeen = false;
+    bool twoFingerActive = false;
+    eng::Vec2 nodeStartPosition;
+    eng::Vec2 touchStartInParent, touchStartInWorld;
+    eng::Vec2 lastTouchInParent, lastTouchInWorld;
+    eng::Vec2 dragOrigin;
+    eng::Vec2 maxDragOffset;
+    int64_t touchStartTime = 0;
+    bool lastMoveRight = false, lastMoveUp = false;
+    bool firstMove = true;
+    int64_t lastClickTime = 0;
+    double lastPinchDistance = 0, lastPinchAngle = 0;
+    eng::EventListenerTouchOneByOne* touchOneByOneListener = nullptr;
+    eng::EventListenerTouchAllAtOnce* touchAllAtOnceListener = nullptr;
+    eng::EventListenerCustom* freeStartedListener = nullptr;
+
+    static int globalMovingTouchId;
+
+    // Node state.
+    bool grayEnabled = false;
+    float userTag = -1;
+    std::string userString;
+    eng::Ref* userRef = nullptr;
+    eng::Vec2 savedPosition{0, 0};
+    float savedScaleX = 1, savedScaleY = 1;
+    int savedZOrder = 0;
+    int savedGlobalZOrder = 0;
+    float savedRotation = 0;
+    bool savedEnabled = true;
+    bool savedVisible = true;
+    uint8_t savedOpacity = 255;
+    eng::Node* followTarget = nullptr;
+    eng::Vec2 followOffset;
+    bool followScale = false, followRotation = false;
+
+private:
+    bool pressFeedbackWanted() const;
+    void pressFeedbackOff();
+    bool effectOnByTouch = false;
+    eng::Vec2 toParentSpace(const eng::Vec2& world);
+    void onFreeStarted();
+    void followStep();
+    // The scheduler and dispatcher this object used, held so that the destructor
+    // can cancel what is still pending even after the node part is gone.
+    eng::Scheduler* scheduler();
+    eng::Scheduler* heldScheduler = nullptr;
+    eng::EventDispatcher* heldDispatcher = nullptr;
+    std::vector<std::string> pendingEndKeys;
+    void cancelPendingEnds();
+    static void applyGrayProgram(eng::Node* node, bool gray);
+    static eng::Node* clonePlainNode(eng::Node* child);
+    static void fadeNodeTo(eng::Node* node, float duration, int target, uint8_t savedOpacity, float delay, bool show,
+                           bool stopFirst);
+    static void fadeNodeOut(eng::Node* node, float duration, float delay, bool hide, bool stopFirst);
+};

@@ -1,0 +1,312 @@
+#include "nodes/YKLayer.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/scene/Director.h"
+#include "nodes/YKUtils.h"
+
+// --- scissor state ------------------------------------------------------------
+
+YKScissorBackend YKScissorBackend::inMemory() {
+    struct State {
+        bool enabled = false;
+        eng::Rect box;
+    };
+    auto state = std::make_shared<State>();
+    YKScissorBackend b;
+    b.isEnabled = [state] { return state->enabled; };
+    b.getBox = [state] { return state->box; };
+    b.setEnabled = [state](bool on) { state->enabled = on; };
+    b.setBox = [state](int x, int y, int w, int h) {
+        state->box = eng::Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                               static_cast<float>(h));
+    };
+    b.restoreViewport = [] {};
+    return b;
+}
+
+YKScissorBackend& YKScissorBackend::current() {
+    static YKScissorBackend backend = inMemory();
+    return backend;
+}
+
+namespace {
+void queueOrRun(eng::Renderer* renderer, float z, const std::function<void()>& fn) {
+    YKScissorBackend& b = YKScissorBackend::current();
+    if (b.queueCommand)
+        b.queueCommand(renderer, z, fn);
+    else
+        fn();
+}
+
+int trunc(float v) { return static_cast<int>(v); }
+} // namespace
+
+// --- construction --------------------------------------------------------------
+
+YKLayer* YKLayer::create() {
+    auto* layer = new YKLayer();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+YKLayer::YKLayer() {
+    setCascadeOpacityEnabled(true);
+    setCascadeColorEnabled(true);
+}
+
+YKLayer::~YKLayer() {
+    if (protectedNode) {
+        protectedNode->release();
+        protectedNode = nullptr;
+    }
+}
+
+bool YKLayer::init() { return eng::Layer::init(); }
+
+// --- engine node hooks ------------------------------------------------------------
+
+void YKLayer::onEnter() {
+    doOnEnter();
+    eng::Layer::onEnter();
+    if (protectedNode) protectedNode->onEnter();
+}
+
+void YKLayer::onEnterTransitionDidFinish() {
+    eng::Layer::onEnterTransitionDidFinish();
+    if (protectedNode) protectedNode->onEnterTransitionDidFinish();
+}
+
+void YKLayer::onExit() {
+    doOnExit();
+    eng::Layer::onExit();
+    if (protectedNode) protectedNode->onExit();
+}
+
+void YKLayer::onExitTransitionDidStart() {
+    eng::Layer::onExitTransitionDidStart();
+    if (protectedNode) protectedNode->onExitTransitionDidStart();
+}
+
+void YKLayer::cleanup() {
+    eng::Layer::cleanup();
+    if (protectedNode) protectedNode->cleanup();
+}
+
+void YKLayer::update(float dt) { eng::Layer::update(dt); }
+
+void YKLayer::updateDisplayedOpacity(uint8_t parentOpacity) {
+    eng::Layer::updateDisplayedOpacity(parentOpacity);
+    if (protectedNode) protectedNode->updateDisplayedOpacity(getDisplayedOpacity());
+}
+
+void YKLayer::updateDisplayedColor(const eng::Color3B& parentColor) {
+    eng::Layer::updateDisplayedColor(parentColor);
+    if (protectedNode) protectedNode->updateDisplayedColor(getDisplayedColor());
+}
+
+void YKLayer::setCascadeOpacityEnabled(bool on) {
+    bool was = isCascadeOpacityEnabled();
+    eng::Layer::setCascadeOpacityEnabled(on);
+    if (was && !on && protectedNode) protectedNode->updateDisplayedOpacity(255);
+}
+
+void YKLayer::setCascadeColorEnabled(bool on) {
+    bool was = isCascadeColorEnabled();
+    eng::Layer::setCascadeColorEnabled(on);
+    if (was && !on && protectedNode) protectedNode->updateDisplayedColor(eng::Color3B(255, 255, 255));
+}
+
+// --- drawing --------------------------------------------------------------------------
+
+void YKLayer::visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
+    auto drawContent = [&] {
+        if (protectedNode)
+            visitProtectedNode(renderer, parentTransform, parentFlags);
+        else
+            eng::Layer::visit(renderer, parentTransform, parentFlags);
+    };
+    if (!clipEnabled) {
+        drawContent();
+        return;
+    }
+    queueOrRun(renderer, getGlobalZOrder(), [this] { onBeforeVisitScissor(); });
+    drawContent();
+    queueOrRun(renderer, getGlobalZOrder(), [this] { onAfterVisitScissor(); });
+}
+
+void YKLayer::visitProtectedNode(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
+    if (!isVisible()) return;
+    _modelViewTransform = parentTransform * getNodeToParentTransform();
+    sortAllChildren();
+    const auto& kids = getChildren().raw();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
+        kids[i]->visit(renderer, _modelViewTransform, parentFlags);
+    draw(renderer, _modelViewTransform, parentFlags);
+    protectedNode->visit(renderer, _modelViewTransform, parentFlags);
+    for (; i < kids.size(); ++i) kids[i]->visit(renderer, _modelViewTransform, parentFlags);
+}
+
+void YKLayer::onBeforeVisitScissor() {
+    YKScissorBackend& gl = YKScissorBackend::current();
+    eng::Director* director = eng::Director::getInstance();
+    const eng::Rect viewport = director->getViewportRect();
+    const float sx = director->getScaleX(), sy = director->getScaleY();
+
+    scissorWasEnabled = gl.isEnabled();
+    if (scissorWasEnabled) previousScissorBox = gl.getBox();
+    gl.setEnabled(true);
+
+    if (YKUtils::s_isCaptureScreen) {
+        // Where the layer was clipped on screen in the last ordinary frame,
+        // moved into the capture's picture.
+        eng::Rect r = scissorRect;
+        r.origin.x -= viewport.origin.x;
+        r.origin.y -= viewport.origin.y;
+        if (!YKUtils::s_isCaptureScreenFrameSize) {
+            r.origin.x /= sx;
+            r.origin.y /= sy;
+            r.size.width /= sx;
+            r.size.height /= sy;
+        }
+        r.origin.x += YKUtils::s_isCaptureScreenOffset.x;
+        r.origin.y += YKUtils::s_isCaptureScreenOffset.y;
+        gl.setBox(trunc(r.origin.x), trunc(r.origin.y), trunc(r.size.width), trunc(r.size.height));
+        return;
+    }
+
+    eng::Node* space = clipInParentSpace ? getParent() : this;
+    eng::Rect world = space ? space->getNodeToWorldAffineTransform().applyRect(clipRect) : clipRect;
+    eng::Rect r(viewport.origin.x + sx * world.origin.x, viewport.origin.y + sy * world.origin.y,
+                sx * world.size.width, sy * world.size.height);
+    scissorRect = r;
+    if (!scissorWasEnabled) {
+        gl.setBox(trunc(r.origin.x), trunc(r.origin.y), trunc(r.size.width), trunc(r.size.height));
+        return;
+    }
+    if (r.intersectsRect(previousScissorBox)) {
+        // Nested clipping: the intersection with the enclosing box.
+        float x0 = std::max(r.getMinX(), previousScissorBox.getMinX());
+        float y0 = std::max(r.getMinY(), previousScissorBox.getMinY());
+        float x1 = std::min(r.getMaxX(), previousScissorBox.getMaxX());
+        float y1 = std::min(r.getMaxY(), previousScissorBox.getMaxY());
+        scissorRect = eng::Rect(x0, y0, x1 - x0, y1 - y0);
+        gl.setBox(trunc(x0), trunc(y0), trunc(x1 - x0), trunc(y1 - y0));
+    } else {
+        scissorRect = eng::Rect::ZERO;
+        gl.setBox(0, 0, 0, 0);
+    }
+}
+
+void YKLayer::onAfterVisitScissor() {
+    YKScissorBackend& gl = YKScissorBackend::current();
+    gl.restoreViewport();
+    if (!scissorWasEnabled) {
+        gl.setEnabled(false);
+    } else {
+        gl.setBox(trunc(previousScissorBox.origin.x), trunc(previousScissorBox.origin.y),
+                  trunc(previousScissorBox.size.width), trunc(previousScissorBox.size.height));
+    }
+}
+
+void YKLayer::setClipArea(const eng::Rect& rect, bool inParentSpace) {
+    clipEnabled = true;
+    clipRect = rect;
+    clipInParentSpace = inParentSpace;
+}
+
+// --- protected node ---------------------------------------------------------------------
+
+eng::Node* YKLayer::getProtectedNode() {
+    if (!protectedNode) {
+        protectedNode = eng::Node::create();
+        protectedNode->retain();
+        protectedNode->setCascadeColorEnabled(true);
+        protectedNode->setCascadeOpacityEnabled(true);
+        if (isRunning()) {
+            protectedNode->onEnter();
+            if (_transitionFinished) protectedNode->onEnterTransitionDidFinish();
+        }
+    }
+    return protectedNode;
+}
+
+// --- rectangles ---------------------------------------------------------------------------
+
+eng::Rect YKLayer::getSelfRectInNode() {
+    const eng::Size& s = getContentSize();
+    return eng::Rect(0, 0, s.width, s.height);
+}
+
+eng::Rect YKLayer::getSelfRectInWorld() { return getNodeToWorldAffineTransform().applyRect(getSelfRectInNode()); }
+
+void YKLayer::initContentRectInWorldEdge(float*, float*, float*, float*) {}
+
+eng::Rect YKLayer::getContentRectInWorld() {
+    if (getChildren().empty()) return getSelfRectInWorld();
+    float minX = 99999, minY = 99999, maxX = -99999, maxY = -99999;
+    initContentRectInWorldEdge(&minX, &minY, &maxX, &maxY);
+    for (eng::Node* child : getChildren()) {
+        YKBase* yk = convertToYKBase(child);
+        if (!yk) continue;
+        eng::Rect r = yk->getContentRectInWorld();
+        minX = std::min(minX, r.getMinX());
+        minY = std::min(minY, r.getMinY());
+        maxX = std::max(maxX, r.getMaxX());
+        maxY = std::max(maxY, r.getMaxY());
+    }
+    if (minX == 99999) return getSelfRectInWorld();
+    return eng::Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+eng::Rect YKLayer::getContentRectInNode() {
+    return getWorldToNodeAffineTransform().applyRect(getContentRectInWorld());
+}
+
+eng::Size YKLayer::getContentScaleSize() { return getContentRectInWorld().size; }
+
+// --- pictures --------------------------------------------------------------------------------
+
+void YKLayer::spriteTexture(bool load, bool async) {
+    setVisible(load);
+    for (eng::Node* child : getChildren()) {
+        YKBase* yk = convertToYKBase(child);
+        if (!yk) continue;
+        if (load)
+            yk->loadSpriteTexture(async);
+        else
+            yk->unloadSpriteTexture();
+    }
+}
+
+void YKLayer::loadSpriteTexture(bool async) { spriteTexture(true, async); }
+void YKLayer::unloadSpriteTexture() { spriteTexture(false, true); }
+
+void YKLayer::loadSpriteTextureAddSuffix(const char* separator, const char* suffix, bool async) {
+    for (eng::Node* child : getChildren())
+        if (YKBase* yk = convertToYKBase(child)) yk->loadSpriteTextureAddSuffix(separator, suffix, async);
+}
+
+void YKLayer::loadSpriteTextureRemoveSuffix(const char* separator, bool async) {
+    for (eng::Node* child : getChildren())
+        if (YKBase* yk = convertToYKBase(child)) yk->loadSpriteTextureRemoveSuffix(separator, async);
+}
+
+// --- cloning ------------------------------------------------------------------------------------
+
+YKBase* YKLayer::clone(bool withTouch, bool withPlainNodes) {
+    YKLayer* copy = YKLayer::create();
+    if (!copy) return nullptr;
+    copy->setContentSize(getContentSize());
+    copy->setIgnoreAnchorPointForPosition(isIgnoreAnchorPointForPosition());
+    copyProperties(this, copy, withTouch);
+    if (protectedNode) cloneSubNodes(protectedNode, copy->getProtectedNode(), withTouch, withPlainNodes);
+    cloneSubNodes(this, copy, withTouch, withPlainNodes);
+    return copy;
+}

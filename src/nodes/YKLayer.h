@@ -1,0 +1,101 @@
+#pragma once
+// YKLayer: the engine's layer joined with YKBase. The base of scenes, dialogs,
+// toolbars, layout layers and scroll layers, and the plain container that
+// layouts make for their layer widgets. Adds a clip rectangle enforced with the
+// scissor test (also while the screen is captured), a protected background node
+// drawn between the layer's own drawing and its ordinary children, content
+// rectangles, picture loading passed on to its children, and cloning.
+#include <functional>
+
+#include "engine/scene/Layer.h"
+#include "nodes/YKBase.h"
+
+namespace eng {
+class Renderer;
+}
+
+// The scissor state clipping layers read and change. Without a renderer the
+// state lives here in memory; the renderer installs its own GL-backed calls.
+struct YKScissorBackend {
+    std::function<bool()> isEnabled;
+    std::function<eng::Rect()> getBox;  // in framebuffer pixels
+    std::function<void(bool)> setEnabled;
+    std::function<void(int x, int y, int width, int height)> setBox;
+    // Puts back the director's full-window viewport.
+    std::function<void()> restoreViewport;
+    // Queues fn in the renderer's pass at the given global z-order; when empty,
+    // fn runs at once (headless drawing has no pass).
+    std::function<void(eng::Renderer*, float globalZOrder, const std::function<void()>& fn)> queueCommand;
+
+    static YKScissorBackend& current();
+    // An in-memory backend (the state of a headless run); current() starts as one.
+    static YKScissorBackend inMemory();
+};
+
+class YKLayer : public eng::Layer, public YKBase {
+public:
+    static constexpr int BACKGROUND_TAG = 32020;
+
+    static YKLayer* create();
+    YKLayer();
+    ~YKLayer() override;
+    bool init() override;
+
+    // --- engine node hooks ----------------------------------------------------
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+    void onExitTransitionDidStart() override;
+    void cleanup() override;
+    void visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) override;
+    void update(float dt) override;
+    void updateDisplayedOpacity(uint8_t parentOpacity) override;
+    void updateDisplayedColor(const eng::Color3B& parentColor) override;
+    void setCascadeOpacityEnabled(bool on) override;
+    void setCascadeColorEnabled(bool on) override;
+
+    // --- layer operations ------------------------------------------------------
+    // Seeds the running extremes before the children are measured; nothing here.
+    virtual void initContentRectInWorldEdge(float* minX, float* minY, float* maxX, float* maxY);
+    void loadSpriteTexture(bool async) override;
+    void unloadSpriteTexture() override;
+    eng::Size getContentScaleSize() override;
+    eng::Rect getContentRectInWorld() override;
+    eng::Rect getContentRectInNode() override;
+    virtual eng::Rect getSelfRectInWorld();
+    virtual eng::Rect getSelfRectInNode();
+    YKBase* clone(bool withTouch, bool withPlainNodes) override;
+    void loadSpriteTextureAddSuffix(const char* separator, const char* suffix, bool async) override;
+    void loadSpriteTextureRemoveSuffix(const char* separator, bool async) override;
+
+    // Shows (load) or hides (unload) the layer and passes the call to its YKBase children.
+    void spriteTexture(bool load, bool async);
+
+    // --- clipping ------------------------------------------------------------------
+    void setClipArea(const eng::Rect& rect, bool inParentSpace);
+    void setClipEnabled(bool on) { clipEnabled = on; }
+    bool isClipAreaEnabled() const { return clipEnabled; }
+    const eng::Rect& getClipRect() const { return clipRect; }
+    // The scissor box of the last ordinary clipped draw, in framebuffer pixels.
+    const eng::Rect& getScissorRect() const { return scissorRect; }
+
+    // --- protected node ------------------------------------------------------------
+    bool hasProtectedNode() const { return protectedNode != nullptr; }
+    // Made on first use: a plain node with cascading colour and opacity, retained.
+    eng::Node* getProtectedNode();
+
+    void visitProtectedNode(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags);
+    void onBeforeVisitScissor();
+    void onAfterVisitScissor();
+
+protected:
+    int ykInstanceKind() const override { return 2; }
+
+    bool clipEnabled = false;
+    eng::Rect clipRect;
+    bool clipInParentSpace = false;
+    eng::Rect scissorRect;
+    bool scissorWasEnabled = false;
+    eng::Rect previousScissorBox;
+    eng::Node* protectedNode = nullptr;
+};
