@@ -16,7 +16,8 @@ T* noReverse(const T* self, const char* name) {
     return self->clone();
 }
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(clampf(v, 0.0f, 255.0f)); }
+// Rounded, so that float noise in the progress does not cost a step.
+uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(clampf(v, 0.0f, 255.0f))); }
 
 float bezierAt(float a, float b, float c, float d, float t) {
     float u = 1 - t;
@@ -688,12 +689,14 @@ void applyRotation(Node* n, float x, float y) {
     }
 }
 
-// Brings the start into (-360, 360) and the turn into [-180, 180].
+// The turn from `start` to `end` the short way round ([-180, 180]). The start
+// is re-expressed as end - turn (the same angle on screen), so the action ends
+// exactly at the requested angle.
 void shortestTurn(float& start, float end, float& diff) {
-    start = std::fmod(start, 360.0f);
-    diff = end - start;
-    while (diff > 180) diff -= 360;
-    while (diff < -180) diff += 360;
+    diff = std::fmod(end - start, 360.0f);
+    if (diff > 180) diff -= 360;
+    if (diff < -180) diff += 360;
+    start = end - diff;
 }
 } // namespace
 
@@ -720,8 +723,7 @@ void RotateTo::startWithTarget(Node* target) {
 void RotateTo::update(float t) {
     if (!_target) return;
     if (t == 1) {
-        // The end of the short way round, expressed like the start.
-        applyRotation(_target, _startX + _diffX, _startY + _diffY);
+        applyRotation(_target, _endX, _endY);
     } else {
         applyRotation(_target, _startX + _diffX * t, _startY + _diffY * t);
     }

@@ -1,5 +1,6 @@
 #pragma once
-// Runs the actions of every node: one pass per frame, after the scheduler's timers.
+// Runs the actions of every node: one pass per frame, as the scheduler's first
+// (system-priority) per-frame update, before other updates and timers.
 #include <cstddef>
 
 #include "engine/base/Ref.h"

@@ -92,7 +92,8 @@ struct EventDispatcher::Impl {
 
     // The listeners of one id in calling order: negative fixed priorities, the
     // scene-graph ones front to back, then the other fixed priorities.
-    std::vector<Record*> ordered(const std::string& id) const {
+    // `order` is filled on first need and may be shared by several lookups of one dispatch.
+    std::vector<Record*> ordered(const std::string& id, DrawOrder& order) const {
         std::vector<Record*> before, graph, after;
         for (Record* r : records) {
             if (r->listener->getListenerID() != id) continue;
@@ -108,8 +109,7 @@ struct EventDispatcher::Impl {
         if (!graph.empty()) {
             Scene* running = Director::getInstance()->getRunningScene();
             if (running) {
-                DrawOrder order;
-                collectDrawOrder(running, order);
+                if (order.empty()) collectDrawOrder(running, order);
                 struct Keyed {
                     Record* r;
                     float globalZ;
@@ -318,7 +318,8 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
 }
 
 void EventDispatcher::Impl::dispatchCustom(EventCustom* event) {
-    for (Record* r : ordered(event->getEventName())) {
+    DrawOrder order;
+    for (Record* r : ordered(event->getEventName(), order)) {
         if (!callable(r)) continue;
         event->setCurrentTarget(r->node);
         static_cast<EventListenerCustom*>(r->listener)->invoke(event);
@@ -327,7 +328,8 @@ void EventDispatcher::Impl::dispatchCustom(EventCustom* event) {
 }
 
 void EventDispatcher::Impl::dispatchKeyboard(EventKeyboard* event) {
-    for (Record* r : ordered(EventListenerKeyboard::LISTENER_ID)) {
+    DrawOrder order;
+    for (Record* r : ordered(EventListenerKeyboard::LISTENER_ID, order)) {
         if (!callable(r)) continue;
         auto* l = static_cast<EventListenerKeyboard*>(r->listener);
         event->setCurrentTarget(r->node);
@@ -343,8 +345,9 @@ void EventDispatcher::Impl::dispatchTouch(EventTouch* event) {
     const EventTouch::EventCode code = event->getEventCode();
     const bool finishing = code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED;
 
-    const std::vector<Record*> single = ordered(EventListenerTouchOneByOne::LISTENER_ID);
-    const std::vector<Record*> multi = ordered(EventListenerTouchAllAtOnce::LISTENER_ID);
+    DrawOrder order;
+    const std::vector<Record*> single = ordered(EventListenerTouchOneByOne::LISTENER_ID, order);
+    const std::vector<Record*> multi = ordered(EventListenerTouchAllAtOnce::LISTENER_ID, order);
     std::vector<Touch*> remaining = touches;
     bool stopped = false;
 

@@ -16,6 +16,8 @@ namespace eng {
 class Action;
 class ActionManager;
 class EventDispatcher;
+class GLProgram;
+class GLProgramState;
 class Renderer;
 class Scene;
 class Touch;
@@ -164,6 +166,13 @@ public:
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
     // The model-view transform of the last visit.
     const Mat4& getModelViewTransform() const { return _modelViewTransform; }
+    // The program state a drawing node draws with; null means its kind's
+    // standard program. Defined with the renderer (engine/render).
+    virtual void setGLProgramState(GLProgramState* state);
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    // Draws with the shared state of `program` (null: back to the default).
+    virtual void setGLProgram(GLProgram* program);
+    GLProgram* getGLProgram() const;
 
     // --- opacity and colour ----------------------------------------------
     virtual uint8_t getOpacity() const { return _realOpacity; }
@@ -236,6 +245,8 @@ protected:
     mutable AffineTransform _transform;
     mutable bool _transformDirty = true;
     Mat4 _modelViewTransform;
+    GLProgramState* _glProgramState = nullptr;
+    RefPtr<Ref> _glProgramStateHolder;  // keeps _glProgramState alive
 
     int _tag = INVALID_TAG;
     std::string _name;

@@ -310,9 +310,9 @@ public:
     using GrayProgramHandler = std::function<void(eng::Node* node, bool gray)>;
     static void setGrayProgramHandler(GrayProgramHandler handler);
 
-    // Plain engine children that cloneSubNodes copies when asked to (colour and
-    // gradient layers are built in); the picture kinds add sprite and nine-slice
-    // copies here. Returns null for a kind it does not copy.
+    // Plain engine children that cloneSubNodes copies when asked to, beyond the
+    // colour and gradient layers it copies itself: the picture kinds install the
+    // sprite and nine-slice copies here. Returns null for a kind it does not copy.
     using PlainNodeCloner = std::function<eng::Node*(eng::Node* child)>;
     static void setPlainNodeCloner(PlainNodeCloner cloner);
 

@@ -6,6 +6,7 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Ref.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scheduler.h"
 #include "nodes/YKActions.h"
@@ -529,6 +530,18 @@ void YKBase::copyProperties(YKBase* from, YKBase* to, bool withTouch) {
 }
 
 eng::Node* YKBase::clonePlainNode(eng::Node* child) {
+    if (auto* g = dynamic_cast<eng::LayerGradient*>(child)) {
+        auto* copy = eng::LayerGradient::create(eng::Color4B(g->getStartColor(), g->getStartOpacity()),
+                                                eng::Color4B(g->getEndColor(), g->getEndOpacity()), g->getVector());
+        if (copy) copy->setContentSize(g->getContentSize());
+        return copy;
+    }
+    if (auto* c = dynamic_cast<eng::LayerColor*>(child)) {
+        auto* copy = eng::LayerColor::create(eng::Color4B(c->getColor(), c->getOpacity()), c->getContentSize().width,
+                                             c->getContentSize().height);
+        return copy;
+    }
+    // Sprites and nine-slice sprites are copied by the picture kinds' cloner.
     if (plainCloner()) return plainCloner()(child);
     return nullptr;
 }

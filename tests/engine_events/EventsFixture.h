@@ -76,6 +76,7 @@ protected:
     }
     void TearDown() override {
         TouchInput::reset();
+        AutoreleasePool::current()->clear();
         NotificationCenter::destroyInstance();
         Director::destroyInstance();
     }

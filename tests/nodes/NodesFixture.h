@@ -13,33 +13,26 @@
 #include "engine/scene/Scene.h"
 #include "nodes/YKBase.h"
 #include "nodes/YKLayer.h"
+#include "support/EngineFixture.h"
 
 namespace nodestest {
 
-// Epoch milliseconds at the start of every test.
-constexpr int64_t kEpochAtStart = 1'700'000'000'000;
-
-class NodesFixture : public ::testing::Test {
+class NodesFixture : public eng::EngineTest {
 protected:
     void SetUp() override {
-        eng::Clock::setVirtual(true);
-        eng::Clock::reset(kEpochAtStart);
+        eng::EngineTest::SetUp();
         eng::TouchInput::reset();
         director = eng::Director::getInstance();
-        scene = eng::Scene::create();
-        director->runWithScene(scene);
-        frame();
+        scene = runScene();
     }
 
     void TearDown() override {
         eng::TouchInput::reset();
-        eng::Director::destroyInstance();
+        eng::EngineTest::TearDown();
     }
 
     // One frame of dt seconds: scheduler, actions, autorelease drain.
-    void frame(float dt = 1.0f / 60.0f) { director->advance(dt); }
-    // Runs frames of 1/60 s until `seconds` have passed.
-    void runFor(double seconds) { director->runFor(seconds); }
+    void frame(float dt = kFrame) { advance(dt); }
     // Moves the clock without running a frame (exact milliseconds).
     static void advanceMs(int ms) { eng::Clock::advance(ms / 1000.0); }
 

@@ -118,6 +118,8 @@ TEST_F(YKBasePinchTest, RotationStartsWithTheThirdEventAndFollowsTheFingerLine) 
 }
 
 TEST_F(YKBasePinchTest, AnchorMovesToThePinchCentreWithoutMovingTheNode) {
+    node->setIgnoreAnchorPointForPosition(false);
+    node->setAnchorPoint(Vec2(0, 0));
     node->setZoomAble(true, true);
     const eng::Rect before = node->getBoundingBox();
     twoFingers(Vec2(120, 120), Vec2(180, 160));
@@ -128,6 +130,15 @@ TEST_F(YKBasePinchTest, AnchorMovesToThePinchCentreWithoutMovingTheNode) {
     const eng::Rect after = node->getBoundingBox();
     EXPECT_NEAR(after.origin.x, before.origin.x, 1e-4);
     EXPECT_NEAR(after.origin.y, before.origin.y, 1e-4);
+}
+
+TEST_F(YKBasePinchTest, ANodeThatIgnoresItsAnchorKeepsIt) {
+    ASSERT_TRUE(node->isIgnoreAnchorPointForPosition());  // layers are placed by their corner
+    const Vec2 anchor = node->getAnchorPoint();
+    node->setZoomAble(true, true);
+    twoFingers(Vec2(120, 120), Vec2(180, 160));
+    EXPECT_EQ(node->getAnchorPoint(), anchor);
+    EXPECT_EQ(node->getPosition(), Vec2(100, 100));
 }
 
 TEST_F(YKBasePinchTest, ASecondFingerTakesTheClickAway) {

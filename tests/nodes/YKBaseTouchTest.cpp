@@ -50,6 +50,7 @@ TEST_F(YKBaseTouchTest, DefaultClickMoveEffectPressesTo180AndNoEffectLeavesTheNo
 
     node->setOpacity(90);  // feedback off always goes back to white and 255; without it nothing changes
     node->noClickMoveEffect();
+    advanceMs(300);
     down(2, Vec2(150, 150));
     EXPECT_EQ(node->getOpacity(), 90);
     up(2, Vec2(150, 150));
@@ -377,8 +378,8 @@ TEST_F(YKBaseTouchTest, EventRecordCarriesOffsetsDeltaMaximumAndElapsedTime) {
     EXPECT_EQ(seen.delta, Vec2(30, -20));
     EXPECT_EQ(seen.elapsed, 120);
     EXPECT_EQ(seen.sender, static_cast<YKBase*>(node));
-    // The node moved with the finger, so its parent's space (the scene) is unchanged.
-    EXPECT_EQ(seen.position, Vec2(160, 170));
+    // A drag step hands moving the same record as will-move-to: the node's new position.
+    EXPECT_EQ(seen.position, Vec2(110, 120));
     EXPECT_EQ(seen.offsetInParent, Vec2(10, 20));
     up(1, Vec2(160, 170));
 }
