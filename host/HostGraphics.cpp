@@ -1,9 +1,20 @@
 #include "HostGraphics.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/RenderView.h"
+#include "engine/scene/Director.h"
 
 namespace host {
 namespace {
+class ViewGraphics : public Graphics {
+public:
+    explicit ViewGraphics(std::unique_ptr<eng::RenderView> view) : _view(std::move(view)) {}
+    bool screenshot(const std::string& path) override { return _view->saveFrame(path); }
+
+private:
+    std::unique_ptr<eng::RenderView> _view;
+};
+
 class NullGraphics : public Graphics {
 public:
     bool screenshot(const std::string&) override { return false; }
@@ -11,8 +22,11 @@ public:
 } // namespace
 
 std::unique_ptr<Graphics> Graphics::create(bool useGL) {
-    if (useGL) eng::logPrint(eng::LOG_INFO, "host", "no GL renderer in this build; drawing nothing");
-    return std::make_unique<NullGraphics>();
+    if (!useGL) return std::make_unique<NullGraphics>();
+    eng::Size frame = eng::Director::getInstance()->getFrameSize();
+    auto view = eng::RenderView::create(int(frame.width), int(frame.height), true);
+    if (!view->hasGL()) eng::logPrint(eng::LOG_INFO, "host", "no GL context; drawing nothing");
+    return std::make_unique<ViewGraphics>(std::move(view));
 }
 
 } // namespace host

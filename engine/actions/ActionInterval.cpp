@@ -76,13 +76,21 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction
 
 bool Sequence::init(const Vector<FiniteTimeAction*>& actions) {
     _actions = actions;
+    ActionInterval::init(0);
+    refreshTimes();
+    return true;
+}
+
+// Parts may choose their length when they start (a random delay): the ends and
+// the total follow the parts' present lengths.
+void Sequence::refreshTimes() {
     _ends.clear();
     double total = 0;
     for (FiniteTimeAction* a : _actions) {
         total += a->getDuration();
         _ends.push_back(total);
     }
-    return ActionInterval::init(static_cast<float>(total));
+    _duration = static_cast<float>(total);
 }
 
 Sequence* Sequence::clone() const {
@@ -103,8 +111,17 @@ Sequence* Sequence::reverse() const {
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
+    refreshTimes();
     _current = 0;
     _currentStarted = false;
+}
+
+void Sequence::startPart(size_t i) {
+    FiniteTimeAction* a = _actions[i];
+    const float before = a->getDuration();
+    a->startWithTarget(_target);
+    _currentStarted = true;
+    if (a->getDuration() != before) refreshTimes();
 }
 
 void Sequence::stop() {
@@ -133,11 +150,13 @@ void Sequence::update(float tIn) {
         _currentStarted = false;
     }
     // Finish every action whose end has passed (several at once on a long frame).
-    while (_current < idx) {
+    // (The ends are read afresh: a part that chose a new length on starting moves them.)
+    auto over = [&](size_t i) { return (_duration > 0 || t >= 1) && !(e + kEps < _ends[i]); };
+    while (_current < n && over(_current)) {
         FiniteTimeAction* a = _actions[_current];
         if (!_currentStarted) {
-            a->startWithTarget(_target);
-            _currentStarted = true;
+            startPart(_current);
+            if (!over(_current)) break;  // it grew when it started: not over yet
         }
         a->update(1);
         if (!_target) return;  // an action stopped this sequence
@@ -147,10 +166,7 @@ void Sequence::update(float tIn) {
     }
     if (_current < n && !(_duration <= 0)) {
         FiniteTimeAction* a = _actions[_current];
-        if (!_currentStarted) {
-            a->startWithTarget(_target);
-            _currentStarted = true;
-        }
+        if (!_currentStarted) startPart(_current);
         const double start = _current == 0 ? 0.0 : _ends[_current - 1];
         const double d = _ends[_current] - start;
         const float local = d > 0 ? static_cast<float>(std::clamp((e - start) / d, 0.0, 1.0)) : 1.0f;
@@ -203,7 +219,12 @@ Spawn* Spawn::reverse() const {
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     std::fill(_last.begin(), _last.end(), -1.0f);
-    for (FiniteTimeAction* a : _actions) a->startWithTarget(target);
+    float longest = 0;
+    for (FiniteTimeAction* a : _actions) {
+        a->startWithTarget(target);
+        longest = std::max(longest, a->getDuration());  // as the parts chose it on starting
+    }
+    _duration = longest;
 }
 
 void Spawn::stop() {
@@ -263,6 +284,7 @@ void Repeat::startWithTarget(Node* target) {
     _count = 0;
     _inner->startWithTarget(target);
     _innerStarted = true;
+    _duration = _inner->getDuration() * static_cast<float>(_times);
 }
 
 void Repeat::stop() {

@@ -75,6 +75,8 @@ public:
 
 private:
     static Sequence* createFromList(FiniteTimeAction* const* list, size_t n);
+    void refreshTimes();
+    void startPart(size_t i);
     Vector<FiniteTimeAction*> _actions;
     std::vector<double> _ends;  // cumulative end time of each action
     size_t _current = 0;        // actions before this one are finished

@@ -8,6 +8,7 @@
 // function (ONE, ONE_MINUS_SRC_ALPHA by default) through the position-colour
 // program, in one custom command per node. Filled polygons are triangle fans:
 // convex (or star-shaped around the first vertex) polygons fill correctly.
+// The node's opacity and colour are not applied to the shapes.
 #include <cstdint>
 #include <vector>
 

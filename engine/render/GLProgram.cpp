@@ -170,11 +170,12 @@ int GLProgram::getAttribLocation(const std::string& name) const {
 }
 
 void GLProgram::use() {
-    if (_program && RenderBackend::isGLCurrent()) glUseProgram(_program);
+    // A program of another (dead) context must not select a stranger's program.
+    if (_program && RenderBackend::getCurrentContextId() == _contextId) glUseProgram(_program);
 }
 
 void GLProgram::setUniformsForBuiltins(const Mat4& projection, const Mat4& modelView) {
-    if (!_program || !RenderBackend::isGLCurrent()) return;
+    if (!_program || RenderBackend::getCurrentContextId() != _contextId) return;
     if (_locP >= 0) glUniformMatrix4fv(_locP, 1, GL_FALSE, projection.m);
     if (_locMV >= 0) glUniformMatrix4fv(_locMV, 1, GL_FALSE, modelView.m);
     if (_locMVP >= 0) {

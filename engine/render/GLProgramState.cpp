@@ -14,8 +14,9 @@
 namespace eng {
 namespace {
 std::unordered_map<GLProgram*, GLProgramState*>& sharedStates() {
-    static std::unordered_map<GLProgram*, GLProgramState*> m;
-    return m;
+    // Never destroyed: states still in it at exit stay reachable.
+    static auto* m = new std::unordered_map<GLProgram*, GLProgramState*>();
+    return *m;
 }
 } // namespace
 

@@ -40,6 +40,9 @@ std::atomic<bool> g_premultiplyEnabled{true};
 std::atomic<std::thread::id> g_premultiplyOwner{std::thread::id()};
 thread_local int t_premultiplyDepth = 0;
 
+// Larger pictures are refused rather than allocated (256 MB of RGBA).
+constexpr uint64_t kMaxPixels = 8192ull * 8192ull;
+
 inline uint8_t premultiply(unsigned c, unsigned a) { return static_cast<uint8_t>((c * a + 127) / 255); }
 } // namespace
 
@@ -230,7 +233,8 @@ bool Image::decodePng(const unsigned char* data, size_t length) {
     if (!alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (w == 0 || h == 0 || w > 16384 || h > 16384 || png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) {
+    if (w == 0 || h == 0 || w > 16384 || h > 16384 || uint64_t(w) * h > kMaxPixels ||
+        png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) {
         png_error(png, "unsupported picture size or layout");
     }
     _data.resize(static_cast<size_t>(w) * h * 4);
@@ -341,7 +345,7 @@ bool Image::decodeJpg(const unsigned char* data, size_t length) {
     jpeg_start_decompress(&cinfo);
     unsigned w = cinfo.output_width, h = cinfo.output_height;
     int comps = cinfo.output_components;
-    if (w == 0 || h == 0 || w > 16384 || h > 16384) {
+    if (w == 0 || h == 0 || w > 16384 || h > 16384 || uint64_t(w) * h > kMaxPixels) {
         std::snprintf(err.message, sizeof(err.message), "unsupported size %u x %u", w, h);
         jpeg_destroy_decompress(&cinfo);
         logPrint(LOG_WARN, "Image", "JPEG decode failed: %s", err.message);

@@ -147,10 +147,24 @@ void Renderer::render() {
         logPrint(LOG_WARN, "Renderer", "render() while rendering is ignored");
         return;
     }
+    // Restored at the end: a capture rendering from inside another renderer's
+    // custom command must hand the outer renderer back.
+    Renderer* outer = g_active;
+    const bool nested = outer && outer != this && outer->_rendering;
     g_active = this;
     _rendering = true;
     _drawnBatches = _drawnVertices = _executedCommands = 0;
     bool gl = RenderBackend::isGLCurrent();
+    // Nested inside another renderer's command: give its GL state back afterwards.
+    GLint savedFbo = 0, savedViewport[4] = {0, 0, 0, 0}, savedScissorBox[4] = {0, 0, 0, 0};
+    GLboolean savedScissor = GL_FALSE, savedStencil = GL_FALSE;
+    if (gl && nested) {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &savedFbo);
+        glGetIntegerv(GL_VIEWPORT, savedViewport);
+        glGetIntegerv(GL_SCISSOR_BOX, savedScissorBox);
+        savedScissor = glIsEnabled(GL_SCISSOR_TEST);
+        savedStencil = glIsEnabled(GL_STENCIL_TEST);
+    }
     Rect vp = _viewport;
     if (vp.size.width <= 0 || vp.size.height <= 0) {
         RenderBackend* b = RenderBackend::getCurrent();
@@ -183,6 +197,15 @@ void Renderer::render() {
     _scissorEnabled = false;
     clearQueues();
     _rendering = false;
+    if (gl && nested) {
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFbo));
+        glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
+        glScissor(savedScissorBox[0], savedScissorBox[1], savedScissorBox[2], savedScissorBox[3]);
+        if (savedScissor) glEnable(GL_SCISSOR_TEST);
+        if (savedStencil) glEnable(GL_STENCIL_TEST);
+        glBlendEquation(GL_FUNC_ADD);
+    }
+    if (nested) g_active = outer;
 }
 
 void Renderer::executeQueue(int id) {
@@ -367,6 +390,8 @@ void Renderer::drawBatch() {
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
     GLProgram* program = _batchMaterial.program;
+    // A program that failed to compile or link draws nothing (and breaks nothing).
+    if (!program || !program->isLinked() || program->getProgram() == 0) return;
     const Mat4& P = getCurrentProjection();
     if (_batchState) {
         _batchState->apply(P, Mat4::IDENTITY);

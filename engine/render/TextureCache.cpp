@@ -214,6 +214,7 @@ void TextureCache::addImageAsync(const std::string& path, SuccessCallback succes
         std::lock_guard<std::mutex> lock(_asyncMutex);
         Job j;
         j.fullPath = full;
+        j.serial = _nextSerial++;
         _jobs.push_back(std::move(j));
     }
     _asyncCv.notify_one();
@@ -263,11 +264,17 @@ size_t TextureCache::getPendingAsyncCount() const {
 
 size_t TextureCache::processAsyncResults() {
     size_t answered = 0;
+    uint64_t before;
+    {
+        std::lock_guard<std::mutex> lock(_asyncMutex);
+        before = _nextSerial;
+    }
     for (;;) {
         Job job;
         {
+            // Results come back in request order (one loader thread).
             std::lock_guard<std::mutex> lock(_asyncMutex);
-            if (_results.empty()) break;
+            if (_results.empty() || _results.front().serial >= before) break;
             job = std::move(_results.front());
             _results.pop_front();
         }

@@ -18,6 +18,7 @@
 // Lookups (getTextureForKey, the counts) lock a mutex and may be called from
 // worker threads; creating and removing textures is main-thread work (GL).
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -66,7 +67,8 @@ public:
     std::string getCachedTextureInfo() const;
 
     // Main thread: turns finished decodes into textures and runs their
-    // callbacks. Returns the number of requests answered.
+    // callbacks. Requests made while it runs (from a callback) wait for the
+    // next call. Returns the number of requests answered.
     size_t processAsyncResults();
     // Requests not yet answered (queued, decoding, or waiting for the main thread).
     size_t getPendingAsyncCount() const;
@@ -85,6 +87,7 @@ private:
         std::string fullPath;
         Image* image = nullptr;  // set by the loader, null when decoding failed
         bool done = false;
+        uint64_t serial = 0;     // order of the request
     };
     void loaderMain();
     void ensureLoader();
@@ -104,6 +107,7 @@ private:
     std::deque<Job> _jobs;
     std::deque<Job> _results;
     bool _loaderBusy = false;
+    uint64_t _nextSerial = 1;
     bool _quit = false;
     std::thread _loader;
     Scheduler* _pumpScheduler = nullptr;  // retained while the pump is scheduled

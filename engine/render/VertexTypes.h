@@ -4,8 +4,18 @@
 // The sprite path: a node fills V3F_C4B_T2F_Quad records in its own (local)
 // coordinates, hands them to a QuadCommand with its model-view transform, and
 // the renderer transforms them on the CPU, packs consecutive compatible quads
-// into one vertex buffer and draws them with one call. Colours are bytes,
-// normally premultiplied by opacity when the texture is premultiplied.
+// into one vertex buffer and draws them with one call.
+//
+// Colours multiply the texel. With a premultiplied texture (every decoded
+// picture by default) use the colour (r*o, g*o, b*o, o) for colour c and
+// displayed opacity o (each in 0..255, scaled by 1/255) and the blend
+// BlendFunc::ALPHA_PREMULTIPLIED; with a straight-alpha texture use (r, g, b, o)
+// and BlendFunc::ALPHA_NON_PREMULTIPLIED. A node's program state
+// (Node::getGLProgramState, null for the standard one) goes into the command.
+//
+//     setQuad(_quad, Rect(0, 0, w, h), u0, v0, u1, v1, colour);
+//     _cmd.init(_globalZOrder, texture, _glProgramState, blend, &_quad, 1, transform, flags);
+//     renderer->addCommand(&_cmd);   // _quad and _cmd are members: alive until render()
 #include <cstdint>
 
 #include "engine/base/Types.h"

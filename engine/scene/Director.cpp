@@ -7,6 +7,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/TouchInput.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/Transition.h"
@@ -32,6 +33,8 @@ void Director::destroyInstance() {
     d->_scheduler->unscheduleUpdate(d->_actionManager);
     d->_scheduler->removeAllFunctionsToBePerformedInMainThread();
     d->_eventDispatcher->removeAllEventListeners();
+    // Fingers held in one run of the engine mean nothing to the next.
+    TouchInput::reset();
     s_director = nullptr;
     d->release();
 }
@@ -233,21 +236,22 @@ void Director::setNextScene() {
 
 void Director::purgeScenes() {
     _nextScene = nullptr;
-    if (Scene* running = _runningScene) {
-        _runningScene = nullptr;
+    Scene* running = _runningScene;
+    _runningScene = nullptr;
+    if (running) {
         if (running->isRunning()) {
             running->onExitTransitionDidStart();
             running->onExit();
         }
         running->cleanup();
-        running->release();
     }
     std::vector<Scene*> stack;
     stack.swap(_sceneStack);
     for (Scene* s : stack) {
-        s->cleanup();
+        if (s != running) s->cleanup();
         s->release();
     }
+    if (running) running->release();
     _sendCleanupToScene = false;
 }
 

@@ -29,6 +29,9 @@ public:
     // Timers. interval 0 fires every frame; `repeat` counts the extra firings
     // after the first (REPEAT_FOREVER never ends); `delay` postpones the first.
     // Scheduling an existing key on the same target changes its interval only.
+    // A timer counts time from the first pass after it was scheduled and fires
+    // at most once per pass (after a long frame it fires once and keeps its
+    // phase); the callback gets the time since its last firing.
     void schedule(const SchedulerFunc& callback, void* target, float interval, unsigned int repeat, float delay,
                   bool paused, const std::string& key);
     void schedule(const SchedulerFunc& callback, void* target, float interval, bool paused, const std::string& key);

@@ -55,14 +55,22 @@ void TransitionScene::onEnter() {
 void TransitionScene::onExit() {
     Scene::onExit();
     _eventDispatcher->setEnabled(true);
+    // The outgoing scene is gone completely before the incoming one hears that it
+    // has arrived.
     if (_outScene->isRunning()) _outScene->onExit();
-    // The incoming scene is now the running one.
+    if (_cleanupOutScene) {
+        _cleanupOutScene = false;
+        _outScene->cleanup();
+    }
     _inScene->onEnterTransitionDidFinish();
 }
 
 void TransitionScene::cleanup() {
     Scene::cleanup();
-    if (_cleanupOutScene) _outScene->cleanup();
+    if (_cleanupOutScene) {
+        _cleanupOutScene = false;
+        _outScene->cleanup();
+    }
 }
 
 void TransitionScene::finish() {

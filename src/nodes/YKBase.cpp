@@ -676,14 +676,26 @@ void YKBase::noClickMoveEffect() {
     effectColorEnabled = false;
 }
 
+// The separators are kept as copies: a caller's temporary text must not leave
+// the node pointing at freed memory.
 void YKBase::setSelectedSpriteSuffix(const char* separator, const char* suffix, bool async) {
-    selectedSpriteSeparator = separator;
+    if (separator) {
+        selectedSeparatorText = separator;
+        selectedSpriteSeparator = selectedSeparatorText.c_str();
+    } else {
+        selectedSpriteSeparator = nullptr;
+    }
     if (suffix) selectedSpriteSuffix = suffix;
     selectedSpriteAsync = async;
 }
 
 void YKBase::setDisabledSpriteSuffix(const char* separator, const char* suffix) {
-    disabledSpriteSeparator = separator;
+    if (separator) {
+        disabledSeparatorText = separator;
+        disabledSpriteSeparator = disabledSeparatorText.c_str();
+    } else {
+        disabledSpriteSeparator = nullptr;
+    }
     if (suffix) disabledSpriteSuffix = suffix;
 }
 

@@ -207,7 +207,7 @@ public:
     bool isSelected() const { return selected; }
     void defaultClickMoveEffect();
     void noClickMoveEffect();
-    // The separator pointer is kept, not copied; a null suffix keeps the old one.
+    // A null separator means no pressed picture; a null suffix keeps the old one.
     void setSelectedSpriteSuffix(const char* separator, const char* suffix, bool async);
     void setSelectedFileName(const char* file) { setSelectedSpriteSuffix("|", file, false); }
     const char* getSelectedSpriteSeparator() const { return selectedSpriteSeparator; }
@@ -358,11 +358,12 @@ protected:
     bool effectOpacityEnabled = true;
     uint8_t effectOpacity = 200;
     bool selected = false;
-    const char* selectedSpriteSeparator = nullptr;
+    const char* selectedSpriteSeparator = nullptr;  // into selectedSeparatorText, or null
     std::string selectedSpriteSuffix;
     bool selectedSpriteAsync = false;
-    const char* disabledSpriteSeparator = nullptr;
+    const char* disabledSpriteSeparator = nullptr;  // into disabledSeparatorText, or null
     std::string disabledSpriteSuffix;
+    std::string selectedSeparatorText, disabledSeparatorText;
     std::string normalFileName;
 
     // Callbacks.

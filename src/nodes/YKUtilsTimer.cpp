@@ -1,4 +1,6 @@
 // Delayed execution: one-shot keyed timers on the engine scheduler.
+#include <vector>
+
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 #include "nodes/YKUtils.h"
@@ -11,8 +13,11 @@ YKUtilsTimer::~YKUtilsTimer() = default;
 YKUtilsTimer* YKUtilsTimer::current() { return s_current; }
 
 YKUtilsTimer* YKUtilsTimer::makeNewCurrent() {
-    // Never released: calls already waiting on the old instance still reach it.
+    // Never released: calls already waiting on an old instance still reach it.
+    // Every instance stays listed here for the life of the process.
+    static auto* all = new std::vector<YKUtilsTimer*>();
     s_current = new YKUtilsTimer();
+    all->push_back(s_current);
     return s_current;
 }
 

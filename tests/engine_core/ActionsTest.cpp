@@ -228,6 +228,36 @@ TEST_F(ActionsTest, RepeatForeverKeepsItsRhythm) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
 }
 
+TEST_F(ActionsTest, RepeatForeverOfAZeroLengthActionRunsOnceAFrame) {
+    int calls = 0;
+    node->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0), CallFunc::create([&] { ++calls; }), nullptr)));
+    frames(5);
+    EXPECT_EQ(calls, 5);
+}
+
+// A delay that picks a new length each time it starts (0.1 s, 0.2 s, 0.3 s, ...),
+// like the game's random delay.
+class GrowingDelay : public DelayTime {
+public:
+    static GrowingDelay* create() { return createWithInit<GrowingDelay>(0.1f); }
+    void startWithTarget(Node* target) override {
+        ++_starts;
+        setDuration(0.1f * static_cast<float>(_starts));
+        DelayTime::startWithTarget(target);
+    }
+
+private:
+    int _starts = 0;
+};
+
+TEST_F(ActionsTest, PartsThatChooseTheirLengthOnStartingAreFollowed) {
+    std::vector<std::string> log;
+    node->runAction(RepeatForever::create(Sequence::create(GrowingDelay::create(), mark(log, "g"), nullptr)));
+    frames(60);
+    // Waits of 6, 12 and 18 frames after the first tick at frame 1 (then 24: frame 61).
+    EXPECT_EQ(log, (std::vector<std::string>{"g@7", "g@19", "g@37"}));
+}
+
 TEST_F(ActionsTest, ButtonClickBounceTakesSixTenthsOfASecond) {
     // The button's click bounce: six 0.1 s scales then a call, tagged so it can be found.
     bool ended = false;

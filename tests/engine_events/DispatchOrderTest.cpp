@@ -154,6 +154,7 @@ TEST_F(DispatchOrderTest, SetPriorityMovesFixedListenersOnly) {
 
 TEST_F(DispatchOrderTest, RegistrationRefusesWhatCannotBeDispatched) {
     LogCapture captured;
+    setLogToStderr(false);
     auto* noHandler = EventListenerTouchOneByOne::create();
     dispatcher()->addEventListenerWithFixedPriority(noHandler, 1);
     EXPECT_FALSE(noHandler->isRegistered());
@@ -173,6 +174,7 @@ TEST_F(DispatchOrderTest, RegistrationRefusesWhatCannotBeDispatched) {
     EXPECT_EQ(twice->getAssociatedNode(), nullptr);
     EXPECT_EQ(offerOrder(), "T");
     EXPECT_GE(captured.lines().size(), 4u);
+    setLogToStderr(true);
 
     dispatcher()->addEventListenerWithFixedPriority(nullptr, 1);
     dispatcher()->removeEventListener(nullptr);
@@ -247,4 +249,23 @@ TEST_F(DispatchOrderTest, DisabledListenersAndDispatcherAreSkippedButInvisibleNo
     EXPECT_EQ(offerOrder(), "");
     dispatcher()->setEnabled(true);
     EXPECT_EQ(offerOrder(), "A");
+}
+
+TEST_F(DispatchOrderTest, SceneChangesDecideWhichTreeHears) {
+    listening(scene, "Old");
+    Scene* pushed = Scene::create();
+    listening(pushed, "New");
+    director()->pushScene(pushed);
+    EXPECT_EQ(offerOrder(), "Old");  // the change waits for the next frame
+    frame();
+    EXPECT_EQ(offerOrder(), "New");
+    director()->popScene();
+    frame();
+    EXPECT_EQ(offerOrder(), "Old");
+
+    Scene* replacement = Scene::create();
+    listening(replacement, "Replacement");
+    director()->replaceScene(replacement);
+    frame();
+    EXPECT_EQ(offerOrder(), "Replacement");
 }

@@ -16,6 +16,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "support/EngineFixture.h"
 
 namespace evtest {
 
@@ -65,23 +66,20 @@ inline std::string ids(const std::vector<Touch*>& touches) {
     return s;
 }
 
-class EventsTest : public ::testing::Test {
+class EventsTest : public EngineTest {
 protected:
     void SetUp() override {
-        Director::destroyInstance();
+        EngineTest::SetUp();
         TouchInput::reset();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-        frame();
+        scene = runScene();
     }
     void TearDown() override {
         TouchInput::reset();
-        AutoreleasePool::current()->clear();
         NotificationCenter::destroyInstance();
-        Director::destroyInstance();
+        EngineTest::TearDown();
     }
 
-    void frame() { Director::getInstance()->advance(1.0f / 60.0f); }
+    void frame() { advance(kFrame); }
     EventDispatcher* dispatcher() const { return Director::getInstance()->getEventDispatcher(); }
 
     // A node covering `r` of its parent's space.

@@ -107,3 +107,17 @@ TEST_F(TouchInputTest, ResetInsideAHandlerLeavesTheEventsTouchesValid) {
     EXPECT_EQ(seenId, 4);
     EXPECT_EQ(current(), "");
 }
+
+TEST_F(TouchInputTest, FingersDoNotOutliveTheDirector) {
+    TouchInput::began(1, Vec2(0, 0));
+    Director::destroyInstance();
+    EXPECT_TRUE(TouchInput::getAllTouches().empty());
+    // The same finger id is a fresh touch for the new engine.
+    scene = runScene();
+    Journal heard;
+    auto* l = EventListenerTouchAllAtOnce::create();
+    l->onTouchesBegan = [&heard](const std::vector<Touch*>& t, Event*) { heard.add("b" + ids(t)); };
+    director()->getEventDispatcher()->addEventListenerWithFixedPriority(l, 1);
+    TouchInput::began(1, Vec2(0, 0));
+    EXPECT_EQ(heard.str(), "b1");
+}

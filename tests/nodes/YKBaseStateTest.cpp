@@ -162,6 +162,8 @@ struct FadeTargetCase {
     int expectedEnd;
 };
 
+void PrintTo(const FadeTargetCase& c, std::ostream* os) { *os << "target " << c.target; }
+
 class FadeTargetTest : public YKBaseStateTest, public ::testing::WithParamInterface<FadeTargetCase> {};
 
 TEST_P(FadeTargetTest, TargetTakesItsLowEightBitsAndNegativeOnesStartFromZero) {

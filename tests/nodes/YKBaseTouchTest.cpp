@@ -4,6 +4,7 @@
 #include "NodesFixture.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/scene/Scheduler.h"
 #include "nodes/YKUtils.h"
 
 namespace nodestest {
@@ -89,9 +90,23 @@ TEST_F(YKBaseTouchTest, PressedPictureIsSwappedInAndOut) {
     tap(1, Vec2(410, 410));
     EXPECT_EQ(pic->calls, (Calls{"add:_:on:async", "remove:_:async"}));
     pic->calls.clear();
-    pic->setSelectedFileName("btn_down.png");
+    {
+        std::string temporary = "~";  // the node keeps its own copy of the separator
+        pic->setSelectedSpriteSuffix(temporary.c_str(), "hd", false);
+    }
     tap(2, Vec2(410, 410));
+    EXPECT_EQ(pic->calls, (Calls{"add:~:hd", "remove:~"}));
+    pic->calls.clear();
+    advanceMs(300);
+    pic->setSelectedFileName("btn_down.png");
+    tap(3, Vec2(410, 410));
     EXPECT_EQ(pic->calls, (Calls{"add:|:btn_down.png", "remove:|"}));
+    pic->setSelectedSpriteSuffix(nullptr, nullptr, false);  // no pressed picture any more
+    EXPECT_EQ(pic->getSelectedSpriteSuffix(), "btn_down.png");
+    pic->calls.clear();
+    advanceMs(300);
+    tap(4, Vec2(410, 410));
+    EXPECT_TRUE(pic->calls.empty());
 }
 
 TEST_F(YKBaseTouchTest, TapOutsideOrOnADisabledOrHiddenNodeIsRefused) {
@@ -134,6 +149,8 @@ struct ToleranceCase {
     Vec2 offset;
     bool click;
 };
+
+void PrintTo(const ToleranceCase& c, std::ostream* os) { *os << c.offset.x << "," << c.offset.y; }
 
 class ClickToleranceTest : public YKBaseTouchTest, public ::testing::WithParamInterface<ToleranceCase> {};
 
@@ -183,6 +200,10 @@ struct DoubleClickCase {
     bool withDoubleClick;
     Calls expected;
 };
+
+void PrintTo(const DoubleClickCase& c, std::ostream* os) {
+    *os << c.gapMs << "ms" << (c.withDoubleClick ? "" : " without double click");
+}
 
 class DoubleClickTest : public YKBaseTouchTest, public ::testing::WithParamInterface<DoubleClickCase> {};
 
@@ -635,6 +656,14 @@ TEST_F(YKBaseTouchTest, EndThisTouchOnATapDeliversTheClickNextFrame) {
     log.attach(node);
     down(1, Vec2(150, 150));
     node->endThisTouch(eng::TouchInput::getAllTouches().front());
+    // One one-shot call waits under "EndTouchId<n>", with the YKBase object as target.
+    void* target = static_cast<YKBase*>(node);
+    std::vector<std::string> keys;
+    for (int n = 1; n < 1000; ++n) {
+        std::string key = "EndTouchId" + std::to_string(n);
+        if (director->getScheduler()->isScheduled(key, target)) keys.push_back(key);
+    }
+    EXPECT_EQ(keys.size(), 1u);
     up(1, Vec2(150, 150));
     EXPECT_EQ(log.count("click"), 0u);
     frame();

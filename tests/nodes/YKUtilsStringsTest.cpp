@@ -1,6 +1,7 @@
 // String, path and file-name helpers of YKUtils, and its text parsers and angles.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct SplitCase {
     const char* delimiters;
     Pieces expected;
 };
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << '"' << c.text << "\" by \"" << c.delimiters << '"'; }
 
 class SplitTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -47,6 +49,7 @@ struct IntListCase {
     const char* text;
     std::vector<int> expected;
 };
+void PrintTo(const IntListCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class ParseIntStringTest : public ::testing::TestWithParam<IntListCase> {};
 
@@ -116,6 +119,8 @@ struct AddIntCase {
     const char* expected;
 };
 
+void PrintTo(const AddIntCase& c, std::ostream* os) { *os << c.expected; }
+
 class StringAddIntTest : public ::testing::TestWithParam<AddIntCase> {};
 
 TEST_P(StringAddIntTest, FormatsWithTheBuiltWidth) {
@@ -141,6 +146,8 @@ struct SuffixCase {
     const char* suffix;  // null: remove only
     const char* expected;
 };
+
+void PrintTo(const SuffixCase& c, std::ostream* os) { *os << c.path << " -> " << c.expected; }
 
 class FileSuffixTest : public ::testing::TestWithParam<SuffixCase> {};
 
@@ -232,6 +239,8 @@ struct DegreeCase {
     eng::Vec2 a, b;
     float degrees;
 };
+
+void PrintTo(const DegreeCase& c, std::ostream* os) { *os << c.degrees << " degrees"; }
 
 class TwoPointDegreeTest : public ::testing::TestWithParam<DegreeCase> {};
 

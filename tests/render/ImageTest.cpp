@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include <zlib.h>
+
 #include "RenderTestSupport.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -35,6 +37,8 @@ struct PixelCase {
     Color4B premultiplied;  // default decode
     Color4B stored;         // decode with premultiplication switched off
 };
+void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.file << " (" << c.x << ", " << c.y << ")"; }
+
 
 class ImageDecodeTable : public ImageTest, public ::testing::WithParamInterface<PixelCase> {};
 
@@ -92,11 +96,20 @@ TEST_F(ImageTest, BrokenInputGivesFalseAndALogLine) {
     for (size_t i = 40; i < corrupt.size() - 12; ++i) corrupt[i] ^= 0x5A;  // damage the compressed data
     std::vector<unsigned char> garbage(100, 0x42);
     std::vector<unsigned char> jpegStart = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F'};
+    // A header claiming 20000 x 20000 pixels: refused before anything that size is allocated.
+    std::vector<unsigned char> huge = good;
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) huge[at + size_t(i)] = static_cast<unsigned char>(v >> (24 - 8 * i));
+    };
+    put32(16, 20000);
+    put32(20, 20000);
+    put32(29, static_cast<uint32_t>(crc32(0, huge.data() + 12, 17)));  // the IHDR chunk's CRC
     const Case cases[] = {{"truncated PNG", truncated},
                           {"PNG signature only", headerOnly},
                           {"corrupt PNG data", corrupt},
                           {"not a picture", garbage},
-                          {"JPEG header only", jpegStart}};
+                          {"JPEG header only", jpegStart},
+                          {"PNG claiming 20000 x 20000", huge}};
     for (const Case& c : cases) {
         LogCapture log;
         Image img;

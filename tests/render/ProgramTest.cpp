@@ -92,6 +92,30 @@ TEST_F(ProgramTest, BrokenSourcesGiveNullAndTheGLLog) {
     EXPECT_FALSE(p.getCompileLog().empty());
 }
 
+TEST_F(ProgramTest, AFailedProgramDrawsNothingAndBreaksNothing) {
+    REQUIRE_GL();
+    auto* broken = new GLProgram();
+    LogCapture log;
+    EXPECT_FALSE(broken->initWithByteArrays(shaders::positionTextureColor_noMVP_vert, "void main() { nope; }"));
+    GLProgramState* state = GLProgramState::create(broken);
+    broken->release();
+    Renderer renderer;
+    renderer.setProjection(rt::pixelProjection());
+    V3F_C4B_T2F_Quad q1, q2;
+    setQuad(q1, Rect(0, 0, 10, 10), 0, 0, 1, 1, Color4B::WHITE);
+    setQuad(q2, Rect(20, 0, 10, 10), 0, 0, 1, 1, Color4B::WHITE);
+    QuadCommand bad, good;
+    Texture2D* red = rt::solidTexture(1, 1, Color4B(255, 0, 0, 255));
+    bad.init(0, red, state, BlendFunc::ALPHA_PREMULTIPLIED, &q1, 1, Mat4::IDENTITY);
+    good.init(0, red, nullptr, BlendFunc::ALPHA_PREMULTIPLIED, &q2, 1, Mat4::IDENTITY);
+    renderer.addCommand(&bad);
+    renderer.addCommand(&good);
+    renderer.render();
+    EXPECT_TRUE(rt::near(rt::pixelAt(5, 5), Color4B(0, 0, 0, 255)));
+    EXPECT_TRUE(rt::near(rt::pixelAt(25, 5), Color4B(255, 0, 0, 255)));
+    EXPECT_EQ(glGetError(), unsigned(GL_NO_ERROR));
+}
+
 TEST_F(ProgramTest, UniformsByNameAndLocation) {
     REQUIRE_GL();
     GLProgram* p = GLProgram::createWithByteArrays(shaders::positionTextureColor_noMVP_vert, kUniformColourFrag);
@@ -131,6 +155,41 @@ TEST_F(ProgramTest, AStateDrawsWithItsUniforms) {
     renderer.addCommand(&cmd);
     renderer.render();
     EXPECT_TRUE(rt::near(rt::pixelAt(5, 5), Color4B(64, 128, 0, 128)));
+}
+
+TEST_F(ProgramTest, EveryUniformKindReachesTheProgram) {
+    REQUIRE_GL();
+    const char* frag = R"(
+precision mediump float;
+varying vec4 v_color;
+varying vec2 v_texCoord;
+uniform vec2 u_v2;
+uniform vec3 u_v3;
+uniform mat4 u_m;
+uniform int u_i;
+void main() {
+    vec4 m = u_m * vec4(0.0, 0.0, 1.0, 0.0);
+    gl_FragColor = vec4(u_v2.y, u_v3.z, m.x, u_i == 3 ? 1.0 : 0.0);
+}
+)";
+    GLProgram* p = GLProgram::createWithByteArrays(shaders::positionTextureColor_noMVP_vert, frag);
+    ASSERT_NE(p, nullptr);
+    GLProgramState* s = GLProgramState::create(p);
+    EXPECT_TRUE(s->setUniformVec2("u_v2", Vec2(0, 0.25f)));
+    EXPECT_TRUE(s->setUniformVec3("u_v3", Vec3(0, 0, 0.5f)));
+    Mat4 m;
+    m.m[8] = 0.75f;  // column 2, row 0
+    EXPECT_TRUE(s->setUniformMat4("u_m", m));
+    EXPECT_TRUE(s->setUniformInt("u_i", 3));
+    Renderer renderer;
+    renderer.setProjection(rt::pixelProjection());
+    V3F_C4B_T2F_Quad q;
+    setQuad(q, Rect(0, 0, 10, 10), 0, 0, 1, 1, Color4B::WHITE);
+    QuadCommand cmd;
+    cmd.init(0, rt::solidTexture(1, 1, Color4B::WHITE), s, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY);
+    renderer.addCommand(&cmd);
+    renderer.render();
+    EXPECT_TRUE(rt::near(rt::pixelAt(5, 5), Color4B(64, 128, 191, 255)));
 }
 
 TEST_F(ProgramTest, SharedStatesAreOnePerProgram) {

@@ -191,6 +191,8 @@ struct BlendCase {
     Color4F background;
     Color4B expect;
 };
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.what; }
+
 
 class RendererBlendTable : public RendererTest, public ::testing::WithParamInterface<BlendCase> {};
 

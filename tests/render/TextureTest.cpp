@@ -8,6 +8,7 @@
 #include "engine/base/Ref.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 
 using namespace eng;
 
@@ -101,6 +102,32 @@ TEST_F(TextureTest, AliasSamplesNearestAntialiasBlends) {
     t.setAntiAliasTexParameters();
     drawFull(&t, Rect(0, 0, 40, 10));
     EXPECT_TRUE(rt::near(rt::pixelAt(15, 5), linearAt15, 1));
+}
+
+TEST_F(TextureTest, PremultiplicationSwitchDecidesTheUploadedTexels) {
+    REQUIRE_GL();
+    const std::string file = std::string(ZELLY_FIXTURES_DIR) + "/render/rgba_4x2.png";
+    // Texel (0, 1) of the picture is (200, 100, 50, 128); drawn without
+    // blending it shows exactly what was uploaded.
+    struct Case {
+        const char* what;
+        bool switchOff;
+        Color4B texel;
+    };
+    const Case cases[] = {{"default: premultiplied", false, Color4B(100, 50, 25, 128)},
+                          {"switched off: kept as stored", true, Color4B(200, 100, 50, 128)}};
+    for (const Case& c : cases) {
+        if (c.switchOff) Image::setPremultipliedAlphaEnabled(false);
+        Texture2D* t = TextureCache::getInstance()->addImage(file);
+        if (c.switchOff) Image::setPremultipliedAlphaEnabled(true);
+        ASSERT_NE(t, nullptr) << c.what;
+        EXPECT_TRUE(t->hasPremultipliedAlpha()) << c.what;
+        t->setAliasTexParameters();
+        drawFull(t, Rect(0, 0, 40, 20));  // 10 x 10 pixels per texel
+        EXPECT_TRUE(rt::near(rt::pixelAt(5, 5), c.texel)) << c.what;
+        TextureCache::getInstance()->removeTexture(t);
+    }
+    TextureCache::destroyInstance();
 }
 
 TEST_F(TextureTest, SingleChannelFormatsUpload) {

@@ -1,10 +1,14 @@
 #include "support/EngineFixture.h"
 
+#include "engine/events/NotificationCenter.h"
+#include "engine/events/TouchInput.h"
+
 namespace eng {
 
 void EngineTest::SetUp() {
     Clock::reset(kEpochMillis);
     Clock::setVirtual(true);
+    TouchInput::reset();
     Director::destroyInstance();
     Director* d = Director::getInstance();
     d->setFrameSize(kDesignWidth, kDesignHeight);
@@ -13,6 +17,8 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
+    TouchInput::reset();
+    NotificationCenter::destroyInstance();
     Director::destroyInstance();
     AutoreleasePool::current()->clear();
 }

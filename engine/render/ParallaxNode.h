@@ -1,0 +1,34 @@
+#pragma once
+// A node whose children move at their own ratio of its movement: each child
+// is placed at  -p + p * ratio + offset,  p being the parallax node's world
+// position plus the capture drawing offset (Capture::getDrawingOffset), so a
+// captured picture shows the layers where they are on screen.
+#include <vector>
+
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+class ParallaxNode : public Node {
+public:
+    static ParallaxNode* create();
+    using Node::addChild;
+    void addChild(Node* child, int z, const Vec2& ratio, const Vec2& offset);
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+
+    // The position a child of this ratio and offset gets for parallax position p.
+    static Vec2 childPositionFor(const Vec2& p, const Vec2& ratio, const Vec2& offset);
+
+private:
+    struct Layer {
+        Node* child;
+        Vec2 ratio;
+        Vec2 offset;
+    };
+    std::vector<Layer> _layers;
+    Vec2 _lastPosition{-1e9f, -1e9f};
+};
+
+} // namespace eng
