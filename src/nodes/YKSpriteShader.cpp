@@ -95,16 +95,13 @@ bool YKSpriteShader::initWithTexture(eng::Texture2D* texture, const eng::Rect& r
 bool YKSpriteShader::initWithTexture(eng::Texture2D* texture) { return YKSpriteBlendEquation::initWithTexture(texture); }
 
 void YKSpriteShader::draw(eng::Renderer* renderer, const eng::Mat4& transform, uint32_t flags) {
-    if (renderer) {
-        shaderCommand.init(getGlobalZOrder(), transform, flags);
-        shaderCommand.func = [this, transform, flags] { onDraw(transform, flags); };
-        renderer->addCommand(&shaderCommand);
-    }
+    // The sprite's program state is its own and is applied with its quad when
+    // the renderer draws the batch: the values bound now are the ones drawn.
+    onDraw(transform, flags);
     YKSpriteBlendEquation::draw(renderer, transform, flags);
 }
 
 void YKSpriteShader::onDraw(const eng::Mat4&, uint32_t) {
-    // The renderer applies the state with the quad that follows.
     eng::GLProgramState* state = getGLProgramState();
     if (!state) return;
     if (maskTexture && maskLocation != -1) state->setUniformTexture(maskLocation, maskTexture);
@@ -205,6 +202,15 @@ YKSpriteShaderGray* YKSpriteShaderGray::create(const char* file) {
 }
 
 void YKSpriteShaderGray::onInit() { setGrayEnabled(true, true); }
+
+void YKSpriteShaderGray::addChild(eng::Node* child, int localZOrder, const std::string& name) {
+    YKSprite::addChild(child, localZOrder, name);
+    if (!child || child->getParent() != this || !isGrayEnabled()) return;
+    if (YKBase* yk = convertToYKBase(child))
+        yk->setGrayEnabled(true, true);
+    else if (dynamic_cast<eng::Sprite*>(child))
+        child->setGLProgram(getShader());
+}
 
 // --- the library's picture hooks in YKBase ------------------------------------------------------
 

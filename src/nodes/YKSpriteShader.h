@@ -54,8 +54,8 @@ public:
     virtual void onInit() {}
     virtual void onDrawBindParameters(eng::GLProgramState*) {}
     virtual void onInitShaderEnded() {}
-    // Binds the mask and the kind's parameters into the node's program state;
-    // runs in the renderer's pass just before the sprite's quad.
+    // Binds the mask and the kind's parameters into the node's program state
+    // at each draw, before the sprite's quad is queued.
     virtual void onDraw(const eng::Mat4& transform, uint32_t flags);
 
     void draw(eng::Renderer* renderer, const eng::Mat4& transform, uint32_t flags) override;
@@ -81,7 +81,6 @@ protected:
 
     eng::Texture2D* maskTexture = nullptr;
     int maskLocation = -1;
-    eng::CustomCommand shaderCommand;
 
     static ProgramCache* s_glProgramCache;
 };
@@ -174,9 +173,12 @@ protected:
     float mosaic = 12;
 };
 
-// A YKSprite shown grey, with its children, from creation on.
+// A YKSprite shown grey, with its children, from creation on: children added
+// while it is grey are greyed as they come.
 class YKSpriteShaderGray : public YKSprite {
 public:
+    using YKSprite::addChild;
+    void addChild(eng::Node* child, int localZOrder, const std::string& name) override;
     // Null when the picture cannot be loaded.
     static YKSpriteShaderGray* create(const char* file);
     // The shared grey program ("gray"), made on first call.
