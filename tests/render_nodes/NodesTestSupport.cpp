@@ -9,6 +9,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
+#include "engine/render/Label.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Node.h"
@@ -56,6 +57,7 @@ void NodesTest::SetUp() {
 }
 
 void NodesTest::TearDown() {
+    eng::Label::purgeCachedFonts();
     eng::SpriteFrameCache::destroyInstance();
     eng::TextureCache::destroyInstance();
     EngineTest::TearDown();
@@ -74,6 +76,14 @@ eng::Color4B NodesTest::pixel(int x, int y) const {
     uint8_t px[4] = {0, 0, 0, 0};
     backend()->readPixels(x, y, 1, 1, px);
     return eng::Color4B(px[0], px[1], px[2], px[3]);
+}
+
+std::vector<eng::Color4B> NodesTest::surface() const {
+    std::vector<eng::Color4B> out(static_cast<size_t>(kWidth) * kHeight);
+    std::vector<uint8_t> px(out.size() * 4, 0);
+    backend()->readPixels(0, 0, kWidth, kHeight, px.data());
+    for (size_t i = 0; i < out.size(); ++i) out[i] = eng::Color4B(px[i * 4], px[i * 4 + 1], px[i * 4 + 2], px[i * 4 + 3]);
+    return out;
 }
 
 int NodesTest::litPixels(int x0, int y0, int x1, int y1) const {

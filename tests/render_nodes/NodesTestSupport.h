@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Types.h"
 #include "engine/math/Math.h"
@@ -46,6 +47,8 @@ protected:
     void draw(eng::Node* root);
     // The surface's pixel at (x, y), y counted from the bottom.
     eng::Color4B pixel(int x, int y) const;
+    // Every pixel of the surface, rows from the bottom (index y * kWidth + x).
+    std::vector<eng::Color4B> surface() const;
     // Pixels of the rectangle (x, y from the bottom) that differ from black.
     int litPixels(int x0, int y0, int x1, int y1) const;
 

@@ -45,9 +45,9 @@ protected:
     // Counts the surface pixels of one colour.
     int count(const Color4B& c) const {
         int n = 0;
-        for (int y = 0; y < nodes::kHeight; ++y)
-            for (int x = 0; x < nodes::kWidth; ++x)
-                if (near(pixel(x, y), c, 2)) ++n;
+        auto close = [](int a, int b) { return a - b <= 2 && b - a <= 2; };
+        for (const Color4B& p : surface())
+            if (close(p.r, c.r) && close(p.g, c.g) && close(p.b, c.b)) ++n;
         return n;
     }
     // Checks the nine regions of a 60 x 40 nine-slice drawn at (10, 10) with
