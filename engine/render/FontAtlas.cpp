@@ -13,6 +13,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
+#include "engine/render/RenderBackend.h"
 #include "engine/render/Texture2D.h"
 
 namespace eng {
@@ -120,7 +121,12 @@ FontAtlas* FontAtlas::getOrCreate(const std::string& fontPath, float size, int o
     std::string k = fontPath + key;
     auto& cache = atlases();
     auto it = cache.find(k);
-    if (it != cache.end()) return it->second;
+    if (it != cache.end()) {
+        // Pages belong to the GL context they were made in.
+        if (it->second->_contextId == RenderBackend::getCurrentContextId()) return it->second;
+        it->second->release();
+        cache.erase(it);
+    }
     auto* a = new FontAtlas();
     if (!a->init(fontPath, size, outline)) {
         delete a;
@@ -173,6 +179,7 @@ bool FontAtlas::init(const std::string& path, float size, int outline) {
         FT_Stroker_Set(_impl->stroker, outline * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
     }
     _impl->data = data;
+    _contextId = RenderBackend::getCurrentContextId();
     _path = path;
     _size = size;
     _outline = outline;

@@ -12,7 +12,8 @@
 // are those of the plain font.
 //
 // Atlases are shared through a cache (getOrCreate); purge() drops the cache's
-// references, labels keep theirs. Main thread only.
+// references, labels keep theirs. An atlas made under another GL context
+// than the current one is made afresh. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -77,6 +78,7 @@ private:
 
     std::unique_ptr<Impl> _impl;
     std::string _path;
+    uint32_t _contextId = 0;
     float _size = 0;
     int _outline = 0;
     float _ascender = 0, _descender = 0, _lineHeight = 0;

@@ -174,8 +174,18 @@ bool Label::useTTF(const std::string& fontPath, float size) {
 
 bool Label::setTTFConfig(const TTFConfig& config) {
     if (config.fontFilePath.empty()) {
-        logPrint(LOG_WARN, "Label", "TrueType configuration without a font file");
-        return false;
+        // No file: the default font, the system font at the configuration's size.
+        if (!(config.fontSize > 0)) {
+            logPrint(LOG_WARN, "Label", "font size %g is not usable", double(config.fontSize));
+            return false;
+        }
+        _systemFontSize = config.fontSize;
+        if (!useTTF(systemFontFileFor(_systemFontName), config.fontSize)) return false;
+        _type = LabelType::STRING_TEXTURE;
+        _ttfConfig = config;
+        if (config.outlineSize > 0) enableOutline(_outlineColor, config.outlineSize);
+        relayout();
+        return true;
     }
     std::string full = FileUtils::getInstance()->fullPathForFilename(config.fontFilePath);
     if (full.empty()) {

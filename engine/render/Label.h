@@ -105,6 +105,8 @@ public:
     bool init() override;
 
     // --- fonts -----------------------------------------------------------
+    // A configuration without font file stands for the system font at its
+    // size (the label becomes a system-font label).
     virtual bool setTTFConfig(const TTFConfig& config);
     const TTFConfig& getTTFConfig() const { return _ttfConfig; }
     // fontSize 0 keeps the font's own size; otherwise the glyphs are scaled to it.

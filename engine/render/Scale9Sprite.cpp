@@ -96,7 +96,7 @@ bool Scale9Sprite::init() {
     return true;
 }
 
-bool Scale9Sprite::initWithFile(const std::string& file) { return initWithFile(file, Rect::ZERO, Rect::ZERO); }
+bool Scale9Sprite::initWithFile(const std::string& file) { return initWithFile(file, Rect::ZERO, _capInsets); }
 
 bool Scale9Sprite::initWithFile(const Rect& capInsets, const std::string& file) {
     return initWithFile(file, Rect::ZERO, capInsets);

@@ -63,8 +63,10 @@ public:
 
     // No picture.
     bool init() override;
-    // The whole file (rect zero) or a rectangle of it.
+    // The whole file, keeping the cap insets already set (so a sprite made
+    // with insets and a picture loaded later keeps its slicing).
     virtual bool initWithFile(const std::string& file);
+    // The whole file (rect zero) or a rectangle of it, with these insets.
     virtual bool initWithFile(const std::string& file, const Rect& rect, const Rect& capInsets);
     virtual bool initWithFile(const Rect& capInsets, const std::string& file);
     virtual bool initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect::ZERO);

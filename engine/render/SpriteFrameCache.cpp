@@ -122,9 +122,17 @@ bool parseFrame(int format, const std::string& name, const ValueMap& f, ParsedFr
                 logPrint(LOG_WARN, "SpriteFrameCache", "%s: frame %s has no readable \"frame\"", source, name.c_str());
                 return false;
             }
-            if (!parseVec2(textOf(f, "offset"), &out->offset)) out->offset = Vec2::ZERO;
             if (format == 2) out->rotated = boolOf(f, "rotated");
             if (!parseSize(textOf(f, "sourceSize"), &out->original)) out->original = Size::ZERO;
+            if (!parseVec2(textOf(f, "offset"), &out->offset)) {
+                // Without an offset, the trimmed part's place in the original
+                // (y down) gives it.
+                Rect color;
+                out->offset = Vec2::ZERO;
+                if (parseRect(textOf(f, "sourceColorRect"), &color) && out->original.width > 0)
+                    out->offset = Vec2(color.getMidX() - out->original.width * 0.5f,
+                                       out->original.height * 0.5f - color.getMidY());
+            }
             break;
         }
         case 3: {

@@ -8,7 +8,8 @@
 //   0     x, y, width, height, offsetX, offsetY, originalWidth, originalHeight
 //         (original sizes may be written negative; their magnitude counts)
 //   1, 2  frame "{{x,y},{w,h}}", offset "{x,y}", sourceSize "{w,h}",
-//         sourceColorRect (informative), rotated (format 2)
+//         rotated (format 2), sourceColorRect (the trimmed part in the
+//         original, y down: gives the offset when "offset" is missing)
 //   3     textureRect "{{x,y},{w,h}}" (its origin), spriteSize "{w,h}",
 //         spriteOffset, spriteSourceSize, textureRotated, aliases (an array
 //         of other names for the frame)

@@ -129,6 +129,13 @@ TEST_F(LabelTest, FontKindSwitchesWithTheSetters) {
     EXPECT_TRUE(l->getTTFConfig().fontFilePath.empty());
     EXPECT_LT(l->getContentSize().height, big);
     EXPECT_EQ(l->getString(), "Go");
+    // A configuration without a font file is the system font at its size.
+    TTFConfig none = l->getTTFConfig();
+    none.fontSize = 24;
+    ASSERT_TRUE(l->setTTFConfig(none));
+    EXPECT_EQ(l->getLabelType(), Label::LabelType::STRING_TEXTURE);
+    EXPECT_FLOAT_EQ(l->getSystemFontSize(), 24);
+    EXPECT_FLOAT_EQ(l->getFontAtlas()->getFontSize(), 24);
 }
 
 TEST_F(LabelTest, LinesAndTheirCountSetTheHeight) {
@@ -363,7 +370,6 @@ TEST_F(LabelTest, BadFontsGiveNullOrFalseAndALogLine) {
     EXPECT_EQ(Label::createWithTTF("x", "junk.ttf", 20), nullptr);
     EXPECT_TRUE(log.contains("not a font"));
     EXPECT_EQ(Label::createWithTTF("x", kFont, 0), nullptr);
-    EXPECT_EQ(Label::createWithTTF("x", "", 20), nullptr);
     EXPECT_EQ(Label::createWithSystemFont("x", "Arial", -3), nullptr);
     // A failed change keeps the label's font.
     Label* l = Label::createWithTTF("keep", kFont, 20);

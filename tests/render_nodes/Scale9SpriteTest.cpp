@@ -103,6 +103,12 @@ TEST_F(Scale9SpriteTest, InsetsDefaultToTheCentreThirdAndClipToThePicture) {
         EXPECT_FLOAT_EQ(s->getInsetRight(), c.right);
         EXPECT_FLOAT_EQ(s->getInsetBottom(), c.bottom);
     }
+    // A picture loaded later keeps the insets already set.
+    Scale9Sprite* later = Scale9Sprite::create();
+    later->setCapInsets(Rect(2, 3, 5, 4));
+    ASSERT_TRUE(later->initWithFile(f));
+    EXPECT_EQ(later->getCapInsets(), Rect(2, 3, 5, 4));
+    EXPECT_FLOAT_EQ(later->getInsetRight(), 5);
     // Setting one inset keeps the others.
     Scale9Sprite* s = Scale9Sprite::create(f);
     s->setInsetLeft(1);

@@ -6,6 +6,7 @@
 
 #include "NodesTestSupport.h"
 #include "engine/base/Log.h"
+#include "engine/render/RenderCaches.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -61,6 +62,10 @@ TEST_F(SpriteFrameCacheTest, ReadsEveryPackerFormat) {
          "<key>frame</key><string>{{8,9},{20,10}}</string><key>offset</key><string>{-1,2}</string>"
          "<key>sourceColorRect</key><string>{{1,0},{20,10}}</string><key>sourceSize</key><string>{24,16}</string>",
          {8, 9, 20, 10}, false, {-1, 2}, {24, 16}},
+        {"format 2 offset from the source colour rect", 2,
+         "<key>frame</key><string>{{0,0},{51,109}}</string>"
+         "<key>sourceColorRect</key><string>{{17,7},{51,109}}</string><key>sourceSize</key><string>{85,121}</string>",
+         {0, 0, 51, 109}, false, {0, -1}, {85, 121}},
         {"format 1 ignores a rotated key", 1,
          "<key>frame</key><string>{{0,0},{4,4}}</string><key>rotated</key><true/>",
          {0, 0, 4, 4}, false, {0, 0}, {4, 4}},
@@ -358,6 +363,31 @@ TEST_F(RealSpriteFramesTest, EditorSheetWithAByteOrderMark) {
     // Removing by file takes them all.
     cache()->removeSpriteFramesFromFile(file);
     EXPECT_EQ(cache()->getSpriteFrameCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SpriteFrameCacheTest, PurgingUnusedCachesKeepsWhatIsInUse) {
+    writePng("used.png", 4, 4, [](int, int) { return nodes::kRed; });
+    writePng("idle.png", 4, 4, [](int, int) { return nodes::kGreen; });
+    writeText("idle.plist", plistWith("<key>idle_f</key><dict><key>frame</key><string>{{0,0},{2,2}}</string></dict>",
+                                      metadata(2, "idle.png")));
+    ASSERT_TRUE(cache()->addSpriteFramesWithFile("idle.plist"));
+    Sprite* s = Sprite::create("used.png");
+    ASSERT_NE(s, nullptr);
+    s->retain();
+    AutoreleasePool::current()->clear();
+    TextureCache* tc = TextureCache::getInstance();
+    ASSERT_NE(tc->getTextureForKey("idle.png"), nullptr);
+    purgeUnusedRenderCaches();
+    EXPECT_EQ(cache()->getSpriteFrameByName("idle_f"), nullptr);
+    EXPECT_EQ(tc->getTextureForKey("idle.png"), nullptr);
+    EXPECT_EQ(tc->getTextureForKey("used.png"), s->getTexture());
+    s->release();
+    purgeUnusedRenderCaches();
+    EXPECT_EQ(tc->getTextureForKey("used.png"), nullptr);
 }
 
 } // namespace
