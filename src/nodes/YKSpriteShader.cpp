@@ -5,6 +5,7 @@
 #include "engine/render/GLProgramState.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Scale9Sprite.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
@@ -231,8 +232,18 @@ void YKSprite::installLibraryHooks() {
                 eng::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
     });
 
-    // Plain sprites are copied with what they show and their blend function.
+    // Plain sprites are copied with what they show and their blend function;
+    // nine-slice sprites with their picture, cap insets, size and slicing flag.
     YKBase::setPlainNodeCloner([](eng::Node* child) -> eng::Node* {
+        if (auto* nine = dynamic_cast<eng::Scale9Sprite*>(child)) {
+            eng::Scale9Sprite* copy = eng::Scale9Sprite::create();
+            if (!copy) return nullptr;
+            if (nine->getSprite()) copy->initWithSprite(nine->getSprite(), nine->getCapInsets());
+            copy->setCapInsets(nine->getCapInsets());
+            copy->setScale9Enabled(nine->isScale9Enabled());
+            copy->setContentSize(nine->getContentSize());
+            return copy;
+        }
         auto* sprite = dynamic_cast<eng::Sprite*>(child);
         if (!sprite) return nullptr;
         eng::Sprite* copy = nullptr;

@@ -17,6 +17,7 @@
 #include "nodes/YKLayer.h"
 #include "nodes/YKSprite.h"
 #include "nodes/YKSpriteBlendEquation.h"
+#include "nodes/YKSpriteImageView.h"
 #include "nodes/YKSpriteShader.h"
 
 using namespace pictest;
@@ -88,12 +89,16 @@ TEST_F(GreyTest, GreyedNodeAndItsChildren) {
     layer->addChild(c);
     c->setPosition(Vec2(40, 0));
     c->addChild(grandchild);  // at (60, 0)
+    const Color4B yellow(250, 230, 40, 255);
+    YKSpriteImageView* view = YKSpriteImageView::create(writeSolid("grey/e.png", 10, 10, yellow).c_str());
+    placed(view, Vec2(80, 0));
+    layer->addChild(view);
 
     struct Probe {
         int x;
         Color4B colour;
     };
-    const Probe probes[] = {{5, red}, {25, green}, {45, blue}, {65, pink}};
+    const Probe probes[] = {{5, red}, {25, green}, {45, blue}, {65, pink}, {85, yellow}};
     auto expectAll = [&](bool grey) {
         draw();
         for (const Probe& p : probes)

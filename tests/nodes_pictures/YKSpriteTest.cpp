@@ -12,6 +12,7 @@
 #include "PicturesFixture.h"
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrame.h"
+#include "engine/render/Scale9Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -598,6 +599,68 @@ TEST_F(YKSpriteTest, CloneCopiesPictureStateAndLook) {
 
     auto* touchCopy = dynamic_cast<YKSprite*>(s->clone(true, false));
     EXPECT_TRUE(touchCopy->isClickAble());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(YKSpriteTest, PlainPictureChildrenAreClonedWhenAsked) {
+    const std::string file = quadrants();
+    YKSprite* s = YKSprite::create(file.c_str());
+    eng::Sprite* plain = eng::Sprite::create(file, eng::Rect(8, 8, 8, 8));
+    plain->setBlendFunc(eng::BlendFunc::ADDITIVE);
+    plain->setPosition(Vec2(3, 4));
+    s->addChild(plain, 2, 7);
+    eng::Scale9Sprite* nine = eng::Scale9Sprite::create(file);
+    nine->setCapInsets(eng::Rect(4, 4, 8, 8));
+    nine->setScale9Enabled(false);
+    nine->setContentSize(eng::Size(50, 30));
+    s->addChild(nine, 3, 8);
+
+    auto* without = dynamic_cast<YKSprite*>(s->clone(false, false));
+    EXPECT_EQ(without->getChildrenCount(), 0u);
+
+    auto* with = dynamic_cast<YKSprite*>(s->clone(false, true));
+    ASSERT_EQ(with->getChildrenCount(), 2u);
+    auto* plainCopy = dynamic_cast<eng::Sprite*>(with->getChildByTag(7));
+    ASSERT_NE(plainCopy, nullptr);
+    EXPECT_EQ(plainCopy->getTexture(), plain->getTexture());
+    EXPECT_EQ(plainCopy->getTextureRect(), eng::Rect(8, 8, 8, 8));
+    EXPECT_EQ(plainCopy->getBlendFunc(), eng::BlendFunc::ADDITIVE);
+    EXPECT_EQ(plainCopy->getPosition(), Vec2(3, 4));
+    EXPECT_EQ(plainCopy->getLocalZOrder(), 2);
+    auto* nineCopy = dynamic_cast<eng::Scale9Sprite*>(with->getChildByTag(8));
+    ASSERT_NE(nineCopy, nullptr);
+    EXPECT_EQ(nineCopy->getTexture(), nine->getTexture());
+    EXPECT_EQ(nineCopy->getCapInsets(), eng::Rect(4, 4, 8, 8));
+    EXPECT_FALSE(nineCopy->isScale9Enabled());
+    EXPECT_EQ(nineCopy->getContentSize(), eng::Size(50, 30));
+}
+
+TEST_F(YKSpriteTest, FramesOfARealPackerSheet) {
+    const std::string plist = std::string(ZELLY_REALDATA_DIR) + "/spriteframes-plist/grossini-aliases.plist";
+    if (!std::ifstream(plist).good()) GTEST_SKIP() << "no real sample files here";
+    // The sheet's picture is not among the samples: a texture of its size stands in.
+    eng::Texture2D* sheet = cache()->addImage(writeSolid("real/grossini.png", 512, 256, kWhite));
+    ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist, sheet));
+    YKSprite* byName = YKSprite::createWithSpriteFrameName("grossini_dance_02.png");
+    YKSprite* byAlias = YKSprite::createWithSpriteFrameName("dance_02");
+    ASSERT_NE(byName, nullptr);
+    ASSERT_NE(byAlias, nullptr);
+    EXPECT_EQ(byName->getTextureRect(), eng::Rect(55, 2, 63, 109));
+    EXPECT_EQ(byAlias->getTextureRect(), byName->getTextureRect());
+    EXPECT_EQ(byName->getContentSize(), eng::Size(85, 121));  // the untrimmed size
+
+    // A frame sprite changes its frame by name, keeping its look.
+    byName->setAnchorPoint(Vec2(0, 0));
+    byName->loadSpriteTexture("dance_14", false, true);
+    EXPECT_EQ(byName->getTextureRect(), eng::Rect(342, 113, 51, 106));
+    EXPECT_EQ(byName->getAnchorPoint(), Vec2(0, 0));
+    // A frame the sheet lacks leaves the picture and says not loaded.
+    byName->loadSpriteTexture("dance_99", false, true);
+    EXPECT_EQ(byName->getTextureRect(), eng::Rect(342, 113, 51, 106));
+    EXPECT_FALSE(byName->isSpriteLoaded());
 }
 
 } // namespace
