@@ -227,7 +227,9 @@ TEST_F(ShaderSpriteTest, ProgramsAreCachedByNameAndShared) {
     EXPECT_NE(a->getGLProgramState(), b->getGLProgramState());  // parameters of their own
     EXPECT_EQ(YKSpriteShader::getShader("blur"), a->getGLProgram());
     EXPECT_EQ(YKSpriteShaderBlur::getShader(), a->getGLProgram());
-    EXPECT_EQ(YKSpriteShaderGray::getShader(), YKSpriteShader::getShader("gray"));
+    eng::GLProgram* gray = YKSpriteShaderGray::getShader();
+    ASSERT_NE(gray, nullptr);
+    EXPECT_EQ(YKSpriteShader::getShader("gray"), gray);
 
     // A program that does not compile is cached and used all the same.
     eng::GLProgram* broken = YKSpriteShader::addShader("test-broken", "void main() { this is not glsl }");
