@@ -8,6 +8,7 @@
 #include "engine/base/Ref.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
+#include "engine/render/Label.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -100,6 +101,7 @@ void PicturesTest::TearDown() {
     eng::TextureCache::getInstance()->processAsyncResults();
     eng::TouchInput::reset();
     eng::EngineTest::TearDown();
+    eng::Label::purgeCachedFonts();
 }
 
 void PicturesTest::draw(eng::Node* root, const eng::Color4F& clear) {

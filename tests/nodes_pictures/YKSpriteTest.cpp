@@ -11,6 +11,7 @@
 
 #include "PicturesFixture.h"
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -249,8 +250,8 @@ TEST_F(YKSpriteTest, SpriteRemovedDuringItsLoadLivesUntilTheAnswer) {
     scene->addChild(s);
     s->loadSpriteTexture(true);
     s->removeFromParent();
-    advance(0);  // the autorelease pool drains; the load still holds the sprite
-    EXPECT_FALSE(destroyed);
+    eng::AutoreleasePool::current()->clear();  // no frame: the answer cannot arrive yet
+    EXPECT_FALSE(destroyed);  // the load still holds the sprite
     finishAsyncLoads();
     EXPECT_EQ(TrackedSprite::callbacks, 1);
     EXPECT_TRUE(TrackedSprite::pictureArrived);
