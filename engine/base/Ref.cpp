@@ -10,11 +10,12 @@ thread_local std::vector<AutoreleasePool*> t_poolStack;
 
 Ref::~Ref() = default;
 
-void Ref::retain() { ++_referenceCount; }
+void Ref::retain() { _referenceCount.fetch_add(1, std::memory_order_relaxed); }
 
 void Ref::release() {
-    assert(_referenceCount > 0);
-    if (--_referenceCount == 0) delete this;
+    unsigned int before = _referenceCount.fetch_sub(1, std::memory_order_acq_rel);
+    assert(before > 0);
+    if (before == 1) delete this;
 }
 
 Ref* Ref::autorelease() {
@@ -45,8 +46,13 @@ bool AutoreleasePool::contains(const Ref* object) const {
 
 AutoreleasePool* AutoreleasePool::current() {
     if (t_poolStack.empty()) {
-        // Lives for the thread; never destroyed so objects autoreleased at exit stay valid.
-        static thread_local AutoreleasePool* base = new AutoreleasePool();
+        // The thread's own pool, made on first use; when the thread ends it
+        // releases what it still holds. The main thread's is drained every frame.
+        struct ThreadPool {
+            AutoreleasePool* pool = new AutoreleasePool();
+            ~ThreadPool() { delete pool; }
+        };
+        static thread_local ThreadPool base;
         (void)base;
     }
     return t_poolStack.back();

@@ -1,6 +1,7 @@
 #pragma once
 // Reference-counted objects. A new object has a count of 1; autorelease hands
 // that reference to the current pool, which the frame loop drains once a frame.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,7 +13,7 @@ public:
     void retain();
     void release();
     Ref* autorelease();
-    unsigned int getReferenceCount() const { return _referenceCount; }
+    unsigned int getReferenceCount() const { return _referenceCount.load(std::memory_order_relaxed); }
 
 protected:
     Ref() = default;
@@ -23,7 +24,9 @@ public:
     virtual ~Ref();
 
 private:
-    unsigned int _referenceCount = 1;
+    // Atomic so that loader threads may take and drop references to shared
+    // objects (page textures) while the main thread does the same.
+    std::atomic<unsigned int> _referenceCount{1};
 };
 
 class AutoreleasePool {

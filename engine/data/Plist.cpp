@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/data/Codec.h"
+#include "engine/data/XmlText.h"
 
 namespace eng::plist {
 namespace {
@@ -134,59 +133,9 @@ bool readElement(const tinyxml2::XMLElement* el, Value& out, int depth, std::str
 
 // ---- writing ----
 
-void appendEscaped(std::string& out, std::string_view s) {
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
-}
-
-// True when the text can stand in an XML element as it is: valid UTF-8 with
-// no control characters other than tab, line feed and carriage return.
-bool isXmlSafe(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
-            if (c == 0x7f) return false;
-            ++i;
-            continue;
-        }
-        int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-        // Reject stray continuation bytes, overlong two-byte forms and truncated sequences.
-        if (extra < 0 || c == 0xC0 || c == 0xC1 || i + static_cast<size_t>(extra) >= s.size()) return false;
-        for (int k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return true;
-}
-
-std::string formatReal(double v) {
-    if (std::isnan(v)) return "nan";
-    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-    char buf[64];
-    for (int prec = 6; prec <= 17; ++prec) {
-        std::snprintf(buf, sizeof buf, "%.*g", prec, v);
-        if (std::strtod(buf, nullptr) == v) break;
-    }
-    return buf;
-}
-
-std::string formatFloat(float v) {
-    if (std::isnan(v) || std::isinf(v)) return formatReal(v);
-    char buf[64];
-    for (int prec = 6; prec <= 9; ++prec) {
-        std::snprintf(buf, sizeof buf, "%.*g", prec, static_cast<double>(v));
-        if (std::strtof(buf, nullptr) == v) break;
-    }
-    return buf;
-}
+// Element text: valid UTF-8 whose only control characters are tab, line feed
+// and carriage return can stand in the document as it is.
+bool isXmlSafe(std::string_view s) { return isUtf8WithoutControls(s, "\t\n\r"); }
 
 void indent(std::string& out, int depth) { out.append(static_cast<size_t>(depth), '\t'); }
 
@@ -200,7 +149,7 @@ void writeKeyed(std::string& out, std::vector<std::pair<std::string, const Value
         if (value->isNull()) continue;
         indent(out, depth + 1);
         out += "<key>";
-        appendEscaped(out, key);
+        appendXmlEscaped(out, key, false);
         out += "</key>\n";
         writeValue(out, *value, depth + 1);
     }
@@ -242,18 +191,18 @@ void writeValue(std::string& out, const Value& v, int depth) {
         return;
     case Value::Type::FLOAT:
         indent(out, depth);
-        out += "<real>" + formatFloat(v.asFloat()) + "</real>\n";
+        out += "<real>" + shortestNumberText(v.asFloat()) + "</real>\n";
         return;
     case Value::Type::DOUBLE:
         indent(out, depth);
-        out += "<real>" + formatReal(v.asDouble()) + "</real>\n";
+        out += "<real>" + shortestNumberText(v.asDouble()) + "</real>\n";
         return;
     case Value::Type::STRING: {
         const std::string s = v.asString();
         indent(out, depth);
         if (isXmlSafe(s)) {
             out += "<string>";
-            appendEscaped(out, s);
+            appendXmlEscaped(out, s, false);
             out += "</string>\n";
         } else {
             out += "<data>" + eng::base64Encode(s) + "</data>\n";

@@ -1,7 +1,6 @@
 #include "engine/events/EventDispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -26,21 +25,46 @@ struct Record {
     bool removed = false;
 };
 
-using DrawOrder = std::unordered_map<const Node*, size_t>;
+// Where a node stands among its siblings: drawn by local z-order, then arrival,
+// then place in the parent's list (a visit sorts its children stably).
+struct Step {
+    int z;
+    unsigned int arrival;
+    size_t index;
+};
 
-// Numbers every node of the tree in the order it is drawn: children sorted by
-// local z-order then arrival, the negative ones before the parent.
-void collectDrawOrder(Node* node, DrawOrder& order) {
-    std::vector<Node*> kids(node->getChildren().raw());
-    std::stable_sort(kids.begin(), kids.end(), [](const Node* a, const Node* b) {
-        if (a->getLocalZOrder() != b->getLocalZOrder()) return a->getLocalZOrder() < b->getLocalZOrder();
-        return a->getOrderOfArrival() < b->getOrderOfArrival();
-    });
-    size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collectDrawOrder(kids[i], order);
-    size_t index = order.size();
-    order.emplace(node, index);
-    for (; i < kids.size(); ++i) collectDrawOrder(kids[i], order);
+// The steps from `root` down to `node` (empty for the root itself). False when
+// the node is not in root's tree: a parent chain that does not reach it, or a
+// node that names a parent without being one of its children (a clipping
+// stencil, for one).
+bool pathFrom(const Node* root, const Node* node, std::vector<Step>& steps) {
+    steps.clear();
+    for (const Node* n = node; n != root; n = n->getParent()) {
+        const Node* parent = n->getParent();
+        if (!parent) return false;
+        const std::vector<Node*>& kids = parent->getChildren().raw();
+        auto it = std::find(kids.begin(), kids.end(), n);
+        if (it == kids.end()) return false;
+        steps.push_back({n->getLocalZOrder(), n->getOrderOfArrival(), static_cast<size_t>(it - kids.begin())});
+    }
+    std::reverse(steps.begin(), steps.end());
+    return true;
+}
+
+// True when the node at path `a` is drawn before the one at path `b`: below
+// their last shared ancestor the sibling order decides; when one is the
+// other's ancestor, a descendant under a negative z-order child is drawn before it.
+bool drawnBefore(const std::vector<Step>& a, const std::vector<Step>& b) {
+    const size_t shared = std::min(a.size(), b.size());
+    for (size_t i = 0; i < shared; ++i) {
+        if (a[i].index == b[i].index) continue;  // same parent, same index: the same node
+        if (a[i].z != b[i].z) return a[i].z < b[i].z;
+        if (a[i].arrival != b[i].arrival) return a[i].arrival < b[i].arrival;
+        return a[i].index < b[i].index;
+    }
+    if (a.size() < b.size()) return b[shared].z >= 0;  // a is b's ancestor
+    if (b.size() < a.size()) return a[shared].z < 0;   // b is a's ancestor
+    return false;                                      // the same node
 }
 } // namespace
 
@@ -48,6 +72,9 @@ struct EventDispatcher::Impl {
     std::vector<Record*> records;    // live registrations, in registration order
     std::vector<Record*> graveyard;  // removed, freed when no dispatch runs
     int depth = 0;                   // nesting of dispatches in progress
+
+    // Retains and records a listener that passed the registration checks.
+    void add(EventListener* listener, Node* node, int fixedPriority);
 
     Record* find(const EventListener* l) const {
         for (Record* r : records)
@@ -91,9 +118,9 @@ struct EventDispatcher::Impl {
     }
 
     // The listeners of one id in calling order: negative fixed priorities, the
-    // scene-graph ones front to back, then the other fixed priorities.
-    // `order` is filled on first need and may be shared by several lookups of one dispatch.
-    std::vector<Record*> ordered(const std::string& id, DrawOrder& order) const {
+    // scene-graph ones front to back, then the other fixed priorities. Only the
+    // listeners' own nodes are placed in the draw order, not the whole tree.
+    std::vector<Record*> ordered(const std::string& id) const {
         std::vector<Record*> before, graph, after;
         for (Record* r : records) {
             if (r->listener->getListenerID() != id) continue;
@@ -106,31 +133,31 @@ struct EventDispatcher::Impl {
         std::stable_sort(after.begin(), after.end(), byPriority);
 
         std::vector<Record*> out(before);
-        if (!graph.empty()) {
-            Scene* running = Director::getInstance()->getRunningScene();
-            if (running) {
-                if (order.empty()) collectDrawOrder(running, order);
-                struct Keyed {
-                    Record* r;
-                    float globalZ;
-                    size_t index;
-                };
-                std::vector<Keyed> keyed;
-                for (Record* r : graph) {
-                    auto it = order.find(r->node);
-                    if (it != order.end()) keyed.push_back({r, r->node->getGlobalZOrder(), it->second});
-                }
-                // Drawn last, touched first.
-                std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-                    if (a.globalZ != b.globalZ) return a.globalZ > b.globalZ;
-                    return a.index > b.index;
-                });
-                for (const Keyed& k : keyed) out.push_back(k.r);
-            }
+        const Scene* running = graph.empty() ? nullptr : Director::getInstance()->getRunningScene();
+        if (running) {
+            struct Placed {
+                Record* r;
+                float globalZ;
+                std::vector<Step> path;
+            };
+            std::vector<Placed> placed;
+            placed.reserve(graph.size());
+            std::vector<Step> path;
+            for (Record* r : graph)
+                if (pathFrom(running, r->node, path)) placed.push_back({r, r->node->getGlobalZOrder(), path});
+            // Drawn last, touched first.
+            std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+                if (a.globalZ != b.globalZ) return a.globalZ > b.globalZ;
+                return drawnBefore(b.path, a.path);
+            });
+            for (const Placed& p : placed) out.push_back(p.r);
         }
         out.insert(out.end(), after.begin(), after.end());
         return out;
     }
+
+    // Pauses or resumes the listeners of `target` (and of its subtree).
+    void setPaused(Node* target, bool recursive, bool paused);
 
     static bool callable(const Record* r) {
         if (r->removed) return false;
@@ -173,28 +200,41 @@ EventDispatcher::~EventDispatcher() {
 
 // --- registration ------------------------------------------------------------
 
+namespace {
+// The checks both kinds of registration share; false (with a log line) when
+// the listener cannot be added.
+bool acceptable(const EventListener* listener) {
+    if (!listener->checkAvailable()) {
+        logPrint(LOG_ERROR, kTag, "listener %s has no handler", listener->getListenerID().c_str());
+        return false;
+    }
+    if (listener->isRegistered()) {
+        logPrint(LOG_WARN, kTag, "listener %s is already registered", listener->getListenerID().c_str());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+void EventDispatcher::Impl::add(EventListener* listener, Node* node, int fixedPriority) {
+    listener->retain();
+    listener->_registered = true;
+    listener->_node = node;
+    listener->_fixedPriority = fixedPriority;
+    listener->_paused = node && !node->isRunning();
+    auto* r = new Record;
+    r->listener = listener;
+    r->node = node;
+    r->priority = fixedPriority;
+    records.push_back(r);
+}
+
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node) {
         logPrint(LOG_ERROR, kTag, "scene-graph listener needs a listener and a node");
         return;
     }
-    if (!listener->checkAvailable()) {
-        logPrint(LOG_ERROR, kTag, "listener %s has no handler", listener->getListenerID().c_str());
-        return;
-    }
-    if (listener->isRegistered()) {
-        logPrint(LOG_WARN, kTag, "listener %s is already registered", listener->getListenerID().c_str());
-        return;
-    }
-    listener->retain();
-    listener->_registered = true;
-    listener->_node = node;
-    listener->_fixedPriority = 0;
-    listener->_paused = !node->isRunning();
-    auto* r = new Record;
-    r->listener = listener;
-    r->node = node;
-    _impl->records.push_back(r);
+    if (acceptable(listener)) _impl->add(listener, node, 0);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority) {
@@ -203,23 +243,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
         logPrint(LOG_ERROR, kTag, "fixed priority 0 is reserved for scene-graph listeners");
         return;
     }
-    if (!listener->checkAvailable()) {
-        logPrint(LOG_ERROR, kTag, "listener %s has no handler", listener->getListenerID().c_str());
-        return;
-    }
-    if (listener->isRegistered()) {
-        logPrint(LOG_WARN, kTag, "listener %s is already registered", listener->getListenerID().c_str());
-        return;
-    }
-    listener->retain();
-    listener->_registered = true;
-    listener->_node = nullptr;
-    listener->_fixedPriority = fixedPriority;
-    listener->_paused = false;
-    auto* r = new Record;
-    r->listener = listener;
-    r->priority = fixedPriority;
-    _impl->records.push_back(r);
+    if (acceptable(listener)) _impl->add(listener, nullptr, fixedPriority);
 }
 
 EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& eventName,
@@ -261,20 +285,19 @@ void EventDispatcher::removeAllEventListeners() {
 
 // --- pause, resume, priority -------------------------------------------------
 
-void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
-    if (!target) return;
-    for (Record* r : _impl->records)
-        if (r->node == target) r->listener->_paused = true;
+void EventDispatcher::Impl::setPaused(Node* target, bool recursive, bool paused) {
+    for (Record* r : records)
+        if (r->node == target) r->listener->_paused = paused;
     if (recursive)
-        for (Node* c : target->getChildren()) pauseEventListenersForTarget(c, true);
+        for (Node* c : target->getChildren()) setPaused(c, true, paused);
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+    if (target) _impl->setPaused(target, recursive, true);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
-    if (!target) return;
-    for (Record* r : _impl->records)
-        if (r->node == target) r->listener->_paused = false;
-    if (recursive)
-        for (Node* c : target->getChildren()) resumeEventListenersForTarget(c, true);
+    if (target) _impl->setPaused(target, recursive, false);
 }
 
 void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
@@ -318,8 +341,7 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
 }
 
 void EventDispatcher::Impl::dispatchCustom(EventCustom* event) {
-    DrawOrder order;
-    for (Record* r : ordered(event->getEventName(), order)) {
+    for (Record* r : ordered(event->getEventName())) {
         if (!callable(r)) continue;
         event->setCurrentTarget(r->node);
         static_cast<EventListenerCustom*>(r->listener)->invoke(event);
@@ -328,8 +350,7 @@ void EventDispatcher::Impl::dispatchCustom(EventCustom* event) {
 }
 
 void EventDispatcher::Impl::dispatchKeyboard(EventKeyboard* event) {
-    DrawOrder order;
-    for (Record* r : ordered(EventListenerKeyboard::LISTENER_ID, order)) {
+    for (Record* r : ordered(EventListenerKeyboard::LISTENER_ID)) {
         if (!callable(r)) continue;
         auto* l = static_cast<EventListenerKeyboard*>(r->listener);
         event->setCurrentTarget(r->node);
@@ -345,9 +366,8 @@ void EventDispatcher::Impl::dispatchTouch(EventTouch* event) {
     const EventTouch::EventCode code = event->getEventCode();
     const bool finishing = code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED;
 
-    DrawOrder order;
-    const std::vector<Record*> single = ordered(EventListenerTouchOneByOne::LISTENER_ID, order);
-    const std::vector<Record*> multi = ordered(EventListenerTouchAllAtOnce::LISTENER_ID, order);
+    const std::vector<Record*> single = ordered(EventListenerTouchOneByOne::LISTENER_ID);
+    const std::vector<Record*> multi = ordered(EventListenerTouchAllAtOnce::LISTENER_ID);
     std::vector<Touch*> remaining = touches;
     bool stopped = false;
 

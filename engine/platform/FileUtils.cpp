@@ -283,15 +283,25 @@ std::string FileUtils::getStringFromFile(const std::string& filename) const {
     return d.isNull() ? std::string() : d.toString();
 }
 
-ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const {
-    std::string full = fullPathForFilename(filename);
+// Reads a property list file with `parse` (plist::parseDict or parseArray);
+// a missing or unreadable file gives the empty container.
+namespace {
+template <typename Container>
+Container readPropertyList(const FileUtils& files, const std::string& filename,
+                           Container (*parse)(std::string_view, const char*)) {
+    std::string full = files.fullPathForFilename(filename);
     if (full.empty()) {
         logPrint(LOG_WARN, kTag, "property list not found: %s", filename.c_str());
         return {};
     }
     Data d = readWholeFile(full);
     if (d.isNull()) return {};
-    return plist::parseDict(d.view(), full.c_str());
+    return parse(d.view(), full.c_str());
+}
+} // namespace
+
+ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const {
+    return readPropertyList(*this, filename, &plist::parseDict);
 }
 
 ValueMap FileUtils::getValueMapFromData(const char* data, size_t size) const {
@@ -300,14 +310,7 @@ ValueMap FileUtils::getValueMapFromData(const char* data, size_t size) const {
 }
 
 ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const {
-    std::string full = fullPathForFilename(filename);
-    if (full.empty()) {
-        logPrint(LOG_WARN, kTag, "property list not found: %s", filename.c_str());
-        return {};
-    }
-    Data d = readWholeFile(full);
-    if (d.isNull()) return {};
-    return plist::parseArray(d.view(), full.c_str());
+    return readPropertyList(*this, filename, &plist::parseArray);
 }
 
 bool FileUtils::writeAtomically(const void* bytes, size_t size, const std::string& fullPath) const {

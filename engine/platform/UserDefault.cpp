@@ -18,6 +18,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/data/Plist.h"
+#include "engine/data/XmlText.h"
 #include "engine/platform/FileUtils.h"
 
 namespace eng {
@@ -36,54 +37,8 @@ AtomicWriteObserver g_observer;
 // byte for byte: valid UTF-8, no control characters but tab and line feed, and
 // (for values) not made only of white space, which a reader may drop.
 bool isPlainText(const std::string& s, bool attribute) {
-    bool allSpace = !s.empty();
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c != ' ' && c != '\t' && c != '\n') allSpace = false;
-        if (c < 0x80) {
-            if (c == 0x7f) return false;
-            if (c < 0x20 && (attribute || (c != '\t' && c != '\n'))) return false;
-            ++i;
-            continue;
-        }
-        int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0 || c == 0xC0 || c == 0xC1 || i + static_cast<size_t>(extra) >= s.size()) return false;
-        for (int k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return attribute || !allSpace;
-}
-
-void appendEscaped(std::string& out, const std::string& s) {
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-}
-
-std::string formatDouble(double v) {
-    char buf[64];
-    for (int prec = 6; prec <= 17; ++prec) {
-        std::snprintf(buf, sizeof buf, "%.*g", prec, v);
-        if (std::strtod(buf, nullptr) == v) break;
-    }
-    return buf;
-}
-
-std::string formatFloat(float v) {
-    char buf[64];
-    for (int prec = 6; prec <= 9; ++prec) {
-        std::snprintf(buf, sizeof buf, "%.*g", prec, static_cast<double>(v));
-        if (std::strtof(buf, nullptr) == v) break;
-    }
-    return buf;
+    if (!isUtf8WithoutControls(s, attribute ? "" : "\t\n")) return false;
+    return attribute || s.empty() || s.find_first_not_of(" \t\n") != std::string::npos;
 }
 
 bool parseDoubleText(const std::string& s, double& out) {
@@ -232,13 +187,13 @@ std::string UserDefault::serialize() const {
     for (const auto& [key, value] : _values) {
         out += "\t<entry key=\"";
         bool keyPlain = isPlainText(key, true);
-        appendEscaped(out, keyPlain ? key : plist::base64Encode(key));
+        appendXmlEscaped(out, keyPlain ? key : plist::base64Encode(key), true);
         out += '"';
         if (!keyPlain) out += " kenc=\"base64\"";
         bool valuePlain = value.empty() || isPlainText(value, false);
         if (!valuePlain) out += " enc=\"base64\"";
         out += '>';
-        appendEscaped(out, valuePlain ? value : plist::base64Encode(value));
+        appendXmlEscaped(out, valuePlain ? value : plist::base64Encode(value), true);
         out += "</entry>\n";
     }
     out += "</userDefaultRoot>\n";
@@ -358,8 +313,8 @@ void UserDefault::setText(const char* key, std::string text) {
 
 void UserDefault::setBoolForKey(const char* key, bool value) { setText(key, value ? "true" : "false"); }
 void UserDefault::setIntegerForKey(const char* key, int value) { setText(key, std::to_string(value)); }
-void UserDefault::setFloatForKey(const char* key, float value) { setText(key, formatFloat(value)); }
-void UserDefault::setDoubleForKey(const char* key, double value) { setText(key, formatDouble(value)); }
+void UserDefault::setFloatForKey(const char* key, float value) { setText(key, shortestNumberText(value)); }
+void UserDefault::setDoubleForKey(const char* key, double value) { setText(key, shortestNumberText(value)); }
 void UserDefault::setStringForKey(const char* key, const std::string& value) { setText(key, value); }
 
 void UserDefault::deleteValueForKey(const char* key) {

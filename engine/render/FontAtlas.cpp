@@ -178,6 +178,10 @@ bool FontAtlas::init(const std::string& path, float size, int outline) {
         }
         FT_Stroker_Set(_impl->stroker, outline * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
     }
+    // Four glyph heights per page side at least.
+    int need = static_cast<int>(std::ceil((size + 2.f * float(outline)) * 4.f));
+    _pageSize = PAGE_SIZE;
+    while (_pageSize < need && _pageSize < 4096) _pageSize *= 2;
     _impl->data = data;
     _contextId = RenderBackend::getCurrentContextId();
     _path = path;
@@ -192,10 +196,10 @@ bool FontAtlas::init(const std::string& path, float size, int outline) {
 }
 
 bool FontAtlas::addPage() {
-    std::vector<unsigned char> zeros(static_cast<size_t>(PAGE_SIZE) * PAGE_SIZE, 0);
+    std::vector<unsigned char> zeros(static_cast<size_t>(_pageSize) * _pageSize, 0);
     auto* t = new Texture2D();
-    if (!t->initWithData(zeros.data(), zeros.size(), PixelFormat::A8, PAGE_SIZE, PAGE_SIZE,
-                         Size(PAGE_SIZE, PAGE_SIZE))) {
+    if (!t->initWithData(zeros.data(), zeros.size(), PixelFormat::A8, _pageSize, _pageSize,
+                         Size(float(_pageSize), float(_pageSize)))) {
         t->release();
         logPrint(LOG_WARN, "FontAtlas", "glyph page for %s cannot be made", _path.c_str());
         return false;
@@ -207,14 +211,14 @@ bool FontAtlas::addPage() {
 }
 
 bool FontAtlas::place(int w, int h, int* page, int* x, int* y) {
-    if (w + kPadding > PAGE_SIZE || h + kPadding > PAGE_SIZE) return false;
+    if (w + kPadding > _pageSize || h + kPadding > _pageSize) return false;
     if (_pages.empty() && !addPage()) return false;
-    if (_shelfX + w + kPadding > PAGE_SIZE) {  // next shelf
+    if (_shelfX + w + kPadding > _pageSize) {  // next shelf
         _shelfY += _shelfH;
         _shelfX = 0;
         _shelfH = 0;
     }
-    if (_shelfY + h + kPadding > PAGE_SIZE) {
+    if (_shelfY + h + kPadding > _pageSize) {
         if (!addPage()) return false;
     }
     *page = static_cast<int>(_pages.size()) - 1;

@@ -38,7 +38,7 @@ struct FontGlyph {
 
 class FontAtlas : public Ref {
 public:
-    static constexpr int PAGE_SIZE = 512;
+    static constexpr int PAGE_SIZE = 512;  // the smallest page
 
     // The cached atlas of the font file (a full path) at `size` pixels, or a
     // new one; null (and a log line) when the file cannot be read or is not
@@ -66,6 +66,7 @@ public:
     int getOutline() const { return _outline; }
     const std::string& getFontPath() const { return _path; }
     size_t getPageCount() const { return _pages.size(); }
+    int getPageSize() const { return _pageSize; }
     Texture2D* getPage(int index) const;
     size_t getGlyphCount() const { return _glyphs.size(); }
 
@@ -84,6 +85,7 @@ private:
     float _ascender = 0, _descender = 0, _lineHeight = 0;
     std::unordered_map<char32_t, FontGlyph> _glyphs;
     std::vector<Texture2D*> _pages;  // retained
+    int _pageSize = PAGE_SIZE;
     int _shelfX = 0, _shelfY = 0, _shelfH = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/render/RenderView.h"
 
+#include "engine/render/RenderCaches.h"
+
 #include "engine/base/Log.h"
 #include "engine/render/Capture.h"
 #include "engine/render/RenderBackend.h"
@@ -35,6 +37,9 @@ void RenderView::attach(Director* director) {
         (void)r;  // the same renderer, kept alive by this hook
         drawFrame(Director::getInstance(), keep.get(), scene);
     });
+    // The director's purge of cached data drops what the picture caches hold
+    // and nothing else uses.
+    director->setPurgeCachedDataHook(purgeUnusedRenderCaches);
 }
 
 Mat4 RenderView::projectionFor(Director* director) {

@@ -6,12 +6,6 @@ using namespace evtest;
 
 namespace {
 
-ProbeOptions listenOnly() {
-    ProbeOptions o;
-    o.claim = false;
-    return o;
-}
-
 class DispatchMutationTest : public EventsTest {
 protected:
     // A fixed listener that writes its name and then runs `then`.

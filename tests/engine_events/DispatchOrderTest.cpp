@@ -5,13 +5,6 @@ using namespace evtest;
 
 namespace {
 
-// Offers each touch to everybody: the journal then shows the calling order.
-ProbeOptions listenOnly() {
-    ProbeOptions o;
-    o.claim = false;
-    return o;
-}
-
 class DispatchOrderTest : public EventsTest {
 protected:
     // A full-window node whose listener only writes its name.
@@ -92,6 +85,15 @@ TEST_F(DispatchOrderTest, SceneGraphListenersRunFrontToBackInDrawOrder) {
              self->listening(s, "B");
          },
          "B S A"},
+        {"a subtree under a negative child is drawn before its ancestor",
+         [self](Scene* s) {
+             self->listening(s, "A");
+             Node* b = self->listening(s, "B");
+             Node* bn = self->listening(b, "Bn", -1);
+             self->listening(bn, "Bn1", 5);
+             self->listening(bn, "Bn0", -5);
+         },
+         "B Bn1 Bn Bn0 A"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -217,6 +219,19 @@ TEST_F(DispatchOrderTest, OnlyNodesRunningInTheRunningSceneHear) {
     // Coming back resumes it, in its new place.
     scene->addChild(leaving.get(), -1);
     EXPECT_EQ(offerOrder(), "In Leaving");
+}
+
+TEST_F(DispatchOrderTest, ANodeThatOnlyNamesAParentIsNotInTheTree) {
+    listening(scene, "In");
+    // Like a clipping stencil: a parent for its transforms, but not a child.
+    RefPtr<Node> stencil = Node::create();
+    stencil->setContentSize(Size(1363, 768));
+    stencil->setParent(scene);
+    stencil->onEnter();
+    probe(stencil.get(), "Stencil", listenOnly());
+    EXPECT_EQ(offerOrder(), "In");
+    stencil->onExit();
+    stencil->setParent(nullptr);
 }
 
 TEST_F(DispatchOrderTest, ListenerOnARunningNodeHearsAtOnce) {

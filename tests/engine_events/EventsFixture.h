@@ -40,6 +40,14 @@ struct ProbeOptions {
     bool hitTest = true;  // false: claims wherever the touch is
 };
 
+// Offers each touch to everybody without claiming it: the journal then shows
+// the calling order.
+inline ProbeOptions listenOnly() {
+    ProbeOptions o;
+    o.claim = false;
+    return o;
+}
+
 inline bool touchInside(Node* node, Touch* t) {
     const Size& s = node->getContentSize();
     return Rect(0, 0, s.width, s.height).containsPoint(node->convertTouchToNodeSpace(t));

@@ -17,6 +17,12 @@
 
 namespace nodestest {
 
+using eng::Color3B;
+using eng::Rect;
+using eng::Size;
+using eng::Vec2;
+using Calls = std::vector<std::string>;
+
 class NodesFixture : public eng::EngineTest {
 protected:
     void SetUp() override {

@@ -13,9 +13,6 @@
 namespace nodestest {
 namespace {
 
-using eng::Size;
-using eng::Vec2;
-
 class YKActionsTest : public NodesFixture {
 protected:
     RecordingNode* add(eng::Node* parent = nullptr) {

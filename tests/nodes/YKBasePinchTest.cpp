@@ -7,10 +7,6 @@
 namespace nodestest {
 namespace {
 
-using eng::Size;
-using eng::Vec2;
-using Calls = std::vector<std::string>;
-
 class YKBasePinchTest : public NodesFixture {
 protected:
     void SetUp() override {

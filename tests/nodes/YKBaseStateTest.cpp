@@ -9,11 +9,6 @@
 namespace nodestest {
 namespace {
 
-using eng::Color3B;
-using eng::Rect;
-using eng::Size;
-using eng::Vec2;
-
 class YKBaseStateTest : public NodesFixture {
 protected:
     // A plain node kind that does not cascade opacity or colour (like a sprite).

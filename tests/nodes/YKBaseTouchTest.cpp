@@ -10,12 +10,6 @@
 namespace nodestest {
 namespace {
 
-using eng::Color3B;
-using eng::Rect;
-using eng::Size;
-using eng::Vec2;
-using Calls = std::vector<std::string>;
-
 class YKBaseTouchTest : public NodesFixture {
 protected:
     void SetUp() override {

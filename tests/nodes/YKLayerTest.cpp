@@ -12,10 +12,6 @@
 namespace nodestest {
 namespace {
 
-using eng::Rect;
-using eng::Size;
-using eng::Vec2;
-
 // Records its name into a shared list when drawn.
 class DrawProbe : public eng::Node {
 public:

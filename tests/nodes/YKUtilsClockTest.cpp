@@ -15,9 +15,6 @@
 namespace nodestest {
 namespace {
 
-using eng::Rect;
-using eng::Vec2;
-
 class YKUtilsClockTest : public NodesFixture {};
 
 TEST_F(YKUtilsClockTest, MillisecondReadsTheEngineClock) {

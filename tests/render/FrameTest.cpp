@@ -10,6 +10,7 @@
 #include "engine/render/ParallaxNode.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderView.h"
+#include "engine/render/TextureCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -162,3 +163,24 @@ TEST_F(FrameTest, ParallaxLayersAppearInACaptureWhereTheyAreOnScreen) {
 }
 
 } // namespace
+
+TEST_F(FrameTest, PurgingCachedDataDropsTexturesOnlyTheCacheHolds) {
+    view = RenderView::create(64, 48, true);
+    view->attach(director);
+    auto* cache = TextureCache::getInstance();
+    std::string dir = rt::tempDir();
+    Image* img = rt::solidImage(4, 4, Color4B(255, 0, 0, 255));
+    ASSERT_TRUE(img->saveToFile(dir + "purge_kept.png"));
+    ASSERT_TRUE(img->saveToFile(dir + "purge_dropped.png"));
+    img->release();
+    Texture2D* kept = cache->addImage(dir + "purge_kept.png");
+    ASSERT_NE(kept, nullptr);
+    kept->retain();
+    ASSERT_NE(cache->addImage(dir + "purge_dropped.png"), nullptr);
+
+    director->purgeCachedData();
+    EXPECT_EQ(cache->getTextureForKey(dir + "purge_dropped.png"), nullptr);
+    EXPECT_EQ(cache->getTextureForKey(dir + "purge_kept.png"), kept);
+    kept->release();
+    cache->removeAllTextures();
+}

@@ -362,6 +362,24 @@ TEST_F(LabelTest, GlyphAtlasesAreA8PagesSharedBetweenLabels) {
     EXPECT_EQ(a->getLetters().size(), 4u);
 }
 
+TEST_F(LabelTest, BigTextFillsMorePagesAndLargerOnes) {
+    // 60 different letters at 100 px do not fit one 512 x 512 page.
+    std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234567";
+    Label* l = Label::createWithTTF(text, kFont, 100);
+    ASSERT_NE(l, nullptr);
+    FontAtlas* atlas = l->getFontAtlas();
+    EXPECT_EQ(atlas->getPageSize(), 512);
+    EXPECT_GE(atlas->getPageCount(), 2u);
+    EXPECT_EQ(l->getBatchCount(), atlas->getPageCount());
+    EXPECT_EQ(l->getLetters().size(), text.size());
+    // A huge size gets pages its glyphs fit in.
+    Label* huge = Label::createWithTTF("W", kFont, 300);
+    ASSERT_NE(huge, nullptr);
+    EXPECT_GE(huge->getFontAtlas()->getPageSize(), 1024);
+    ASSERT_EQ(huge->getLetters().size(), 1u);
+    EXPECT_GT(huge->getLetters()[0].rect.size.width, 200);
+}
+
 TEST_F(LabelTest, BadFontsGiveNullOrFalseAndALogLine) {
     LogCapture log;
     EXPECT_EQ(Label::createWithTTF("x", "fonts/missing.ttf", 20), nullptr);

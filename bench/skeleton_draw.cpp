@@ -1,0 +1,117 @@
+// One frame of 100 skeleton nodes of the real 3.x exports: each node builds
+// its triangles and queues them, then the renderer batches and draws them
+// (offscreen GL when the machine has it, else the counting null backend).
+// A second case measures the whole frame: animation update, world
+// transforms and drawing.
+//
+// The sample exports are looked for in $ZELLY_REALDATA_DIR, else in
+// ../shared/realdata beside the source tree; without them the benchmark prints
+// a note and does nothing.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+
+namespace {
+
+using namespace eng;
+
+std::string realdataDir() {
+    if (const char* env = std::getenv("ZELLY_REALDATA_DIR")) return env;
+#ifdef ZELLY_REALDATA_DIR
+    return ZELLY_REALDATA_DIR;
+#else
+    std::filesystem::path src(__FILE__);
+    return (src.parent_path().parent_path().parent_path() / "shared" / "realdata").string();
+#endif
+}
+
+std::unique_ptr<RenderBackend> g_backend;
+
+struct Crowd {
+    std::vector<SkeletonAnimation*> nodes;
+    ~Crowd() {
+        for (auto* n : nodes) n->release();
+    }
+};
+
+bool makeCrowd(Crowd& c, const char* json, const char* atlas, const char* animation, const char* skin) {
+    const std::string dir = realdataDir() + "/skeleton-3x/";
+    for (int i = 0; i < 100; ++i) {
+        SkeletonAnimation* n = SkeletonAnimation::createWithFile(dir + json, dir + atlas);
+        if (!n) return false;
+        n->retain();
+        if (skin) n->setSkin(skin);
+        n->setSlotsToSetupPose();
+        n->setPosition(Vec2(static_cast<float>(i % 10) * 130, static_cast<float>(i / 10) * 70));
+        n->setScale(0.3f);
+        n->setAnimation(0, animation, true);
+        n->update(0.013f * static_cast<float>(i));
+        c.nodes.push_back(n);
+    }
+    return true;
+}
+
+void frame(benchmark::State& state, const char* json, const char* atlas, const char* animation, const char* skin,
+           bool animate) {
+    AutoreleasePool pool;
+    Crowd crowd;
+    if (!makeCrowd(crowd, json, atlas, animation, skin)) {
+        state.SkipWithError("realdata export not found");
+        return;
+    }
+    Renderer renderer;
+    renderer.setProjection(Mat4::orthographic(0, 1363, 0, 768, -1024, 1024));
+    size_t batches = 0, triangles = 0;
+    for (auto _ : state) {
+        for (SkeletonAnimation* n : crowd.nodes) {
+            if (animate) n->update(1.0f / 60);
+            n->visit(&renderer, Mat4::IDENTITY, 0);
+        }
+        renderer.render();
+        batches = renderer.getDrawnBatches();
+        triangles = 0;
+        for (SkeletonAnimation* n : crowd.nodes) triangles += n->getDrawnTriangles();
+    }
+    state.counters["batches"] = static_cast<double>(batches);
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["gl"] = g_backend && g_backend->hasGL() ? 1 : 0;
+}
+
+void BM_Draw100Goblins(benchmark::State& s) { frame(s, "goblins-ess.json", "goblins.atlas", "walk", "goblin", false); }
+void BM_UpdateAndDraw100Goblins(benchmark::State& s) {
+    frame(s, "goblins-ess.json", "goblins.atlas", "walk", "goblin", true);
+}
+void BM_Draw100Powerups(benchmark::State& s) { frame(s, "powerup-ess.json", "powerup.atlas", "bounce", nullptr, false); }
+
+BENCHMARK(BM_Draw100Goblins)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateAndDraw100Goblins)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Draw100Powerups)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::filesystem::exists(realdataDir() + "/skeleton-3x")) {
+        std::printf("skeleton_draw: realdata not found at %s; nothing to measure\n", realdataDir().c_str());
+        return 0;
+    }
+    g_backend = RenderBackend::createDefault(1363, 768);
+    RenderBackend::setCurrent(g_backend.get());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    TextureCache::destroyInstance();
+    g_backend.reset();
+    return 0;
+}
