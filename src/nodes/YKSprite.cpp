@@ -1,0 +1,418 @@
+#include "nodes/YKSprite.h"
+
+#include "engine/base/Log.h"
+#include "engine/render/Image.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "nodes/YKUtils.h"
+
+namespace {
+constexpr const char* kTag = "YKSprite";
+
+// The premultiplication switch held off for one synchronous load.
+class KeepStoredColours {
+public:
+    explicit KeepStoredColours(bool active) : active_(active) {
+        if (active_) eng::Image::setPremultipliedAlphaEnabled(false);
+    }
+    ~KeepStoredColours() {
+        if (active_) eng::Image::setPremultipliedAlphaEnabled(true);
+    }
+    KeepStoredColours(const KeepStoredColours&) = delete;
+    KeepStoredColours& operator=(const KeepStoredColours&) = delete;
+
+private:
+    bool active_;
+};
+
+template <typename F>
+YKSprite* make(F&& init) {
+    auto* s = new YKSprite();
+    if (init(s)) {
+        s->autorelease();
+        return s;
+    }
+    delete s;
+    return nullptr;
+}
+
+// The library's picture hooks go into YKBase when the program starts, also
+// before any sprite has been made.
+struct HookInstaller {
+    HookInstaller() { YKSprite::installLibraryHooks(); }
+} hookInstaller;
+} // namespace
+
+// --- creation -------------------------------------------------------------------
+
+YKSprite* YKSprite::create() {
+    return make([](YKSprite* s) { return s->init(); });
+}
+
+YKSprite* YKSprite::create(const char* file, bool premultipliedAlpha) {
+    return make([&](YKSprite* s) { return s->initWithFile(file, premultipliedAlpha); });
+}
+
+YKSprite* YKSprite::spriteWithoutLoad(const char* file) {
+    return make([&](YKSprite* s) {
+        if (!s->init()) return false;
+        s->loadLazySpriteTexture();
+        s->setSpriteFileName(file);
+        return true;
+    });
+}
+
+YKSprite* YKSprite::createWithSpriteFrame(eng::SpriteFrame* frame) {
+    if (!frame) return nullptr;
+    return make([&](YKSprite* s) { return s->initWithSpriteFrame(frame); });
+}
+
+YKSprite* YKSprite::createWithSpriteFrameName(const char* name) {
+    if (!name || !eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
+        eng::logPrint(eng::LOG_DEBUG, kTag, "no sprite frame named %s", name ? name : "(null)");
+        return nullptr;
+    }
+    return make([&](YKSprite* s) { return s->initWithSpriteFrameName(name); });
+}
+
+YKSprite* YKSprite::createWithSpriteFrame() {
+    return make([](YKSprite* s) {
+        if (!s->init()) return false;
+        s->spriteFrameFlag = true;
+        return true;
+    });
+}
+
+YKSprite* YKSprite::createWithTexture(eng::Texture2D* texture, const char* file) {
+    return make([&](YKSprite* s) {
+        if (!s->initWithTexture(texture)) return false;
+        if (file) s->setSpriteFileName(file);
+        return true;
+    });
+}
+
+YKSprite::YKSprite() {
+    installLibraryHooks();
+    setCascadeColorEnabled(true);
+    setCascadeOpacityEnabled(true);
+}
+
+YKSprite::~YKSprite() {
+    if (protectedNode) {
+        protectedNode->release();
+        protectedNode = nullptr;
+    }
+}
+
+// --- look kept across pictures ----------------------------------------------------
+
+YKSprite::Look YKSprite::saveLook() const {
+    Look l;
+    l.anchor = getAnchorPoint();
+    l.color = getColor();
+    l.opacity = getOpacity();
+    l.flipX = isFlippedX();
+    l.flipY = isFlippedY();
+    return l;
+}
+
+void YKSprite::restoreLook(const Look& l) {
+    setAnchorPoint(l.anchor);
+    setOpacity(l.opacity);
+    setColor(l.color);
+    setFlippedX(l.flipX);
+    setFlippedY(l.flipY);
+}
+
+// --- initialisation -------------------------------------------------------------------
+
+bool YKSprite::initWithFile(const char* file, bool premultipliedAlpha) {
+    beginLoad();
+    setSpriteFileName(file);
+    bool ok;
+    {
+        KeepStoredColours keep(!premultipliedAlpha);
+        ok = file && eng::Sprite::initWithFile(std::string(file));
+    }
+    spriteLoaded = ok;
+    if (!ok) eng::logPrint(eng::LOG_DEBUG, kTag, "cannot load picture %s", file ? file : "(null)");
+    return ok;
+}
+
+bool YKSprite::initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha) {
+    beginLoad();
+    setSpriteFileName(file);
+    bool ok;
+    {
+        KeepStoredColours keep(!premultipliedAlpha);
+        ok = file && eng::Sprite::initWithFile(std::string(file), rect);
+    }
+    spriteLoaded = ok;
+    if (!ok) eng::logPrint(eng::LOG_DEBUG, kTag, "cannot load picture %s", file ? file : "(null)");
+    return ok;
+}
+
+bool YKSprite::initWithSpriteFrameName(const char* name) {
+    setSpriteFileName(name);
+    eng::SpriteFrame* frame = name ? eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(name) : nullptr;
+    if (!frame) {
+        eng::logPrint(eng::LOG_DEBUG, kTag, "no sprite frame named %s", name ? name : "(null)");
+        return false;
+    }
+    return initWithSpriteFrame(frame);
+}
+
+bool YKSprite::initWithSpriteFrame(eng::SpriteFrame* frame) {
+    beginLoad();
+    spriteLoaded = true;
+    spriteFrameFlag = true;
+    if (eng::Sprite::initWithSpriteFrame(frame)) return true;
+    spriteLoaded = false;
+    return false;
+}
+
+// --- loading by name ----------------------------------------------------------------------
+
+void YKSprite::loadSpriteTexture(bool async) {
+    if (spriteLoaded) return;
+
+    if (spriteFrameFlag) {
+        Look look = saveLook();
+        bool ok = initWithSpriteFrameName(spriteFileName.c_str());
+        restoreLook(look);
+        spriteLoaded = ok;
+        return;
+    }
+
+    const uint64_t generation = beginLoad();
+    if (async) {
+        retain();
+        spriteLoaded = true;
+        const std::string file = spriteFileName;
+        eng::TextureCache::getInstance()->addImageAsync(
+            file,
+            [this, generation](eng::Texture2D* texture) {
+                if (generation == loadGeneration) {
+                    asyncLoadCallback(texture, true);
+                } else {
+                    release();  // a newer load decides the picture
+                }
+            },
+            [this, generation, file] {
+                if (generation == loadGeneration) {
+                    spriteLoaded = false;
+                    eng::logPrint(eng::LOG_DEBUG, kTag, "cannot load picture %s", file.c_str());
+                }
+                asyncLoadFailCallback();
+            });
+        return;
+    }
+
+    eng::Texture2D* texture =
+        spriteFileName.empty() ? nullptr : eng::TextureCache::getInstance()->addImage(spriteFileName);
+    asyncLoadCallback(texture, false);
+    spriteLoaded = texture != nullptr;
+    if (!texture) eng::logPrint(eng::LOG_DEBUG, kTag, "cannot load picture %s", spriteFileName.c_str());
+}
+
+void YKSprite::loadSpriteTexture(const char* file, bool async, bool premultipliedAlpha) {
+    setSpriteFileName(file);
+    spriteLoaded = false;
+    KeepStoredColours keep(!async && !premultipliedAlpha);
+    loadSpriteTexture(async);
+}
+
+void YKSprite::asyncLoadCallback(eng::Ref* texture, bool releaseSelf) {
+    if (auto* t = dynamic_cast<eng::Texture2D*>(texture)) {
+        Look look = saveLook();
+        initWithTexture(t);
+        restoreLook(look);
+    }
+    if (releaseSelf) release();  // may destroy this sprite: nothing after it
+}
+
+void YKSprite::asyncLoadFailCallback() { release(); }
+
+void YKSprite::loadLazySpriteTexture() {
+    beginLoad();
+    eng::Texture2D* placeholder = eng::TextureCache::getInstance()->addImage(PLACEHOLDER_FILE);
+    if (placeholder)
+        initWithTexture(placeholder);
+    else
+        eng::logPrint(eng::LOG_DEBUG, kTag, "placeholder picture %s is missing", PLACEHOLDER_FILE);
+    spriteLoaded = false;
+}
+
+void YKSprite::unloadSpriteTexture() {
+    if (!spriteLoaded) return;
+    // The placeholder's init would reset the flips too; the sprite keeps its look.
+    Look look = saveLook();
+    loadLazySpriteTexture();
+    restoreLook(look);
+}
+
+// --- suffix swaps ------------------------------------------------------------------------------
+
+void YKSprite::loadSpriteTextureAddSuffix(const char* separator, const char* suffix, bool async) {
+    if (!separator) return;
+    if (separator[0] == '|') {
+        loadSpriteTexture(suffix ? suffix : "", async, true);
+        return;
+    }
+    if (spriteFileName.empty()) return;
+    std::string name = YKUtils::addFileSuffix(spriteFileName.c_str(), separator, suffix);
+    if (name != spriteFileName) loadSpriteTexture(name.c_str(), async, true);
+}
+
+void YKSprite::loadSpriteTextureRemoveSuffix(const char* separator, bool async) {
+    if (!separator) return;
+    if (separator[0] == '|') {
+        loadSpriteTexture(getNormalFileName().c_str(), async, true);
+        return;
+    }
+    if (spriteFileName.empty()) return;
+    std::string name = YKUtils::removeFileSuffix(spriteFileName.c_str(), separator);
+    if (name != spriteFileName) loadSpriteTexture(name.c_str(), async, true);
+}
+
+void YKSprite::setEnabled(bool on, bool applyToChildren) {
+    YKBase::setEnabled(on, applyToChildren);
+    if (!disabledSpriteSeparator) return;
+    if (on)
+        loadSpriteTextureRemoveSuffix(disabledSpriteSeparator, false);
+    else
+        loadSpriteTextureAddSuffix(disabledSpriteSeparator, disabledSpriteSuffix.c_str(), false);
+}
+
+// --- geometry ---------------------------------------------------------------------------------------
+
+eng::Size YKSprite::getContentScaleSize() {
+    const eng::Size& s = getContentSize();
+    const float k = getScaleX();
+    return eng::Size(s.width * k, s.height * k);
+}
+
+eng::Rect YKSprite::getContentRectInNode() {
+    const eng::Size& s = getContentSize();
+    return eng::Rect(0, 0, s.width, s.height);
+}
+
+eng::Rect YKSprite::getContentRectInWorld() {
+    return getNodeToWorldAffineTransform().applyRect(getContentRectInNode());
+}
+
+// --- cloning ----------------------------------------------------------------------------------------------
+
+YKBase* YKSprite::clone(bool withTouch, bool withPlainNodes) {
+    YKSprite* copy = YKSprite::create();
+    if (!copy) return nullptr;
+    if (getTexture()) {
+        // The same picture: texture, rectangle, rotation and trim of what is shown.
+        if (eng::SpriteFrame* frame = getSpriteFrame()) copy->eng::Sprite::initWithSpriteFrame(frame);
+    }
+    copy->spriteFileName = spriteFileName;
+    copy->spriteLoaded = spriteLoaded;
+    copy->spriteFrameFlag = spriteFrameFlag;
+    copyProperties(this, copy, withTouch);
+    copy->setOpacity(getOpacity());
+    copy->setColor(getColor());
+    copy->setBlendFunc(getBlendFunc());
+    copy->setFlippedX(isFlippedX());
+    copy->setFlippedY(isFlippedY());
+    if (protectedNode) cloneSubNodes(protectedNode, copy->getProtectedNode(), withTouch, withPlainNodes);
+    cloneSubNodes(this, copy, withTouch, withPlainNodes);
+    return copy;
+}
+
+// --- protected node ---------------------------------------------------------------------------------------
+
+eng::Node* YKSprite::getProtectedNode() {
+    if (!protectedNode) {
+        protectedNode = eng::Node::create();
+        protectedNode->retain();
+        protectedNode->setCascadeColorEnabled(true);
+        protectedNode->setCascadeOpacityEnabled(true);
+        protectedNode->updateDisplayedColor(getDisplayedColor());
+        protectedNode->updateDisplayedOpacity(getDisplayedOpacity());
+        if (isRunning()) {
+            protectedNode->onEnter();
+            if (_transitionFinished) protectedNode->onEnterTransitionDidFinish();
+        }
+    }
+    return protectedNode;
+}
+
+void YKSprite::visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
+    if (protectedNode)
+        visitProtectedNode(renderer, parentTransform, parentFlags);
+    else
+        eng::Sprite::visit(renderer, parentTransform, parentFlags);
+}
+
+void YKSprite::visitProtectedNode(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
+    if (!isVisible()) return;
+    _modelViewTransform = parentTransform * getNodeToParentTransform();
+    sortAllChildren();
+    const auto& kids = getChildren().raw();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
+        kids[i]->visit(renderer, _modelViewTransform, parentFlags);
+    draw(renderer, _modelViewTransform, parentFlags);
+    if (protectedNode) protectedNode->visit(renderer, _modelViewTransform, parentFlags);
+    for (; i < kids.size(); ++i) kids[i]->visit(renderer, _modelViewTransform, parentFlags);
+}
+
+// --- engine node hooks ------------------------------------------------------------------------------------
+
+void YKSprite::onEnter() {
+    doOnEnter();
+    eng::Sprite::onEnter();
+    if (protectedNode) protectedNode->onEnter();
+}
+
+void YKSprite::onEnterTransitionDidFinish() {
+    eng::Sprite::onEnterTransitionDidFinish();
+    if (protectedNode) protectedNode->onEnterTransitionDidFinish();
+}
+
+void YKSprite::onExit() {
+    doOnExit();
+    eng::Sprite::onExit();
+    if (protectedNode) protectedNode->onExit();
+}
+
+void YKSprite::onExitTransitionDidStart() {
+    eng::Sprite::onExitTransitionDidStart();
+    if (protectedNode) protectedNode->onExitTransitionDidStart();
+}
+
+void YKSprite::cleanup() {
+    eng::Sprite::cleanup();
+    if (protectedNode) protectedNode->cleanup();
+}
+
+void YKSprite::update(float dt) { eng::Sprite::update(dt); }
+
+void YKSprite::updateDisplayedOpacity(uint8_t parentOpacity) {
+    eng::Sprite::updateDisplayedOpacity(parentOpacity);
+    if (protectedNode) protectedNode->updateDisplayedOpacity(getDisplayedOpacity());
+}
+
+void YKSprite::updateDisplayedColor(const eng::Color3B& parentColor) {
+    eng::Sprite::updateDisplayedColor(parentColor);
+    if (protectedNode) protectedNode->updateDisplayedColor(getDisplayedColor());
+}
+
+void YKSprite::setCascadeOpacityEnabled(bool on) {
+    bool was = isCascadeOpacityEnabled();
+    eng::Sprite::setCascadeOpacityEnabled(on);
+    if (was && !on && protectedNode) protectedNode->updateDisplayedOpacity(255);
+}
+
+void YKSprite::setCascadeColorEnabled(bool on) {
+    bool was = isCascadeColorEnabled();
+    eng::Sprite::setCascadeColorEnabled(on);
+    if (was && !on && protectedNode) protectedNode->updateDisplayedColor(eng::Color3B(255, 255, 255));
+}
