@@ -1,6 +1,7 @@
 #pragma once
 // Layers: a window-sized node, a filled colour rectangle and a two-colour gradient.
 #include "engine/base/Types.h"
+#include "engine/render/RenderCommand.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
@@ -34,10 +35,16 @@ public:
     // lower left, lower right, upper left, upper right (what a renderer draws).
     const Color4F* getQuadColors() const { return _quadColors; }
 
+    // Fills the content rectangle with the corner colours (drawn with the
+    // position-colour program in the renderer's pass).
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+
 protected:
     void updateColor() override;
+    void onDraw(const Mat4& transform);
     BlendFunc _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     Color4F _quadColors[4];
+    CustomCommand _customCommand;
 };
 
 // A rectangle shaded from a start colour to an end colour along a vector

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "nodes/YKUtils.h"
 
@@ -26,18 +27,53 @@ YKScissorBackend YKScissorBackend::inMemory() {
     return b;
 }
 
+YKScissorBackend YKScissorBackend::rendererBacked() {
+    YKScissorBackend mem = inMemory();
+    YKScissorBackend b;
+    b.isEnabled = [mem] {
+        eng::Renderer* r = eng::Renderer::getActive();
+        return r ? r->isScissorEnabled() : mem.isEnabled();
+    };
+    b.getBox = [mem] {
+        eng::Renderer* r = eng::Renderer::getActive();
+        return r ? r->getScissorRect() : mem.getBox();
+    };
+    b.setEnabled = [mem](bool on) {
+        if (eng::Renderer* r = eng::Renderer::getActive()) r->setScissor(on, r->getScissorRect());
+        else mem.setEnabled(on);
+    };
+    b.setBox = [mem](int x, int y, int w, int h) {
+        if (eng::Renderer* r = eng::Renderer::getActive()) {
+            r->setScissor(r->isScissorEnabled(), eng::Rect(static_cast<float>(x), static_cast<float>(y),
+                                                           static_cast<float>(w), static_cast<float>(h)));
+        } else {
+            mem.setBox(x, y, w, h);
+        }
+    };
+    // The renderer keeps its own viewport; the layer never changes it.
+    b.restoreViewport = [] {};
+    return b;
+}
+
 YKScissorBackend& YKScissorBackend::current() {
-    static YKScissorBackend backend = inMemory();
+    static YKScissorBackend backend = rendererBacked();
     return backend;
 }
 
 namespace {
-void queueOrRun(eng::Renderer* renderer, float z, const std::function<void()>& fn) {
+// Runs fn in the renderer's pass: through the backend's own queue when it has
+// one, else as the layer's command on the renderer, else at once.
+void queueOrRun(eng::Renderer* renderer, eng::CustomCommand& command, float z, const std::function<void()>& fn) {
     YKScissorBackend& b = YKScissorBackend::current();
-    if (b.queueCommand)
+    if (b.queueCommand) {
         b.queueCommand(renderer, z, fn);
-    else
+    } else if (renderer) {
+        command.init(z);
+        command.func = fn;
+        renderer->addCommand(&command);
+    } else {
         fn();
+    }
 }
 
 int trunc(float v) { return static_cast<int>(v); }
@@ -135,9 +171,9 @@ void YKLayer::visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, u
         drawContent();
         return;
     }
-    queueOrRun(renderer, getGlobalZOrder(), [this] { onBeforeVisitScissor(); });
+    queueOrRun(renderer, beforeVisitCommand, getGlobalZOrder(), [this] { onBeforeVisitScissor(); });
     drawContent();
-    queueOrRun(renderer, getGlobalZOrder(), [this] { onAfterVisitScissor(); });
+    queueOrRun(renderer, afterVisitCommand, getGlobalZOrder(), [this] { onAfterVisitScissor(); });
 }
 
 void YKLayer::visitProtectedNode(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {

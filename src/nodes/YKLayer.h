@@ -7,6 +7,7 @@
 // rectangles, picture loading passed on to its children, and cloning.
 #include <functional>
 
+#include "engine/render/RenderCommand.h"
 #include "engine/scene/Layer.h"
 #include "nodes/YKBase.h"
 
@@ -14,8 +15,9 @@ namespace eng {
 class Renderer;
 }
 
-// The scissor state clipping layers read and change. Without a renderer the
-// state lives here in memory; the renderer installs its own GL-backed calls.
+// The scissor state clipping layers read and change. The default works on the
+// renderer that is drawing (its scissor test and box) and keeps the state in
+// memory when no renderer draws (headless runs); tests may install their own.
 struct YKScissorBackend {
     std::function<bool()> isEnabled;
     std::function<eng::Rect()> getBox;  // in framebuffer pixels
@@ -23,13 +25,16 @@ struct YKScissorBackend {
     std::function<void(int x, int y, int width, int height)> setBox;
     // Puts back the director's full-window viewport.
     std::function<void()> restoreViewport;
-    // Queues fn in the renderer's pass at the given global z-order; when empty,
-    // fn runs at once (headless drawing has no pass).
+    // Queues fn in the renderer's pass at the given global z-order. When empty,
+    // the layer queues its own commands on the renderer it visits with, or runs
+    // fn at once when it visits without one.
     std::function<void(eng::Renderer*, float globalZOrder, const std::function<void()>& fn)> queueCommand;
 
     static YKScissorBackend& current();
-    // An in-memory backend (the state of a headless run); current() starts as one.
+    // An in-memory backend (the state of a headless run).
     static YKScissorBackend inMemory();
+    // The default: the active renderer's scissor while it draws, else in memory.
+    static YKScissorBackend rendererBacked();
 };
 
 class YKLayer : public eng::Layer, public YKBase {
@@ -98,4 +103,6 @@ protected:
     bool scissorWasEnabled = false;
     eng::Rect previousScissorBox;
     eng::Node* protectedNode = nullptr;
+    eng::CustomCommand beforeVisitCommand;
+    eng::CustomCommand afterVisitCommand;
 };
