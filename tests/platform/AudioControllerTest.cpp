@@ -145,6 +145,35 @@ TEST_F(AudioControllerTest, DelayedKeyStartsOnTheSecondTick) {
     EXPECT_GT(_controller->findConParam("P011:sfx_07")->audioId, started);
 }
 
+// A waiting start is busy only through the sound its record started before:
+// it neither blocks nor counts as playing by itself.
+TEST_F(AudioControllerTest, WaitingKeyIsBusyOnlyThroughItsPreviousSound) {
+    makeFilesOf("Zelly:suit01", 1.0);  // blocked by itself
+    EXPECT_EQ(_controller->play("Zelly:suit01", 0.0f, 0.2f, false, nullptr, 1.0f), -1);
+    EXPECT_EQ(_controller->findConParam("Zelly:suit01")->phase, ConParam::WAITING);
+    EXPECT_FALSE(_controller->isPlaying("Zelly:suit01"));
+    const int timed = _controller->play("Zelly:suit01");  // not refused by the waiting record
+    ASSERT_GE(timed, 0);
+    EXPECT_EQ(_controller->findConParam("Zelly:suit01")->phase, ConParam::TIMED);
+    ticks(51);  // the timed phase ends (the 1 s sound ended long before)
+    ASSERT_FALSE(_controller->isPlaying("Zelly:suit01"));
+
+    // Delay and time limit together: waits, then plays timed, then stops.
+    makeFilesOf("Common:popup", 5.0);
+    EXPECT_EQ(_controller->play("Common:popup", 0.3f, 0.2f, false, nullptr, 1.0f), -1);
+    ticks(2);
+    const ConParam* popup = _controller->findConParam("Common:popup");
+    ASSERT_EQ(popup->phase, ConParam::TIMED);
+    const int started = popup->audioId;
+    ASSERT_GE(started, 0);
+    // Played again with a delay: waiting, but busy through the sound still playing.
+    _controller->play("Common:popup", 0.0f, 0.5f, false, nullptr, 1.0f);
+    EXPECT_EQ(popup->phase, ConParam::WAITING);
+    EXPECT_TRUE(_controller->isPlaying("Common:popup"));
+    YKUtils::stopEffect(started);
+    EXPECT_FALSE(_controller->isPlaying("Common:popup"));
+}
+
 TEST_F(AudioControllerTest, StopDropsAWaitingStart) {
     makeFilesOf("P082:sfx_09", 1.0);  // 0.55 s delay
     _controller->play("P082:sfx_09");
