@@ -1,10 +1,84 @@
+// Built-in demo scenes the host can run in place of the game (--demo NAME).
+#include <string>
+
 #include "HostRunner.h"
 #include "core/AppDelegateFactory.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
+#include "engine/render/Label.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "nodes/YKButton.h"
+#include "nodes/YKSprite.h"
 
 namespace host {
+namespace {
+
+// "pictures": sprites, a button with a title and a click counter, and labels in
+// the system font and a bitmap font over a gradient.
+class PicturesDemo : public eng::ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override {
+        auto* director = eng::Director::getInstance();
+        director->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NO_BORDER);
+        director->setAnimationInterval(1.0 / 60.0);
+        auto* scene = eng::Scene::create();
+        const eng::Size win = director->getWinSize();
+
+        scene->addChild(eng::LayerGradient::create(eng::Color4B(90, 170, 235, 255), eng::Color4B(120, 200, 110, 255)));
+
+        auto* title = eng::Label::createWithSystemFont("Zelly town", "Arial", 72);
+        if (title) {
+            title->setPosition(win.width / 2, win.height - 110);
+            title->setColor(eng::Color3B(255, 250, 230));
+            scene->addChild(title);
+        }
+
+        const char* pictures[] = {"demo/sprite_red.png", "demo/sprite_blue.png", "demo/sprite_red.png"};
+        for (int i = 0; i < 3; ++i) {
+            YKSprite* s = YKSprite::create(pictures[i]);
+            if (!s) continue;
+            s->setPosition(win.width / 2 + (i - 1) * 220.f, win.height / 2 + 60);
+            s->setScale(1.5f);
+            s->runAction(eng::RepeatForever::create(eng::RotateBy::create(2.0f, i == 1 ? -360.f : 360.f)));
+            scene->addChild(s);
+        }
+
+        auto* counter = eng::Label::createWithBMFont("fonts/numred.fnt", "0");
+        if (counter) {
+            counter->setPosition(win.width / 2 + 180, 180);
+            counter->setScale(1.5f);
+            scene->addChild(counter);
+        }
+
+        YKButton* button = YKButton::create("demo/button.png");
+        if (button) {
+            button->setPosition(win.width / 2 - 60, 180);
+            button->setSelectedSpriteSuffix("_", "press", false);
+            button->setTitleSystemFont("Tap me", "Arial", 30, eng::Color3B::WHITE);
+            button->setOnClick([this, counter](eng::Node*, YKTouchEvent*) {
+                ++_clicks;
+                eng::logPrint(eng::LOG_INFO, "demo", "button clicked %d", _clicks);
+                if (counter) counter->setString(std::to_string(_clicks));
+            });
+            scene->addChild(button);
+        }
+        director->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+private:
+    int _clicks = 0;
+};
+
+} // namespace
 
 eng::ApplicationDelegate* createDelegateFor(const std::string& demo) {
     if (demo.empty()) return createApplicationDelegate();
+    if (demo == "pictures") return new PicturesDemo();
     return nullptr;
 }
 

@@ -1,0 +1,81 @@
+// The host runs a built-in scene headless, plays a scenario and writes frames.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "HostRunner.h"
+#include "engine/base/Log.h"
+#include "engine/render/Image.h"
+
+namespace {
+std::string tempFolder(const char* name) {
+    auto dir = std::filesystem::temp_directory_path() / ("zelly-host-test-" + std::to_string(::getpid())) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string() + "/";
+}
+} // namespace
+
+TEST(HostRun, PicturesDemoAnswersTapsAndWritesItsFrame) {
+    std::string dir = tempFolder("pictures");
+    host::Options opts;
+    opts.assetsDir = ZELLY_ASSETS_DIR;
+    opts.dataDir = dir + "data";
+    opts.seconds = 2;
+    opts.demo = "pictures";
+    host::Scenario scenario;
+    std::string err;
+    ASSERT_TRUE(scenario.parse("0.5 down 1 621 180\n0.6 up 1 621 180\n"
+                               "1.0 down 1 621 180\n1.1 up 1 621 180\n"
+                               "1.5 screenshot " + dir + "frame.png\n",
+                               &err))
+        << err;
+    eng::LogCapture log;
+    host::RunResult r = host::run(opts, scenario);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.frames, 120u);  // two seconds at 60 frames a second, on the engine clock
+    EXPECT_TRUE(log.contains("button clicked 2"));
+    if (r.screenshotsWritten == 0) GTEST_SKIP() << "no GL on this machine: nothing drawn";
+    eng::Image img;
+    ASSERT_TRUE(img.initWithImageFile(dir + "frame.png"));
+    EXPECT_EQ(img.getWidth(), 1363);
+    EXPECT_EQ(img.getHeight(), 768);
+}
+
+TEST(HostRun, RefusesAnUnknownDemoAndAMissingAssetsFolder) {
+    std::string dir = tempFolder("bad");
+    host::Options opts;
+    opts.assetsDir = ZELLY_ASSETS_DIR;
+    opts.dataDir = dir + "data";
+    opts.seconds = 0.1;
+    opts.demo = "no-such-demo";
+    host::RunResult r = host::run(opts, host::Scenario{});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("no-such-demo"), std::string::npos);
+
+    opts.demo.clear();
+    opts.assetsDir = dir + "missing";
+    r = host::run(opts, host::Scenario{});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("no assets folder"), std::string::npos);
+}
+
+TEST(HostRun, ArgumentsBecomeOptionsAndScreenshotSteps) {
+    const char* argv[] = {"zelly-host", "--seconds", "4", "--demo", "pictures", "--screenshot", "1.5:a.png",
+                          "--size", "800x600", "--null-renderer", "--language", "12"};
+    host::Options o;
+    std::string msg;
+    ASSERT_TRUE(host::parseArgs(static_cast<int>(std::size(argv)), const_cast<char**>(argv), &o, &msg)) << msg;
+    EXPECT_DOUBLE_EQ(o.seconds, 4);
+    EXPECT_EQ(o.demo, "pictures");
+    EXPECT_EQ(o.frameWidth, 800);
+    EXPECT_EQ(o.frameHeight, 600);
+    EXPECT_FALSE(o.useGL);
+    EXPECT_EQ(o.language, 12);
+    ASSERT_EQ(o.extraSteps.size(), 1u);
+    EXPECT_EQ(o.extraSteps[0], "1.5 screenshot a.png");
+
+    const char* bad[] = {"zelly-host", "--size", "big"};
+    EXPECT_FALSE(host::parseArgs(3, const_cast<char**>(bad), &o, &msg));
+    EXPECT_NE(msg.find("WxH"), std::string::npos);
+}
