@@ -203,8 +203,8 @@ void YKBase::setRotateAble(bool able, bool toPinchCenter) {
 void YKBase::setTouchPriority(int priority) {
     if (touchPriority != 0) {
         touchPriority = priority;
-        // A fixed listener cannot take priority 0 (that means scene-graph order).
-        if (priority != 0 && heldDispatcher) {
+        // Listeners registered with a fixed priority stay fixed, also at 0.
+        if (heldDispatcher) {
             if (touchOneByOneListener) heldDispatcher->setPriority(touchOneByOneListener, priority);
             if (touchAllAtOnceListener) heldDispatcher->setPriority(touchAllAtOnceListener, priority);
         }
