@@ -420,10 +420,10 @@ bool YKBase::touchBegan(eng::Touch* touch, eng::Event*) {
         secondFingerSeen = false;
         return answer;
     }
-    if (pressFeedbackWanted()) {
-        setEffect(true);
-        effectOnByTouch = true;
-    }
+    // Only this touch's own press look is switched off at its end, not one
+    // left over from a touch that was forgotten (the node left the scene).
+    effectOnByTouch = pressFeedbackWanted();
+    if (effectOnByTouch) setEffect(true);
     return true;
 }
 
