@@ -603,7 +603,9 @@ void YKBase::touchesMoved(const std::vector<eng::Touch*>& touches, eng::Event*) 
         }
     }
 
-    if (rotateAble) {
+    // Two fingers on one point draw no line to turn with: the rotation and the
+    // angle measured last stay as they are.
+    if (rotateAble && (dx != 0 || dy != 0)) {
         const double t = std::atan(std::fabs(dy) / std::fabs(dx)) * 57.29578;
         double angle = t;
         if (dx < 0 && dy > 0)
