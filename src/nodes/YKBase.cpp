@@ -351,10 +351,17 @@ eng::Vec2 YKBase::toParentSpace(const eng::Vec2& world) {
     return parent ? parent->convertToNodeSpace(world) : world;
 }
 
+eng::Vec2 YKBase::touchInParent(const eng::Vec2& world) {
+    eng::Node* node = nodeInstance();
+    eng::Node* parent = node ? node->getParent() : nullptr;
+    // Without a parent there is no parent space: the last location stands.
+    return parent ? parent->convertToNodeSpace(world) : lastTouchInParent;
+}
+
 YKTouchEvent* YKBase::newTouchEvent(eng::Touch* touch) {
     auto* e = new YKTouchEvent();
     eng::Vec2 w = touch ? touch->getLocation() : lastTouchInWorld;
-    eng::Vec2 p = touch ? toParentSpace(w) : lastTouchInParent;
+    eng::Vec2 p = touch ? touchInParent(w) : lastTouchInParent;
     e->position = p;
     e->offsetInParent = p - touchStartInParent;
     e->offsetInWorld = w - touchStartInWorld;
@@ -431,7 +438,7 @@ void YKBase::touchMoved(eng::Touch* touch, eng::Event*) {
     eng::Node* node = nodeInstance();
     if (!node || !touch) return;
     const eng::Vec2 w = touch->getLocation();
-    const eng::Vec2 p = toParentSpace(w);
+    const eng::Vec2 p = touchInParent(w);
 
     if (!twoFingerActive && !endedByCode) {
         if (clickCandidate) {
