@@ -203,8 +203,8 @@ void YKBase::setRotateAble(bool able, bool toPinchCenter) {
 void YKBase::setTouchPriority(int priority) {
     if (touchPriority != 0) {
         touchPriority = priority;
-        // A fixed listener cannot take priority 0 (that means scene-graph order).
-        if (priority != 0 && heldDispatcher) {
+        // Listeners registered with a fixed priority stay fixed, also at 0.
+        if (heldDispatcher) {
             if (touchOneByOneListener) heldDispatcher->setPriority(touchOneByOneListener, priority);
             if (touchAllAtOnceListener) heldDispatcher->setPriority(touchAllAtOnceListener, priority);
         }
@@ -351,10 +351,17 @@ eng::Vec2 YKBase::toParentSpace(const eng::Vec2& world) {
     return parent ? parent->convertToNodeSpace(world) : world;
 }
 
+eng::Vec2 YKBase::touchInParent(const eng::Vec2& world) {
+    eng::Node* node = nodeInstance();
+    eng::Node* parent = node ? node->getParent() : nullptr;
+    // Without a parent there is no parent space: the last location stands.
+    return parent ? parent->convertToNodeSpace(world) : lastTouchInParent;
+}
+
 YKTouchEvent* YKBase::newTouchEvent(eng::Touch* touch) {
     auto* e = new YKTouchEvent();
     eng::Vec2 w = touch ? touch->getLocation() : lastTouchInWorld;
-    eng::Vec2 p = touch ? toParentSpace(w) : lastTouchInParent;
+    eng::Vec2 p = touch ? touchInParent(w) : lastTouchInParent;
     e->position = p;
     e->offsetInParent = p - touchStartInParent;
     e->offsetInWorld = w - touchStartInWorld;
@@ -420,10 +427,10 @@ bool YKBase::touchBegan(eng::Touch* touch, eng::Event*) {
         secondFingerSeen = false;
         return answer;
     }
-    if (pressFeedbackWanted()) {
-        setEffect(true);
-        effectOnByTouch = true;
-    }
+    // Only this touch's own press look is switched off at its end, not one
+    // left over from a touch that was forgotten (the node left the scene).
+    effectOnByTouch = pressFeedbackWanted();
+    if (effectOnByTouch) setEffect(true);
     return true;
 }
 
@@ -431,7 +438,7 @@ void YKBase::touchMoved(eng::Touch* touch, eng::Event*) {
     eng::Node* node = nodeInstance();
     if (!node || !touch) return;
     const eng::Vec2 w = touch->getLocation();
-    const eng::Vec2 p = toParentSpace(w);
+    const eng::Vec2 p = touchInParent(w);
 
     if (!twoFingerActive && !endedByCode) {
         if (clickCandidate) {
@@ -603,7 +610,9 @@ void YKBase::touchesMoved(const std::vector<eng::Touch*>& touches, eng::Event*) 
         }
     }
 
-    if (rotateAble) {
+    // Two fingers on one point draw no line to turn with: the rotation and the
+    // angle measured last stay as they are.
+    if (rotateAble && (dx != 0 || dy != 0)) {
         const double t = std::atan(std::fabs(dy) / std::fabs(dx)) * 57.29578;
         double angle = t;
         if (dx < 0 && dy > 0)

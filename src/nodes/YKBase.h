@@ -423,7 +423,10 @@ private:
     bool pressFeedbackWanted() const;
     void pressFeedbackOff();
     bool effectOnByTouch = false;
+    // World to parent space; a root node takes the world as its parent space.
     eng::Vec2 toParentSpace(const eng::Vec2& world);
+    // The touch location of an event record in parent space.
+    eng::Vec2 touchInParent(const eng::Vec2& world);
     void onFreeStarted();
     void followStep();
     // The scheduler and dispatcher this object used, held so that the destructor

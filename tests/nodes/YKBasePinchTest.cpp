@@ -113,6 +113,18 @@ TEST_F(YKBasePinchTest, RotationStartsWithTheThirdEventAndFollowsTheFingerLine) 
     EXPECT_FLOAT_EQ(node->getScale(), 1.0f);  // not zoomable
 }
 
+TEST_F(YKBasePinchTest, FingersOnOnePointLeaveTheRotationAlone) {
+    node->setRotateAble(true, false);
+    twoFingers(Vec2(150, 150), Vec2(250, 150));
+    move(2, Vec2(250, 150));  // measures the distance
+    move(2, Vec2(250, 250));  // angle 45: stored
+    move(2, Vec2(150, 150));  // on the first finger: no line between them
+    EXPECT_FLOAT_EQ(node->getRotation(), 0.0f);
+    move(2, Vec2(150, 250));  // distance 0 was stored: measures again
+    move(2, Vec2(50, 250));   // angle 135 against the 45 kept
+    EXPECT_NEAR(node->getRotation(), 270.0f, 1e-3);
+}
+
 TEST_F(YKBasePinchTest, AnchorMovesToThePinchCentreWithoutMovingTheNode) {
     node->setIgnoreAnchorPointForPosition(false);
     node->setAnchorPoint(Vec2(0, 0));

@@ -513,6 +513,79 @@ TEST_F(YKBaseTouchTest, FixedPriorityOnlyBeforeRegistration) {
     EXPECT_EQ(log.count("click"), 1u);
 }
 
+TEST_F(YKBaseTouchTest, AFixedPriorityCanBeChangedToZeroWhileRegistered) {
+    // Two fixed-priority nodes over each other: the lower number is asked first.
+    CallLog otherLog;
+    YKLayer* other = YKLayer::create();
+    other->setContentSize(Size(100, 100));
+    other->setPosition(Vec2(100, 100));
+    other->setTouchPriority(3);
+    otherLog.attach(other);
+    scene->addChild(other);
+    node->retain();
+    node->removeFromParentAndCleanup(false);
+    node->setTouchPriority(5);
+    scene->addChild(node);
+    node->release();
+    log.attach(node);
+    tap(1, Vec2(150, 150));
+    EXPECT_EQ(otherLog.count("click"), 1u);
+    EXPECT_EQ(log.count("click"), 0u);
+
+    // 0 is a priority like any other for listeners that are already fixed.
+    node->setTouchPriority(0);
+    EXPECT_EQ(node->getTouchPriority(), 0);
+    advanceMs(300);
+    tap(2, Vec2(150, 150));
+    EXPECT_EQ(log.count("click"), 1u);
+    EXPECT_EQ(otherLog.count("click"), 1u);
+}
+
+TEST_F(YKBaseTouchTest, PressLookOfALostTouchIsNotSwitchedOffByALaterTouch) {
+    log.attach(node);
+    node->retain();
+    down(1, Vec2(150, 150));
+    node->removeFromParentAndCleanup(false);  // the touch is forgotten, its press look stays
+    up(1, Vec2(150, 150));
+    scene->addChild(node);
+    node->release();
+    // Without press feedback a tap leaves the node's look alone.
+    node->setClickEffect(false);
+    node->setOpacity(100);
+    advanceMs(300);
+    tap(2, Vec2(150, 150));
+    EXPECT_EQ(log.count("click"), 1u);
+    EXPECT_EQ(node->getOpacity(), 100);
+}
+
+TEST_F(YKBaseTouchTest, ANodeWithoutAParentKeepsItsLastParentLocation) {
+    // Taking touches through a fixed priority, outside any scene.
+    YKLayer* loose = YKLayer::create();
+    loose->retain();
+    loose->setContentSize(Size(100, 100));
+    loose->setPosition(Vec2(600, 100));
+    loose->setTouchPriority(-1);
+    std::vector<Vec2> reported;
+    loose->setOnMoving([&](eng::Node*, YKTouchEvent* e) { reported.push_back(e->position); });
+    loose->setHorizontalMove(false);
+    loose->setVerticalMove(false);
+    loose->addTouchEventListener(true, false);
+    down(1, Vec2(650, 150));
+    move(1, Vec2(670, 160));
+    move(1, Vec2(690, 170));
+    up(1, Vec2(690, 170));
+    // Without a parent space the record falls back to the location of the touch start.
+    EXPECT_EQ(reported, (std::vector<Vec2>{Vec2(650, 150), Vec2(650, 150)}));
+    loose->setHorizontalMove(true);
+    loose->setVerticalMove(true);
+    down(2, Vec2(650, 150));
+    move(2, Vec2(680, 170));
+    up(2, Vec2(680, 170));
+    EXPECT_EQ(loose->getPosition(), Vec2(600, 100));
+    loose->removeTouchEventListener();
+    loose->release();
+}
+
 TEST_F(YKBaseTouchTest, ListenersFollowTheSceneAndTheCapabilities) {
     YKLayer* loose = YKLayer::create();
     loose->setContentSize(Size(100, 100));
