@@ -6,6 +6,7 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Ref.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scheduler.h"
@@ -62,8 +63,8 @@ void YKBase::setGrayEnabled(bool gray, bool recursive) {
     for (eng::Node* child : node->getChildren()) {
         if (YKBase* yk = convertToYKBase(child))
             yk->setGrayEnabled(gray, true);
-        else
-            applyGrayProgram(child, gray);  // only picture nodes take a program
+        else if (dynamic_cast<eng::Sprite*>(child))
+            applyGrayProgram(child, gray);  // other plain children are skipped
     }
 }
 

@@ -36,10 +36,14 @@ std::vector<std::string> YKUtils::s_effectKeyVector;
 namespace {
 const char* orEmpty(const char* s) { return s ? s : ""; }
 
-// "%0<width>d" built from the pattern "%%%02dd": width 2 gives "%02d", width 12 "%12d".
+// The number format: zero-padded to at least `width` digits ("%02d" for width 2,
+// "%012d" for width 12; widths 0 and 1 give no leading zeros).
 std::string numberFormat(int width) {
     char fmt[32];
-    std::snprintf(fmt, sizeof fmt, "%%%02dd", width);
+    if (width >= 0)
+        std::snprintf(fmt, sizeof fmt, "%%0%dd", width);
+    else
+        std::snprintf(fmt, sizeof fmt, "%%%02dd", width);
     return fmt;
 }
 

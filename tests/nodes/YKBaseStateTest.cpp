@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "NodesFixture.h"
+#include "engine/render/Sprite.h"
 #include "nodes/YKUtils.h"
 
 namespace nodestest {
@@ -50,18 +51,22 @@ TEST_F(YKBaseStateTest, GreyGoesThroughTheProgramHandler) {
     RecordingNode* root = addRecording(Vec2(0, 0));
     RecordingNode* child = addRecording(Vec2(0, 0), root);
     eng::Node* plain = addPlain(root);
+    eng::Sprite* plainSprite = eng::Sprite::create();
+    root->addChild(plainSprite);
     root->setGrayEnabled(true, false);
     EXPECT_TRUE(root->isGrayEnabled());
     EXPECT_FALSE(child->isGrayEnabled());
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_EQ(applied[0].first, root);
     applied.clear();
-    // The flag does not change for the root, but the children are still walked.
+    // The flag does not change for the root, but the children are still walked:
+    // YKBase children and plain sprites; other plain children are skipped.
     root->setGrayEnabled(true, true);
     EXPECT_TRUE(child->isGrayEnabled());
     ASSERT_EQ(applied.size(), 2u);
     EXPECT_EQ(applied[0].first, child);
-    EXPECT_EQ(applied[1].first, plain);
+    EXPECT_EQ(applied[1].first, plainSprite);
+    for (auto& a : applied) EXPECT_NE(a.first, plain);
     applied.clear();
     root->setGrayEnabled(false, true);
     EXPECT_EQ(applied.size(), 3u);

@@ -153,6 +153,13 @@ TEST_F(YKUtilsClockTest, StaticStateStartValues) {
     EXPECT_FALSE(YKUtils::s_bgMusicIsPlaying);
     EXPECT_EQ(YKUtils::s_bgMusicEffectId, -1);
     EXPECT_TRUE(YKUtils::s_effectVector.empty());
+    EXPECT_TRUE(YKUtils::s_effectKeyVector.empty());
+    EXPECT_TRUE(YKUtils::s_currentBGMusic.empty());
+    EXPECT_TRUE(YKUtils::s_deviceType.empty());
+    EXPECT_TRUE(YKUtils::permissionListCache.empty());
+    EXPECT_FALSE(YKUtils::s_isCaptureScreenFrameSize);
+    EXPECT_EQ(YKUtils::s_isCaptureScreenOffset, Vec2(0, 0));
+    EXPECT_TRUE(YKUtils::last_screenshot_fromfilename.empty());
 }
 
 // --- scenes ------------------------------------------------------------------------------

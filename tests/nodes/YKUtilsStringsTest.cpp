@@ -137,8 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, StringAddIntTest,
                                            AddIntCase{"_utilsTimer", 12, 1, "_utilsTimer12"},
                                            AddIntCase{"n", 7, 0, "n7"},
                                            AddIntCase{"n", 123, 2, "n123"},
-                                           // "%%%02dd" with 12 builds "%12d": padded with blanks
-                                           AddIntCase{"", 5, 12, "           5"}));
+                                           // wide fields are zero-padded too, never padded with blanks
+                                           AddIntCase{"", 5, 12, "000000000005"},
+                                           AddIntCase{"f", -42, 10, "f-000000042"}));
 
 struct SuffixCase {
     const char* path;
@@ -179,6 +180,8 @@ TEST(YKUtilsFileSuffix, IntFormAndNumberedNames) {
     EXPECT_EQ(YKUtils::createFileNameSuffix("f", 1, 12, 2), "f01-12.png");
     EXPECT_EQ(YKUtils::createFileName("f", 7, 3, nullptr), "f007.png");
     EXPECT_EQ(YKUtils::createFileName("f", 7, 3, ".jpg"), "f007.jpg");
+    EXPECT_EQ(YKUtils::createFileName("f", 7, 10, nullptr), "f0000000007.png");
+    EXPECT_EQ(YKUtils::createFileNameSuffix("f", 3, 4, 11), "f00000000003-00000000004.png");
     // The extension is plain text, not a format.
     EXPECT_EQ(YKUtils::createFileName("f", 7, 3, "%s%n"), "f007%s%n");
 }
