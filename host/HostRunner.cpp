@@ -10,6 +10,7 @@
 #include "engine/events/TouchInput.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/RenderCaches.h"
 #include "engine/scene/Director.h"
 #include "HostGraphics.h"
 
@@ -149,6 +150,9 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
 
     eng::TouchInput::reset();
     eng::Director::destroyInstance();
+    // With the scenes gone, nothing uses the fonts, frames and textures the run
+    // cached: drop them while the drawing surface still stands.
+    eng::purgeUnusedRenderCaches();
     app->setDelegate(nullptr);
     result.ok = true;
     return result;

@@ -172,7 +172,6 @@ TEST_F(FrameTest, PurgingCachedDataDropsTexturesOnlyTheCacheHolds) {
     Image* img = rt::solidImage(4, 4, Color4B(255, 0, 0, 255));
     ASSERT_TRUE(img->saveToFile(dir + "purge_kept.png"));
     ASSERT_TRUE(img->saveToFile(dir + "purge_dropped.png"));
-    img->release();
     Texture2D* kept = cache->addImage(dir + "purge_kept.png");
     ASSERT_NE(kept, nullptr);
     kept->retain();
