@@ -196,11 +196,15 @@ void YKSkeletonAnimation::setTouchAbleSize(const eng::Size& size) {
 
 YKBase* YKSkeletonAnimation::clone(bool withTouch, bool withPlainNodes) {
     YKSkeletonAnimation* copy = nullptr;
-    if (holder) copy = createWithData(holder);
-    else if (ownsData) copy = createWithFile(skeletonFile, atlasFile, 1);
-    else copy = createWithData(_data);
-    copy->skeletonFile = skeletonFile;
-    copy->atlasFile = atlasFile;
+    if (holder || !ownsData) {
+        copy = holder ? createWithData(holder) : createWithData(_data);
+        copy->skeletonFile = skeletonFile;
+        copy->atlasFile = atlasFile;
+    } else {
+        // Read again through the cache; like every node made by that factory,
+        // the copy records no file names.
+        copy = createWithFile(skeletonFile, atlasFile, 1);
+    }
     copyProperties(this, copy, withTouch);
     copy->setOpacity(getOpacity());
     copy->setColor(getColor());
