@@ -196,11 +196,15 @@ void YKSkeletonAnimation::setTouchAbleSize(const eng::Size& size) {
 
 YKBase* YKSkeletonAnimation::clone(bool withTouch, bool withPlainNodes) {
     YKSkeletonAnimation* copy = nullptr;
-    if (holder) copy = createWithData(holder);
-    else if (ownsData) copy = createWithFile(skeletonFile, atlasFile, 1);
-    else copy = createWithData(_data);
-    copy->skeletonFile = skeletonFile;
-    copy->atlasFile = atlasFile;
+    if (holder || !ownsData) {
+        copy = holder ? createWithData(holder) : createWithData(_data);
+        copy->skeletonFile = skeletonFile;
+        copy->atlasFile = atlasFile;
+    } else {
+        // Read again through the cache; like every node made by that factory,
+        // the copy records no file names.
+        copy = createWithFile(skeletonFile, atlasFile, 1);
+    }
     copyProperties(this, copy, withTouch);
     copy->setOpacity(getOpacity());
     copy->setColor(getColor());
@@ -463,24 +467,35 @@ bool YKSkeletonAnimation::setSlotAttachmentTexture(const std::string& slotName, 
 
     const int left = static_cast<int>(region->page->width * region->u);
     const int top = static_cast<int>(region->page->height * region->v);
-    // The packed rectangle in the page (a turned region lies on its side).
-    const int width = static_cast<int>(region->rotate ? region->height : region->width);
-    const int height = static_cast<int>(region->rotate ? region->width : region->height);
+    // The picture's size, and the rectangle it is packed into: a turned region
+    // lies on its side in the page, its top edge along the packed left edge.
+    const int picW = static_cast<int>(region->width), picH = static_cast<int>(region->height);
+    const int width = region->rotate ? picH : picW;
+    const int height = region->rotate ? picW : picH;
     if (width <= 0 || height <= 0) return false;
 
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
     if (image) {
         const unsigned char* src = image->getData();
-        if (!src || image->getWidth() < width || image->getHeight() < height ||
+        if (!src || image->getWidth() < picW || image->getHeight() < picH ||
             image->getDataLen() < static_cast<size_t>(image->getWidth()) * image->getHeight() * 4) {
             eng::logPrint(eng::LOG_DEBUG, kTag, "image of %d x %d does not cover the %d x %d attachment %s",
-                          image->getWidth(), image->getHeight(), width, height, att->name().c_str());
+                          image->getWidth(), image->getHeight(), picW, picH, att->name().c_str());
             return false;
         }
         // A larger image gives its top left part.
         const size_t srcRow = static_cast<size_t>(image->getWidth()) * 4, dstRow = static_cast<size_t>(width) * 4;
-        for (int y = 0; y < height; ++y)
-            std::copy_n(src + static_cast<size_t>(y) * srcRow, dstRow, pixels.data() + static_cast<size_t>(y) * dstRow);
+        if (!region->rotate) {
+            for (int y = 0; y < height; ++y)
+                std::copy_n(src + static_cast<size_t>(y) * srcRow, dstRow,
+                            pixels.data() + static_cast<size_t>(y) * dstRow);
+        } else {
+            // Packed column c, row r shows the picture's pixel (picW - 1 - r, c).
+            for (int r = 0; r < height; ++r)
+                for (int c = 0; c < width; ++c)
+                    std::copy_n(src + static_cast<size_t>(c) * srcRow + static_cast<size_t>(picW - 1 - r) * 4, 4,
+                                pixels.data() + static_cast<size_t>(r) * dstRow + static_cast<size_t>(c) * 4);
+        }
     }
     return texture->updateWithData(pixels.data(), left, top, width, height);
 }

@@ -66,6 +66,20 @@ TEST_F(SkeletonDataCacheTest, FailedLoadsLogTheirStepAndCacheNothing) {
         for (const std::string& l : c.logged) EXPECT_EQ(log.count(l), 1u) << c.what << ": " << l;
         for (const std::string& l : c.notLogged) EXPECT_FALSE(log.contains(l)) << c.what << ": " << l;
         EXPECT_TRUE(log.contains(c.json + ", " + c.atlas)) << c.what;
+        size_t ours = 0;
+        for (const eng::LogLine& line : log.lines()) {
+            if (line.text.rfind("create spine ", 0) != 0) continue;
+            ++ours;
+            EXPECT_EQ(line.tag, "YKUtils") << line.text;
+            EXPECT_EQ(line.priority, eng::LOG_DEBUG) << line.text;
+            // Every message ends with the two paths.
+            EXPECT_EQ(line.text.substr(line.text.size() - (c.json.size() + 2 + c.atlas.size())),
+                      c.json + ", " + c.atlas)
+                << line.text;
+        }
+        EXPECT_EQ(ours, c.logged.size()) << c.what;
+        const std::string last = c.logged.back() + c.json + ", " + c.atlas;
+        EXPECT_EQ(log.count(last), 1u) << c.what << ": " << last;
         EXPECT_EQ(cache->count(), 0u) << c.what;
         EXPECT_EQ(YKSkeletonData::liveCount(), liveAtStart) << c.what;
     }

@@ -142,6 +142,40 @@ TEST_F(SkeletonDrawTest, AttachmentPixelsChangeTheSharedPage) {
     img->release();
 }
 
+// A region packed on its side takes a picture of its own size, turned into
+// the packed rectangle, so that it draws upright and its neighbours keep theirs.
+TEST_F(SkeletonDrawTest, AttachmentPixelsOfATurnedRegionDrawUpright) {
+    REQUIRE_GL();
+    YKSkeletonAnimation* node = YKSkeletonAnimation::createWithFile(fixture("turned.json"), fixture("turned.atlas"));
+    ASSERT_TRUE(node->getSkeleton());
+    scene->addChild(node);
+    eng::Image* img = render(node);
+    ASSERT_TRUE(img);
+    expectPixels(img, {{17, 26, kBlue}, {22, 14, kBlue}, {38, 22, kMagenta}, {38, 18, kGrey}}, "as packed");
+    img->release();
+
+    // 8 x 16, rows from the top: red | green over yellow | cyan.
+    const Color4B quarters[2][2] = {{kRed, kGreen}, {kYellow, kCyan}};
+    std::vector<unsigned char> px(8 * 16 * 4);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const Color4B& c = quarters[y / 8][x / 4];
+            unsigned char* p = &px[static_cast<size_t>(y * 8 + x) * 4];
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+        }
+    eng::Image* picture = new eng::Image();
+    ASSERT_TRUE(picture->initWithRawData(px.data(), px.size(), 8, 16));
+    EXPECT_TRUE(node->setSlotAttachmentTexture("tall", "", picture));
+    picture->release();
+    img = render(node);
+    ASSERT_TRUE(img);
+    expectPixels(img,
+                 {{17, 26, kRed}, {22, 26, kGreen}, {17, 14, kYellow}, {22, 14, kCyan}, {38, 22, kMagenta},
+                  {38, 18, kGrey}},
+                 "turned picture");
+    img->release();
+}
+
 // The puppet at walk 0.5 s, scaled and placed, against the picture kept in
 // tests/fixtures/nodes_skeleton/puppet_walk_expected.png. Run with
 // ZELLY_REGENERATE_REFERENCES=1 to write it anew (and look at it before

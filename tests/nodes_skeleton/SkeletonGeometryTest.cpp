@@ -285,6 +285,18 @@ TEST_F(SkeletonGeometryTest, ClonesShareDataAndCopyProperties) {
     owner->autorelease();
     auto* viaCache = static_cast<YKSkeletonAnimation*>(owner->clone(false, false));
     EXPECT_EQ(viaCache->getSkeletonDataHolder(), cache->getSkeletonData(puppetJson()));
+    EXPECT_FALSE(viaCache->isOwnsSkeletonData());
+    EXPECT_EQ(viaCache->getSkeletonDataFile(), "");  // the factory records no names
+    EXPECT_EQ(viaCache->getAtlasFile(), "");
+    // On runtime data held elsewhere: the names go with the copy.
+    YKSkeletonAnimation* onData = YKSkeletonAnimation::createWithData(node->getSkeletonData());
+    onData->setSkeletonDataFile("b.json");
+    onData->setAtlasFile("b.atlas");
+    auto* onDataCopy = static_cast<YKSkeletonAnimation*>(onData->clone(false, false));
+    EXPECT_EQ(onDataCopy->getSkeletonData(), node->getSkeletonData());
+    EXPECT_FALSE(onDataCopy->getSkeletonDataHolder());
+    EXPECT_EQ(onDataCopy->getSkeletonDataFile(), "b.json");
+    EXPECT_EQ(onDataCopy->getAtlasFile(), "b.atlas");
 
     YKSkeletonAnimation* light = node->cloneWithSkeletonData(true, false);
     EXPECT_EQ(light->getSkeletonData(), node->getSkeletonData());
