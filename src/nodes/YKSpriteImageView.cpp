@@ -94,11 +94,10 @@ void YKSpriteImageView::loadSpriteTexture(bool) {
 }
 
 void YKSpriteImageView::loadSpriteTexture(const char* file, bool async, bool premultipliedAlpha) {
-    setSpriteFileName(file);
-    spriteLoaded = false;
-    if (!premultipliedAlpha) eng::Image::setPremultipliedAlphaEnabled(false);
-    loadSpriteTexture(async);
-    if (!premultipliedAlpha) eng::Image::setPremultipliedAlphaEnabled(true);
+    // As for every sprite: the stored colours are kept only when a synchronous
+    // load was asked for; an asynchronous request premultiplies, even though a
+    // view then loads at once.
+    YKSprite::loadSpriteTexture(file, async, premultipliedAlpha);
 }
 
 void YKSpriteImageView::loadLazySpriteTexture() {

@@ -7,6 +7,8 @@
 
 #include "PicturesFixture.h"
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/render/Image.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -199,6 +201,35 @@ TEST_F(YKSpriteImageViewTest, ClonesFollowTheLoadState) {
     EXPECT_STREQ(c->getSpriteFileName(), wide.c_str());
     c->loadSpriteTexture(false);
     EXPECT_EQ(c->getContentSize(), Size(100, 50));
+}
+
+TEST_F(YKSpriteImageViewTest, StoredColoursOnlyForSynchronousRequests) {
+    REQUIRE_GL();
+    const Color4B half(200, 100, 50, 128);
+    struct Case {
+        const char* name;
+        bool async, premultiplied;
+        Color4B drawn;  // over black
+    };
+    const Case cases[] = {
+        {"view/half-a.png", false, true, Color4B(100, 50, 25, 255)},
+        {"view/half-b.png", false, false, Color4B(200, 100, 50, 255)},
+        // An asynchronous request always premultiplies, though a view loads at once.
+        {"view/half-c.png", true, false, Color4B(100, 50, 25, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = writeSolid(c.name, 8, 8, half);
+        YKSpriteImageView* v = YKSpriteImageView::create(wide.c_str());
+        v->setAnchorPoint(Vec2(0, 0));
+        v->loadSpriteTexture(file.c_str(), c.async, c.premultiplied);
+        ASSERT_TRUE(v->isSpriteLoaded());
+        EXPECT_TRUE(eng::Image::isPremultipliedAlphaEnabled());
+        scene->addChild(v);
+        draw();
+        EXPECT_TRUE(near(pixel(4, 4), c.drawn));
+        v->removeFromParent();
+    }
 }
 
 TEST_F(YKSpriteImageViewTest, KeptSizeThroughPressedPictures) {
