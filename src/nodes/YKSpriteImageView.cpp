@@ -109,9 +109,9 @@ void YKSpriteImageView::loadLazySpriteTexture() {
     spriteLoaded = false;
 }
 
-void YKSpriteImageView::asyncLoadCallback(eng::Ref*, bool releaseSelf) {
-    // Views load at once; nothing arrives later. A caller's reference is given back.
-    if (releaseSelf) release();
+void YKSpriteImageView::asyncLoadCallback(eng::Ref*, bool) {
+    // Views load at once and never take the reference of a pending load, so
+    // there is nothing to show and nothing to give back.
 }
 
 bool YKSpriteImageView::loadTextureAfter(const char* file) {

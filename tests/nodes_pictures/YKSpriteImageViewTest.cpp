@@ -203,6 +203,23 @@ TEST_F(YKSpriteImageViewTest, ClonesFollowTheLoadState) {
     EXPECT_EQ(c->getContentSize(), Size(100, 50));
 }
 
+TEST_F(YKSpriteImageViewTest, LateLoadAnswersChangeNothing) {
+    // A view never waits for a picture: an answer handed to it shows nothing
+    // and gives back no reference it never took.
+    YKSpriteImageView* v = YKSpriteImageView::create(wide.c_str());
+    eng::RefPtr<YKSpriteImageView> keep(v);
+    eng::Texture2D* other = eng::TextureCache::getInstance()->addImage(square);
+    ASSERT_NE(other, nullptr);
+    eng::Scale9Sprite* inner = v->getScale9Sprite();
+    const unsigned refs = v->getReferenceCount();
+    v->asyncLoadCallback(other, true);
+    v->asyncLoadCallback(other, false);
+    EXPECT_EQ(v->getReferenceCount(), refs);
+    EXPECT_EQ(v->getScale9Sprite(), inner);
+    EXPECT_EQ(v->getContentSize(), Size(100, 50));
+    EXPECT_EQ(v->getTexture(), nullptr);
+}
+
 TEST_F(YKSpriteImageViewTest, StoredColoursOnlyForSynchronousRequests) {
     REQUIRE_GL();
     const Color4B half(200, 100, 50, 128);
