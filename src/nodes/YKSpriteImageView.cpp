@@ -188,8 +188,7 @@ YKBase* YKSpriteImageView::clone(bool withTouch, bool withPlainNodes) {
     if (!copy) return nullptr;
     if (!spriteFileName.empty() && spriteLoaded) {
         copy->initWithFile(spriteFileName.c_str(), true);
-        // A copy given a size looks as large as this view now.
-        if (!isZero(keptSize)) copy->setContentSize(getContentSize());
+        if (!isZero(keptSize)) copy->setContentSize(keptSize);
     } else if (!spriteFileName.empty()) {
         copy->setSpriteFileName(spriteFileName.c_str());
         if (!isZero(keptSize)) copy->setContentSize(keptSize);

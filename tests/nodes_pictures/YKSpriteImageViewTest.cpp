@@ -203,6 +203,22 @@ TEST_F(YKSpriteImageViewTest, ClonesFollowTheLoadState) {
     EXPECT_EQ(c->getContentSize(), Size(100, 50));
 }
 
+TEST_F(YKSpriteImageViewTest, CloneTakesTheKeptSizeNotThePictures) {
+    // A plain view keeps the size it was given while a later picture shows at
+    // its own size; a loaded copy is given that kept size.
+    YKSpriteImageView* v = YKSpriteImageView::create(wide.c_str());
+    v->setContentSize(Size(200, 50));
+    v->loadSpriteTexture(square.c_str(), false, true);
+    ASSERT_EQ(v->getContentSize(), Size(80, 80));
+    ASSERT_EQ(v->getKeptContentSize(), Size(200, 50));
+    auto* copy = dynamic_cast<YKSpriteImageView*>(v->clone(false, false));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isSpriteLoaded());
+    EXPECT_STREQ(copy->getSpriteFileName(), square.c_str());
+    EXPECT_EQ(copy->getContentSize(), Size(200, 50));
+    EXPECT_EQ(innerScale(copy), Vec2(2.5f, 0.625f));
+}
+
 TEST_F(YKSpriteImageViewTest, LateLoadAnswersChangeNothing) {
     // A view never waits for a picture: an answer handed to it shows nothing
     // and gives back no reference it never took.
