@@ -94,11 +94,10 @@ void YKSpriteImageView::loadSpriteTexture(bool) {
 }
 
 void YKSpriteImageView::loadSpriteTexture(const char* file, bool async, bool premultipliedAlpha) {
-    setSpriteFileName(file);
-    spriteLoaded = false;
-    if (!premultipliedAlpha) eng::Image::setPremultipliedAlphaEnabled(false);
-    loadSpriteTexture(async);
-    if (!premultipliedAlpha) eng::Image::setPremultipliedAlphaEnabled(true);
+    // As for every sprite: the stored colours are kept only when a synchronous
+    // load was asked for; an asynchronous request premultiplies, even though a
+    // view then loads at once.
+    YKSprite::loadSpriteTexture(file, async, premultipliedAlpha);
 }
 
 void YKSpriteImageView::loadLazySpriteTexture() {
@@ -110,9 +109,9 @@ void YKSpriteImageView::loadLazySpriteTexture() {
     spriteLoaded = false;
 }
 
-void YKSpriteImageView::asyncLoadCallback(eng::Ref*, bool releaseSelf) {
-    // Views load at once; nothing arrives later. A caller's reference is given back.
-    if (releaseSelf) release();
+void YKSpriteImageView::asyncLoadCallback(eng::Ref*, bool) {
+    // Views load at once and never take the reference of a pending load, so
+    // there is nothing to show and nothing to give back.
 }
 
 bool YKSpriteImageView::loadTextureAfter(const char* file) {
@@ -189,8 +188,7 @@ YKBase* YKSpriteImageView::clone(bool withTouch, bool withPlainNodes) {
     if (!copy) return nullptr;
     if (!spriteFileName.empty() && spriteLoaded) {
         copy->initWithFile(spriteFileName.c_str(), true);
-        // A copy given a size looks as large as this view now.
-        if (!isZero(keptSize)) copy->setContentSize(getContentSize());
+        if (!isZero(keptSize)) copy->setContentSize(keptSize);
     } else if (!spriteFileName.empty()) {
         copy->setSpriteFileName(spriteFileName.c_str());
         if (!isZero(keptSize)) copy->setContentSize(keptSize);

@@ -7,6 +7,8 @@
 
 #include "PicturesFixture.h"
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/render/Image.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -199,6 +201,68 @@ TEST_F(YKSpriteImageViewTest, ClonesFollowTheLoadState) {
     EXPECT_STREQ(c->getSpriteFileName(), wide.c_str());
     c->loadSpriteTexture(false);
     EXPECT_EQ(c->getContentSize(), Size(100, 50));
+}
+
+TEST_F(YKSpriteImageViewTest, CloneTakesTheKeptSizeNotThePictures) {
+    // A plain view keeps the size it was given while a later picture shows at
+    // its own size; a loaded copy is given that kept size.
+    YKSpriteImageView* v = YKSpriteImageView::create(wide.c_str());
+    v->setContentSize(Size(200, 50));
+    v->loadSpriteTexture(square.c_str(), false, true);
+    ASSERT_EQ(v->getContentSize(), Size(80, 80));
+    ASSERT_EQ(v->getKeptContentSize(), Size(200, 50));
+    auto* copy = dynamic_cast<YKSpriteImageView*>(v->clone(false, false));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isSpriteLoaded());
+    EXPECT_STREQ(copy->getSpriteFileName(), square.c_str());
+    EXPECT_EQ(copy->getContentSize(), Size(200, 50));
+    EXPECT_EQ(innerScale(copy), Vec2(2.5f, 0.625f));
+}
+
+TEST_F(YKSpriteImageViewTest, LateLoadAnswersChangeNothing) {
+    // A view never waits for a picture: an answer handed to it shows nothing
+    // and gives back no reference it never took.
+    YKSpriteImageView* v = YKSpriteImageView::create(wide.c_str());
+    eng::RefPtr<YKSpriteImageView> keep(v);
+    eng::Texture2D* other = eng::TextureCache::getInstance()->addImage(square);
+    ASSERT_NE(other, nullptr);
+    eng::Scale9Sprite* inner = v->getScale9Sprite();
+    const unsigned refs = v->getReferenceCount();
+    v->asyncLoadCallback(other, true);
+    v->asyncLoadCallback(other, false);
+    EXPECT_EQ(v->getReferenceCount(), refs);
+    EXPECT_EQ(v->getScale9Sprite(), inner);
+    EXPECT_EQ(v->getContentSize(), Size(100, 50));
+    EXPECT_EQ(v->getTexture(), nullptr);
+}
+
+TEST_F(YKSpriteImageViewTest, StoredColoursOnlyForSynchronousRequests) {
+    REQUIRE_GL();
+    const Color4B half(200, 100, 50, 128);
+    struct Case {
+        const char* name;
+        bool async, premultiplied;
+        Color4B drawn;  // over black
+    };
+    const Case cases[] = {
+        {"view/half-a.png", false, true, Color4B(100, 50, 25, 255)},
+        {"view/half-b.png", false, false, Color4B(200, 100, 50, 255)},
+        // An asynchronous request always premultiplies, though a view loads at once.
+        {"view/half-c.png", true, false, Color4B(100, 50, 25, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = writeSolid(c.name, 8, 8, half);
+        YKSpriteImageView* v = YKSpriteImageView::create(wide.c_str());
+        v->setAnchorPoint(Vec2(0, 0));
+        v->loadSpriteTexture(file.c_str(), c.async, c.premultiplied);
+        ASSERT_TRUE(v->isSpriteLoaded());
+        EXPECT_TRUE(eng::Image::isPremultipliedAlphaEnabled());
+        scene->addChild(v);
+        draw();
+        EXPECT_TRUE(near(pixel(4, 4), c.drawn));
+        v->removeFromParent();
+    }
 }
 
 TEST_F(YKSpriteImageViewTest, KeptSizeThroughPressedPictures) {
