@@ -365,3 +365,81 @@ TEST_F(ShaderSpriteTest, BlursAndMosaicKeepAPlainPictureAndSoftenAnEdge) {
 }
 
 } // namespace
+
+namespace {
+
+class ShaderSampleTest : public PicturesTest {};
+
+// The tent weights are symmetric about the fragment, whatever the sample
+// count: across a black | white edge the two pixels next to it add up to white.
+// (Sample counts chosen so that no offset falls on a texel border.)
+TEST_F(ShaderSampleTest, BlurStaysSymmetricForLargeSampleCounts) {
+    REQUIRE_GL();
+    const std::string edge =
+        writePicture("sample/edge.png", 32, 16, [](int x, int) { return x < 16 ? kBlack : kWhite; });
+    eng::TextureCache::getInstance()->addImage(edge)->setAliasTexParameters();
+    for (float samples : {3.f, 7.f, 45.f, 95.f}) {
+        SCOPED_TRACE(samples);
+        auto* blur = YKSpriteShaderBlur::create(edge.c_str());
+        ASSERT_NE(blur, nullptr);
+        blur->setBlurSampleNum(samples);
+        placed(blur, Vec2(40, 30));
+        scene->addChild(blur);
+        draw();
+        const Color4B left = pixel(40 + 15, 38), right = pixel(40 + 16, 38);
+        EXPECT_GT(left.r, 60);
+        EXPECT_NEAR(int(left.r) + int(right.r), 255, 8);
+        blur->removeFromParent();
+    }
+}
+
+// The mosaic averages all n x n texels of a cell, also for large cells.
+TEST_F(ShaderSampleTest, MosaicAveragesWholeLargeCells) {
+    REQUIRE_GL();
+    // Columns 0 to 30 black, the rest white; uniform down the columns.
+    const std::string bars =
+        writePicture("sample/bars.png", 100, 8, [](int x, int) { return x <= 30 ? kBlack : kWhite; });
+    eng::TextureCache::getInstance()->addImage(bars)->setAliasTexParameters();
+    struct Case {
+        float cell;
+        int x;       // window column probed
+        int white;   // expected grey level: the cell's share of white texels
+    };
+    // A fragment in the cell from column c samples the n texels c - n + 1 ... c
+    // (clamped at column 0).
+    const Case cases[] = {
+        {8, 36, 255 * 1 / 8},   // cell 32..39: texels 25..32, two white
+        {80, 90, 255 * 50 / 80},  // cell 80..159: texels 1..80, fifty white
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.cell);
+        auto* mosaic = YKSpriteShaderMosaic::create(bars.c_str());
+        ASSERT_NE(mosaic, nullptr);
+        mosaic->setMosaic(k.cell);
+        mosaic->setColor(eng::Color3B(255, 0, 0));  // the vertex colour is not applied
+        placed(mosaic, Vec2(0, 0));
+        scene->addChild(mosaic);
+        draw();
+        const Color4B got = pixel(k.x, 4);
+        EXPECT_NEAR(int(got.g), k.white, 10);
+        EXPECT_EQ(got.g, got.b);
+        mosaic->removeFromParent();
+    }
+}
+
+// Saturation and lightness are plain products of the scales: nothing holds
+// them to 0..1 before the conversion back to RGB.
+TEST_F(ShaderSampleTest, ColorHslScalesAreNotClamped) {
+    REQUIRE_GL();
+    const std::string picture = writeSolid("sample/c.png", 8, 8, Color4B(200, 100, 50, 255));
+    auto* hsl = YKSpriteShaderColorHSL::create(picture.c_str());
+    ASSERT_NE(hsl, nullptr);
+    hsl->setMaskColor(eng::Color3B(255, 0, 0));
+    hsl->setSaturationScale(3);  // saturation 1 x 0.6 x 3 = 1.8, lightness 0.245
+    placed(hsl, Vec2(10, 10));
+    scene->addChild(hsl);
+    draw();
+    EXPECT_TRUE(near(pixel(14, 14), Color4B(175, 0, 0, 255), 3));
+}
+
+} // namespace
