@@ -314,6 +314,8 @@ TEST_F(ShaderSpriteTest, KindsComputeTheirMixes) {
         {"overlay", YKSpriteShaderOverlay::create(picture.c_str()), {200, 100, 100, 255}},
         {"hue of the mask", YKSpriteShaderHue::create(picture.c_str()), {50, 50, 200, 255}},
         {"lightness of the mask", YKSpriteShaderLuminosity::create(picture.c_str()), {230, 179, 153, 255}},
+        {"saturation of the mask", YKSpriteShaderSaturation::create(picture.c_str()), {250, 83, 0, 255}},
+        {"hue and saturation of the mask", YKSpriteShaderColor::create(picture.c_str()), {0, 0, 250, 255}},
         {"colour-HSL", hsl, {100, 25, 25, 255}},
         {"colour-HSL, lightness doubled", hslScaled, {200, 50, 50, 255}},
     };
@@ -390,6 +392,47 @@ TEST_F(ShaderSampleTest, BlurStaysSymmetricForLargeSampleCounts) {
         EXPECT_GT(left.r, 60);
         EXPECT_NEAR(int(left.r) + int(right.r), 255, 8);
         blur->removeFromParent();
+    }
+}
+
+// Where picture or mask is transparent, the HSL kinds show the picture as it is.
+TEST_F(ShaderSampleTest, HslKindsPassThroughWhereTheMaskIsClear) {
+    REQUIRE_GL();
+    const Color4B c(200, 100, 50, 255);
+    const std::string picture = writeSolid("sample/hc.png", 8, 8, c);
+    eng::Texture2D* clear =
+        eng::TextureCache::getInstance()->addImage(writeSolid("sample/clear.png", 8, 8, Color4B(0, 0, 255, 0)));
+    YKSpriteShader* kinds[] = {YKSpriteShaderHue::create(picture.c_str()), YKSpriteShaderSaturation::create(picture.c_str()),
+                               YKSpriteShaderLuminosity::create(picture.c_str()), YKSpriteShaderColor::create(picture.c_str())};
+    for (YKSpriteShader* s : kinds) {
+        SCOPED_TRACE(s->getShaderName());
+        s->setMaskTexture(clear);
+        placed(s, Vec2(10, 10));
+        scene->addChild(s);
+        draw();
+        EXPECT_TRUE(near(pixel(14, 14), c, 2));
+        s->removeFromParent();
+    }
+}
+
+// Both blurs weigh their samples by the tent: with radius 5 and 3 samples the
+// plain blur takes the quick blur's offsets, so across a black | white edge the
+// pixels next to it are a third and two thirds white.
+TEST_F(ShaderSampleTest, BlurWeightsAcrossAnEdge) {
+    REQUIRE_GL();
+    const std::string edge =
+        writePicture("sample/edge2.png", 32, 16, [](int x, int) { return x < 16 ? kBlack : kWhite; });
+    eng::TextureCache::getInstance()->addImage(edge)->setAliasTexParameters();
+    YKSpriteShader* kinds[] = {YKSpriteShaderBlur::create(edge.c_str()), YKSpriteShaderBlurQuick::create(edge.c_str())};
+    for (YKSpriteShader* s : kinds) {
+        SCOPED_TRACE(s->getShaderName());
+        placed(s, Vec2(40, 30));
+        scene->addChild(s);
+        draw();
+        EXPECT_NEAR(int(pixel(40 + 15, 38).r), 85, 3);
+        EXPECT_NEAR(int(pixel(40 + 16, 38).r), 170, 3);
+        EXPECT_NEAR(int(pixel(40 + 13, 38).r), 28, 3);  // only the farthest column is white: (5/3) / 15
+        s->removeFromParent();
     }
 }
 
