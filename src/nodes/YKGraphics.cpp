@@ -1,6 +1,7 @@
 #include "nodes/YKGraphics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/render/Image.h"
@@ -76,8 +77,9 @@ void YKGraphics::fillColor(eng::Image* image, const eng::Vec2& seed, const eng::
                            const std::vector<eng::Color4B>& boundaries, int tolerance) {
     if (!usable(image)) return;
     const int width = image->getWidth(), height = image->getHeight();
-    const float sx = std::clamp(seed.x, 0.0f, static_cast<float>(width - 1));
-    const float sy = std::clamp(seed.y, 0.0f, static_cast<float>(height - 1));
+    // A seed that is not a number is taken as 0 (clamping would let it through).
+    const float sx = std::isnan(seed.x) ? 0.0f : std::clamp(seed.x, 0.0f, static_cast<float>(width - 1));
+    const float sy = std::isnan(seed.y) ? 0.0f : std::clamp(seed.y, 0.0f, static_cast<float>(height - 1));
     std::deque<eng::Vec2> stack;
     stack.emplace_back(static_cast<float>(static_cast<int>(sx)), static_cast<float>(static_cast<int>(sy)));
 

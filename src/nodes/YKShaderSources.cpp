@@ -105,7 +105,7 @@ const char* const ykshader_sprite_color_hsl_frag = YK_FRAG_HEAD
     "    vec4 c = texture2D(u_texture, v_texCoord);\n"
     "    vec3 hc = rgb2hsl(c.rgb);\n"
     "    vec3 hk = rgb2hsl(c_mask);\n"
-    "    vec3 mixed = vec3(hk.x, clamp(hk.y * hc.y * s_scale, 0.0, 1.0), clamp(hc.z * hk.z * l_scale, 0.0, 1.0));\n"
+    "    vec3 mixed = vec3(hk.x, hk.y * hc.y * s_scale, hc.z * hk.z * l_scale);\n"
     "    gl_FragColor = v_color * vec4(hsl2rgb(mixed), c.a);\n"
     "}\n";
 
@@ -117,6 +117,8 @@ const char* const ykshader_sprite_gray_frag = YK_FRAG_HEAD
     "}\n";
 
 // Tent-weighted average over offsets -R + s, -R + 2s, ... below R (texels).
+// The loop bounds only satisfy GLSL ES's constant-bound rule; the walks end
+// at their break, so any sample count up to 512 is taken whole.
 const char* const ykshader_sprite_blur_frag = YK_FRAG_HEAD
     "uniform vec2 resolution;\n"
     "uniform float blurRadius;\n"
@@ -128,10 +130,10 @@ const char* const ykshader_sprite_blur_frag = YK_FRAG_HEAD
     "    float r = blurRadius;\n"
     "    float s = sampleStep;\n"
     "    if (s > 0.0) {\n"
-    "        for (int i = 0; i < 64; ++i) {\n"
+    "        for (int i = 0; i < 1024; ++i) {\n"
     "            float x = -r + s * float(i + 1);\n"
     "            if (x >= r) break;\n"
-    "            for (int j = 0; j < 64; ++j) {\n"
+    "            for (int j = 0; j < 1024; ++j) {\n"
     "                float y = -r + s * float(j + 1);\n"
     "                if (y >= r) break;\n"
     "                float w = (r - abs(x)) * (r - abs(y));\n"
@@ -161,7 +163,8 @@ const char* const ykshader_sprite_blurquick_frag = YK_FRAG_HEAD
     "}\n";
 
 // The average of the n x n texels of the fragment's cell (n = mosaic), the
-// cell grid laid on window positions. The vertex colour is not applied.
+// cell grid laid on window positions (cells up to 1024 wide are taken whole).
+// The vertex colour is not applied.
 const char* const ykshader_sprite_mosaic_frag = YK_FRAG_HEAD
     "uniform vec2 resolution;\n"
     "uniform float mosaic;\n"
@@ -170,9 +173,9 @@ const char* const ykshader_sprite_mosaic_frag = YK_FRAG_HEAD
     "    vec2 o = mod(gl_FragCoord.xy, n);\n"
     "    vec4 sum = vec4(0.0);\n"
     "    float count = 0.0;\n"
-    "    for (int i = 0; i < 64; ++i) {\n"
+    "    for (int i = 0; i < 1024; ++i) {\n"
     "        if (float(i) >= n) break;\n"
-    "        for (int j = 0; j < 64; ++j) {\n"
+    "        for (int j = 0; j < 1024; ++j) {\n"
     "            if (float(j) >= n) break;\n"
     "            sum += texture2D(u_texture, v_texCoord - (o + vec2(float(i), float(j))) / resolution);\n"
     "            count += 1.0;\n"

@@ -2,6 +2,7 @@
 // with its edge limits.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,15 @@ TEST(YKGraphics, SeedOutsideTheImageIsClampedAndTruncated) {
     YKGraphics::fillColor(c.get(), eng::Vec2(0, 0), kRed, kBlack, 0);
     EXPECT_EQ(picture(a.get()), picture(c.get()));
     EXPECT_EQ(picture(b.get()), picture(c.get()));
+    // Seeds far off or not a number stay inside the image too.
+    const float nan = std::nanf("");
+    auto d = solid(10, 10, kWhite);
+    YKGraphics::fillColor(d.get(), eng::Vec2(nan, nan), kRed, kBlack, 0);
+    EXPECT_EQ(picture(d.get()), picture(c.get()));
+    auto e = solid(10, 10, kWhite);
+    YKGraphics::fillColor(e.get(), eng::Vec2(1e30f, -1e30f), kRed, kBlack, 0);
+    EXPECT_EQ(YKGraphics::getImagePointColor(e.get(), 8, 0), kRed);
+    EXPECT_EQ(YKGraphics::getImagePointColor(e.get(), 9, 0), kWhite);  // column width - 1 is never filled
 }
 
 TEST(YKGraphics, ToleranceWidensTheBoundary) {

@@ -314,6 +314,8 @@ TEST_F(ShaderSpriteTest, KindsComputeTheirMixes) {
         {"overlay", YKSpriteShaderOverlay::create(picture.c_str()), {200, 100, 100, 255}},
         {"hue of the mask", YKSpriteShaderHue::create(picture.c_str()), {50, 50, 200, 255}},
         {"lightness of the mask", YKSpriteShaderLuminosity::create(picture.c_str()), {230, 179, 153, 255}},
+        {"saturation of the mask", YKSpriteShaderSaturation::create(picture.c_str()), {250, 83, 0, 255}},
+        {"hue and saturation of the mask", YKSpriteShaderColor::create(picture.c_str()), {0, 0, 250, 255}},
         {"colour-HSL", hsl, {100, 25, 25, 255}},
         {"colour-HSL, lightness doubled", hslScaled, {200, 50, 50, 255}},
     };
@@ -362,6 +364,125 @@ TEST_F(ShaderSpriteTest, BlursAndMosaicKeepAPlainPictureAndSoftenAnEdge) {
         EXPECT_TRUE(near(pixel(40 + 2, 46), kBlack, 3));  // far from it nothing changes
         s->removeFromParent();
     }
+}
+
+} // namespace
+
+namespace {
+
+class ShaderSampleTest : public PicturesTest {};
+
+// The tent weights are symmetric about the fragment, whatever the sample
+// count: across a black | white edge the two pixels next to it add up to white.
+// (Sample counts chosen so that no offset falls on a texel border.)
+TEST_F(ShaderSampleTest, BlurStaysSymmetricForLargeSampleCounts) {
+    REQUIRE_GL();
+    const std::string edge =
+        writePicture("sample/edge.png", 32, 16, [](int x, int) { return x < 16 ? kBlack : kWhite; });
+    eng::TextureCache::getInstance()->addImage(edge)->setAliasTexParameters();
+    for (float samples : {3.f, 7.f, 45.f, 95.f}) {
+        SCOPED_TRACE(samples);
+        auto* blur = YKSpriteShaderBlur::create(edge.c_str());
+        ASSERT_NE(blur, nullptr);
+        blur->setBlurSampleNum(samples);
+        placed(blur, Vec2(40, 30));
+        scene->addChild(blur);
+        draw();
+        const Color4B left = pixel(40 + 15, 38), right = pixel(40 + 16, 38);
+        EXPECT_GT(left.r, 60);
+        EXPECT_NEAR(int(left.r) + int(right.r), 255, 8);
+        blur->removeFromParent();
+    }
+}
+
+// Where picture or mask is transparent, the HSL kinds show the picture as it is.
+TEST_F(ShaderSampleTest, HslKindsPassThroughWhereTheMaskIsClear) {
+    REQUIRE_GL();
+    const Color4B c(200, 100, 50, 255);
+    const std::string picture = writeSolid("sample/hc.png", 8, 8, c);
+    eng::Texture2D* clear =
+        eng::TextureCache::getInstance()->addImage(writeSolid("sample/clear.png", 8, 8, Color4B(0, 0, 255, 0)));
+    YKSpriteShader* kinds[] = {YKSpriteShaderHue::create(picture.c_str()), YKSpriteShaderSaturation::create(picture.c_str()),
+                               YKSpriteShaderLuminosity::create(picture.c_str()), YKSpriteShaderColor::create(picture.c_str())};
+    for (YKSpriteShader* s : kinds) {
+        SCOPED_TRACE(s->getShaderName());
+        s->setMaskTexture(clear);
+        placed(s, Vec2(10, 10));
+        scene->addChild(s);
+        draw();
+        EXPECT_TRUE(near(pixel(14, 14), c, 2));
+        s->removeFromParent();
+    }
+}
+
+// Both blurs weigh their samples by the tent: with radius 5 and 3 samples the
+// plain blur takes the quick blur's offsets, so across a black | white edge the
+// pixels next to it are a third and two thirds white.
+TEST_F(ShaderSampleTest, BlurWeightsAcrossAnEdge) {
+    REQUIRE_GL();
+    const std::string edge =
+        writePicture("sample/edge2.png", 32, 16, [](int x, int) { return x < 16 ? kBlack : kWhite; });
+    eng::TextureCache::getInstance()->addImage(edge)->setAliasTexParameters();
+    YKSpriteShader* kinds[] = {YKSpriteShaderBlur::create(edge.c_str()), YKSpriteShaderBlurQuick::create(edge.c_str())};
+    for (YKSpriteShader* s : kinds) {
+        SCOPED_TRACE(s->getShaderName());
+        placed(s, Vec2(40, 30));
+        scene->addChild(s);
+        draw();
+        EXPECT_NEAR(int(pixel(40 + 15, 38).r), 85, 3);
+        EXPECT_NEAR(int(pixel(40 + 16, 38).r), 170, 3);
+        EXPECT_NEAR(int(pixel(40 + 13, 38).r), 28, 3);  // only the farthest column is white: (5/3) / 15
+        s->removeFromParent();
+    }
+}
+
+// The mosaic averages all n x n texels of a cell, also for large cells.
+TEST_F(ShaderSampleTest, MosaicAveragesWholeLargeCells) {
+    REQUIRE_GL();
+    // Columns 0 to 30 black, the rest white; uniform down the columns.
+    const std::string bars =
+        writePicture("sample/bars.png", 100, 8, [](int x, int) { return x <= 30 ? kBlack : kWhite; });
+    eng::TextureCache::getInstance()->addImage(bars)->setAliasTexParameters();
+    struct Case {
+        float cell;
+        int x;       // window column probed
+        int white;   // expected grey level: the cell's share of white texels
+    };
+    // A fragment in the cell from column c samples the n texels c - n + 1 ... c
+    // (clamped at column 0).
+    const Case cases[] = {
+        {8, 36, 255 * 1 / 8},   // cell 32..39: texels 25..32, two white
+        {80, 90, 255 * 50 / 80},  // cell 80..159: texels 1..80, fifty white
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.cell);
+        auto* mosaic = YKSpriteShaderMosaic::create(bars.c_str());
+        ASSERT_NE(mosaic, nullptr);
+        mosaic->setMosaic(k.cell);
+        mosaic->setColor(eng::Color3B(255, 0, 0));  // the vertex colour is not applied
+        placed(mosaic, Vec2(0, 0));
+        scene->addChild(mosaic);
+        draw();
+        const Color4B got = pixel(k.x, 4);
+        EXPECT_NEAR(int(got.g), k.white, 10);
+        EXPECT_EQ(got.g, got.b);
+        mosaic->removeFromParent();
+    }
+}
+
+// Saturation and lightness are plain products of the scales: nothing holds
+// them to 0..1 before the conversion back to RGB.
+TEST_F(ShaderSampleTest, ColorHslScalesAreNotClamped) {
+    REQUIRE_GL();
+    const std::string picture = writeSolid("sample/c.png", 8, 8, Color4B(200, 100, 50, 255));
+    auto* hsl = YKSpriteShaderColorHSL::create(picture.c_str());
+    ASSERT_NE(hsl, nullptr);
+    hsl->setMaskColor(eng::Color3B(255, 0, 0));
+    hsl->setSaturationScale(3);  // saturation 1 x 0.6 x 3 = 1.8, lightness 0.245
+    placed(hsl, Vec2(10, 10));
+    scene->addChild(hsl);
+    draw();
+    EXPECT_TRUE(near(pixel(14, 14), Color4B(175, 0, 0, 255), 3));
 }
 
 } // namespace
