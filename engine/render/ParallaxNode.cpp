@@ -33,8 +33,14 @@ void ParallaxNode::removeAllChildrenWithCleanup(bool cleanup) {
     Node::removeAllChildrenWithCleanup(cleanup);
 }
 
+Vec2 ParallaxNode::absolutePosition() const {
+    Vec2 p = getPosition();
+    for (const Node* n = getParent(); n; n = n->getParent()) p = p + n->getPosition();
+    return p;
+}
+
 void ParallaxNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    Vec2 p = convertToWorldSpace(Vec2::ZERO) + Capture::getDrawingOffset();
+    Vec2 p = absolutePosition() + Capture::getDrawingOffset();
     if (p != _lastPosition) {
         for (const Layer& l : _layers) l.child->setPosition(childPositionFor(p, l.ratio, l.offset));
         _lastPosition = p;

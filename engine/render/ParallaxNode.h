@@ -1,8 +1,11 @@
 #pragma once
 // A node whose children move at their own ratio of its movement: each child
-// is placed at  -p + p * ratio + offset,  p being the parallax node's world
-// position plus the capture drawing offset (Capture::getDrawingOffset), so a
-// captured picture shows the layers where they are on screen.
+// is placed at  -p + p * ratio + offset,  p being the parallax node's absolute
+// position (its own position plus those of all its ancestors, scales and
+// anchors left out) plus the capture drawing offset (Capture::getDrawingOffset).
+// The offset undoes the position a capture gives the captured node, so a
+// captured picture shows the layers where they are on screen, also when the
+// capture scales the node to device pixels.
 #include <vector>
 
 #include "engine/scene/Node.h"
@@ -20,6 +23,8 @@ public:
 
     // The position a child of this ratio and offset gets for parallax position p.
     static Vec2 childPositionFor(const Vec2& p, const Vec2& ratio, const Vec2& offset);
+    // The sum of the positions of this node and all its ancestors.
+    Vec2 absolutePosition() const;
 
 private:
     struct Layer {

@@ -213,8 +213,11 @@ void Director::setNextScene() {
         _sendCleanupToScene = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
         return;
     }
-    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
+    auto* runningTransition = dynamic_cast<TransitionScene*>(_runningScene);
     const bool nextIsTransition = dynamic_cast<TransitionScene*>(next) != nullptr;
+    // A transition hands over to its own incoming scene, which it has entered
+    // already; any other scene replacing a running transition cuts it short.
+    const bool handOver = runningTransition && runningTransition->getInScene() == next;
 
     Scene* old = _runningScene;
     next->retain();
@@ -223,10 +226,18 @@ void Director::setNextScene() {
         old->onExitTransitionDidStart();
         old->onExit();
         if (_cleanupOldScene) old->cleanup();
+        // Cut short: the scene that was coming in leaves with the transition.
+        if (runningTransition && !handOver) {
+            Scene* in = runningTransition->getInScene();
+            if (in->isRunning()) {
+                in->onExitTransitionDidStart();
+                in->onExit();
+            }
+            if (_cleanupOldScene) in->cleanup();
+        }
     }
     _runningScene = next;
-    // A finishing transition has already entered its incoming scene.
-    if (!runningIsTransition) {
+    if (!handOver) {
         next->onEnter();
         next->onEnterTransitionDidFinish();
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -428,6 +429,41 @@ TEST_F(DirectorTest, ScenesUnderATransitionKeepTheirTimers) {
     EXPECT_EQ(bTicks, 9);   // the incoming one from the frame after it entered
     runFor(1.0);
     EXPECT_EQ(aTicks, 32);  // until the hand-over: the fade's first frame is the second, it lasts 30
+}
+
+TEST_F(DirectorTest, ReplacingTheSceneWhileATransitionRunsEndsItAndEntersTheNewScene) {
+    auto* a = JournalScene::create("A", &j);
+    runScene(a);
+    auto* b = JournalScene::create("B", &j);
+    RefPtr<Scene> holdB(b);
+    int bTicks = 0;
+    b->schedule([&](float) { ++bTicks; }, "tick");
+    RefPtr<TransitionScene> fade(TransitionFade::create(1.0f, b));
+    director()->replaceScene(fade.get());
+    advanceFrames(5);  // half way into the fade-out
+    auto* c = JournalScene::create("C", &j);
+    j.clear();
+    director()->replaceScene(c);
+    advanceFrames(1);
+    EXPECT_EQ(director()->getRunningScene(), c);
+    EXPECT_TRUE(c->isRunning());
+    EXPECT_FALSE(a->isRunning());
+    EXPECT_FALSE(b->isRunning()) << "the scene that was coming in goes too";
+    EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+    EXPECT_FALSE(director()->isSendCleanupToScene());
+    // Every scene entered is exited; the new one is entered once.
+    auto count = [&](const std::string& line) { return std::count(j.begin(), j.end(), line); };
+    EXPECT_EQ(count("A:exit"), 1);
+    EXPECT_EQ(count("B:exit"), 1);
+    EXPECT_EQ(count("B:cleanup"), 1);
+    EXPECT_EQ(count("C:enter"), 1);
+    EXPECT_EQ(count("C:entered"), 1);
+    EXPECT_EQ(j.back(), "C:entered");
+    const int ticks = bTicks;
+    runFor(2.0);  // the transition's own timeline is gone: nothing hands over to B
+    EXPECT_EQ(director()->getRunningScene(), c);
+    EXPECT_EQ(bTicks, ticks);
+    EXPECT_EQ(director()->getSceneCount(), 1u);
 }
 
 } // namespace

@@ -162,6 +162,55 @@ TEST_F(FrameTest, ParallaxLayersAppearInACaptureWhereTheyAreOnScreen) {
     EXPECT_EQ(layer->convertToWorldSpace(Vec2::ZERO), Vec2(50, 10));
 }
 
+TEST_F(FrameTest, ParallaxLayersStayInPlaceWhenACaptureScalesToDevicePixels) {
+    rt::backend();
+    director->setFrameSize(128, 96);
+    director->setDesignResolutionSize(64, 48, ResolutionPolicy::EXACT_FIT);
+    ASSERT_FLOAT_EQ(director->getScaleX(), 2.f);
+    // Parallax node at x = 20 in an unscaled root; a layer of ratio (0.5, 1)
+    // and offset (0, 4) sits on screen at 20 + (-20 + 10) = 10, y 4.
+    ParallaxNode* parallax = ParallaxNode::create();
+    parallax->setPosition(Vec2(20, 0));
+    auto* layer = DrawNode::create();
+    layer->drawSolidRect(Vec2(0, 0), Vec2(4, 4), Color4F(1, 0, 0, 1));
+    parallax->addChild(layer, 0, Vec2(0.5f, 1.f), Vec2(0, 4));
+    Node* root = Node::create();
+    root->addChild(parallax);
+    Renderer renderer;
+    root->visit(&renderer, Mat4::IDENTITY, 0);
+    renderer.clearQueues();
+    const Vec2 onScreen = layer->getPosition();
+    EXPECT_EQ(onScreen, Vec2(-10, 4));
+
+    // What a device-pixel capture from design x = 6 does: the root is scaled
+    // by 2 and moved to (-12, 0), the offset is minus that position. The
+    // layer must keep its place inside the parallax node.
+    root->setScale(2.f);
+    root->setPosition(Vec2(-12, 0));
+    Capture::setDrawingOffset(Vec2(12, 0));
+    root->visit(&renderer, Mat4::IDENTITY, 0);
+    renderer.clearQueues();
+    EXPECT_EQ(layer->getPosition(), onScreen);
+    Capture::setDrawingOffset(Vec2::ZERO);
+    root->setScale(1.f);
+    root->setPosition(Vec2::ZERO);
+
+    if (!rt::hasGL()) return;
+    // The real capture: the layer (design 10..14, 4..8) appears at device
+    // pixels 2 * (10 - 6) = 8 .. 16 across, 8 .. 16 up.
+    Image* img = Capture::captureNode(root, Rect(6, 0, 32, 24), true);
+    ASSERT_NE(img, nullptr);
+    ASSERT_EQ(img->getWidth(), 64);
+    ASSERT_EQ(img->getHeight(), 48);
+    const int row = img->getHeight() - 1 - 12;  // y 12 from the bottom
+    EXPECT_TRUE(rt::near(imagePixel(img, 12, row), Color4B(255, 0, 0, 255)));
+    EXPECT_TRUE(rt::near(imagePixel(img, 6, row), Color4B(0, 0, 0, 0)));
+    EXPECT_TRUE(rt::near(imagePixel(img, 18, row), Color4B(0, 0, 0, 0)));
+    img->release();
+    EXPECT_EQ(Capture::getDrawingOffset(), Vec2::ZERO);
+    EXPECT_EQ(root->getScaleX(), 1.f);
+}
+
 } // namespace
 
 TEST_F(FrameTest, PurgingCachedDataDropsTexturesOnlyTheCacheHolds) {
