@@ -322,6 +322,7 @@ bool EventDispatcher::hasEventListener(const std::string& listenerID) const {
 
 void EventDispatcher::dispatchEvent(Event* event) {
     if (!_enabled || !event) return;
+    if (!_inputEnabled && event->getType() != Event::Type::CUSTOM) return;
     {
         DepthGuard guard(_impl->depth);
         switch (event->getType()) {

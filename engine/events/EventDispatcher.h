@@ -41,6 +41,10 @@ public:
 
     void setEnabled(bool enabled) { _enabled = enabled; }
     bool isEnabled() const { return _enabled; }
+    // Input (touches and keys) alone; custom events still flow while it is off.
+    // Scene transitions switch input off while they run.
+    void setInputEnabled(bool enabled) { _inputEnabled = enabled; }
+    bool isInputEnabled() const { return _inputEnabled; }
 
     void dispatchEvent(Event* event);
     void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
@@ -50,6 +54,7 @@ private:
     struct Impl;
     Impl* _impl;
     bool _enabled = true;
+    bool _inputEnabled = true;
 };
 
 } // namespace eng

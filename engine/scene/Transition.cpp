@@ -47,14 +47,14 @@ void TransitionScene::onEnter() {
     Scene::onEnter();
     _finished = false;
     _cleanupOutScene = Director::getInstance()->_cleanupOldScene;
-    _eventDispatcher->setEnabled(false);
+    _eventDispatcher->setInputEnabled(false);
     _outScene->onExitTransitionDidStart();
     _inScene->onEnter();
 }
 
 void TransitionScene::onExit() {
     Scene::onExit();
-    _eventDispatcher->setEnabled(true);
+    _eventDispatcher->setInputEnabled(true);
     // The outgoing scene is gone completely before the incoming one hears that it
     // has arrived.
     if (_outScene->isRunning()) _outScene->onExit();

@@ -374,7 +374,14 @@ TEST_F(DirectorTest, FadeTransitionFadesThroughTheColourAndHandsOver) {
     EXPECT_EQ(j, (Journal{"A:leaving", "B:enter"}));
     EXPECT_EQ(director()->getRunningScene(), fade);
     EXPECT_TRUE(director()->isSendCleanupToScene());
-    EXPECT_FALSE(director()->getEventDispatcher()->isEnabled());
+    // Input is off while the transition runs; custom events still arrive.
+    EXPECT_FALSE(director()->getEventDispatcher()->isInputEnabled());
+    int customHeard = 0;
+    auto* custom = director()->getEventDispatcher()->addCustomEventListener(
+        "DirectorTest.during", [&](EventCustom*) { ++customHeard; });
+    director()->getEventDispatcher()->dispatchCustomEvent("DirectorTest.during");
+    EXPECT_EQ(customHeard, 1);
+    director()->getEventDispatcher()->removeEventListener(custom);
     EXPECT_TRUE(a->isVisible());
     EXPECT_FALSE(b->isVisible());
 
@@ -395,7 +402,7 @@ TEST_F(DirectorTest, FadeTransitionFadesThroughTheColourAndHandsOver) {
     EXPECT_EQ(j, (Journal{"A:leaving", "B:enter", "A:exit", "A:cleanup", "B:entered"}));
     EXPECT_EQ(director()->getRunningScene(), b);
     EXPECT_FALSE(director()->isSendCleanupToScene());
-    EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+    EXPECT_TRUE(director()->getEventDispatcher()->isInputEnabled());
     EXPECT_TRUE(b->isRunning());
     EXPECT_FALSE(a->isRunning());
     EXPECT_EQ(holdFade->getReferenceCount(), 1u);  // the director let go of the transition
@@ -449,7 +456,7 @@ TEST_F(DirectorTest, ReplacingTheSceneWhileATransitionRunsEndsItAndEntersTheNewS
     EXPECT_TRUE(c->isRunning());
     EXPECT_FALSE(a->isRunning());
     EXPECT_FALSE(b->isRunning()) << "the scene that was coming in goes too";
-    EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+    EXPECT_TRUE(director()->getEventDispatcher()->isInputEnabled());
     EXPECT_FALSE(director()->isSendCleanupToScene());
     // Every scene entered is exited; the new one is entered once.
     auto count = [&](const std::string& line) { return std::count(j.begin(), j.end(), line); };
