@@ -96,97 +96,18 @@ YKLayer::YKLayer() {
     setCascadeColorEnabled(true);
 }
 
-YKLayer::~YKLayer() {
-    if (protectedNode) {
-        protectedNode->release();
-        protectedNode = nullptr;
-    }
-}
-
 bool YKLayer::init() { return eng::Layer::init(); }
-
-// --- engine node hooks ------------------------------------------------------------
-
-void YKLayer::onEnter() {
-    doOnEnter();
-    eng::Layer::onEnter();
-    if (protectedNode) protectedNode->onEnter();
-}
-
-void YKLayer::onEnterTransitionDidFinish() {
-    eng::Layer::onEnterTransitionDidFinish();
-    if (protectedNode) protectedNode->onEnterTransitionDidFinish();
-}
-
-void YKLayer::onExit() {
-    doOnExit();
-    eng::Layer::onExit();
-    if (protectedNode) protectedNode->onExit();
-}
-
-void YKLayer::onExitTransitionDidStart() {
-    eng::Layer::onExitTransitionDidStart();
-    if (protectedNode) protectedNode->onExitTransitionDidStart();
-}
-
-void YKLayer::cleanup() {
-    eng::Layer::cleanup();
-    if (protectedNode) protectedNode->cleanup();
-}
-
-void YKLayer::update(float dt) { eng::Layer::update(dt); }
-
-void YKLayer::updateDisplayedOpacity(uint8_t parentOpacity) {
-    eng::Layer::updateDisplayedOpacity(parentOpacity);
-    if (protectedNode) protectedNode->updateDisplayedOpacity(getDisplayedOpacity());
-}
-
-void YKLayer::updateDisplayedColor(const eng::Color3B& parentColor) {
-    eng::Layer::updateDisplayedColor(parentColor);
-    if (protectedNode) protectedNode->updateDisplayedColor(getDisplayedColor());
-}
-
-void YKLayer::setCascadeOpacityEnabled(bool on) {
-    bool was = isCascadeOpacityEnabled();
-    eng::Layer::setCascadeOpacityEnabled(on);
-    if (was && !on && protectedNode) protectedNode->updateDisplayedOpacity(255);
-}
-
-void YKLayer::setCascadeColorEnabled(bool on) {
-    bool was = isCascadeColorEnabled();
-    eng::Layer::setCascadeColorEnabled(on);
-    if (was && !on && protectedNode) protectedNode->updateDisplayedColor(eng::Color3B(255, 255, 255));
-}
 
 // --- drawing --------------------------------------------------------------------------
 
 void YKLayer::visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
-    auto drawContent = [&] {
-        if (protectedNode)
-            visitProtectedNode(renderer, parentTransform, parentFlags);
-        else
-            eng::Layer::visit(renderer, parentTransform, parentFlags);
-    };
     if (!clipEnabled) {
-        drawContent();
+        YKProtectedNodeOwner::visit(renderer, parentTransform, parentFlags);
         return;
     }
     queueOrRun(renderer, beforeVisitCommand, getGlobalZOrder(), [this] { onBeforeVisitScissor(); });
-    drawContent();
+    YKProtectedNodeOwner::visit(renderer, parentTransform, parentFlags);
     queueOrRun(renderer, afterVisitCommand, getGlobalZOrder(), [this] { onAfterVisitScissor(); });
-}
-
-void YKLayer::visitProtectedNode(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
-    if (!isVisible()) return;
-    _modelViewTransform = parentTransform * getNodeToParentTransform();
-    sortAllChildren();
-    const auto& kids = getChildren().raw();
-    size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
-        kids[i]->visit(renderer, _modelViewTransform, parentFlags);
-    draw(renderer, _modelViewTransform, parentFlags);
-    protectedNode->visit(renderer, _modelViewTransform, parentFlags);
-    for (; i < kids.size(); ++i) kids[i]->visit(renderer, _modelViewTransform, parentFlags);
 }
 
 void YKLayer::onBeforeVisitScissor() {
@@ -255,22 +176,6 @@ void YKLayer::setClipArea(const eng::Rect& rect, bool inParentSpace) {
     clipEnabled = true;
     clipRect = rect;
     clipInParentSpace = inParentSpace;
-}
-
-// --- protected node ---------------------------------------------------------------------
-
-eng::Node* YKLayer::getProtectedNode() {
-    if (!protectedNode) {
-        protectedNode = eng::Node::create();
-        protectedNode->retain();
-        protectedNode->setCascadeColorEnabled(true);
-        protectedNode->setCascadeOpacityEnabled(true);
-        if (isRunning()) {
-            protectedNode->onEnter();
-            if (_transitionFinished) protectedNode->onEnterTransitionDidFinish();
-        }
-    }
-    return protectedNode;
 }
 
 // --- rectangles ---------------------------------------------------------------------------

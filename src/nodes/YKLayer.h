@@ -9,7 +9,7 @@
 
 #include "engine/render/RenderCommand.h"
 #include "engine/scene/Layer.h"
-#include "nodes/YKBase.h"
+#include "nodes/YKProtectedNodeOwner.h"
 
 namespace eng {
 class Renderer;
@@ -37,27 +37,16 @@ struct YKScissorBackend {
     static YKScissorBackend rendererBacked();
 };
 
-class YKLayer : public eng::Layer, public YKBase {
+class YKLayer : public YKProtectedNodeOwner<eng::Layer> {
 public:
     static constexpr int BACKGROUND_TAG = 32020;
 
     static YKLayer* create();
     YKLayer();
-    ~YKLayer() override;
     bool init() override;
 
-    // --- engine node hooks ----------------------------------------------------
-    void onEnter() override;
-    void onEnterTransitionDidFinish() override;
-    void onExit() override;
-    void onExitTransitionDidStart() override;
-    void cleanup() override;
+    // The protected node and children, inside the clip rectangle when clipping.
     void visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) override;
-    void update(float dt) override;
-    void updateDisplayedOpacity(uint8_t parentOpacity) override;
-    void updateDisplayedColor(const eng::Color3B& parentColor) override;
-    void setCascadeOpacityEnabled(bool on) override;
-    void setCascadeColorEnabled(bool on) override;
 
     // --- layer operations ------------------------------------------------------
     // Seeds the running extremes before the children are measured; nothing here.
@@ -84,12 +73,6 @@ public:
     // The scissor box of the last ordinary clipped draw, in framebuffer pixels.
     const eng::Rect& getScissorRect() const { return scissorRect; }
 
-    // --- protected node ------------------------------------------------------------
-    bool hasProtectedNode() const { return protectedNode != nullptr; }
-    // Made on first use: a plain node with cascading colour and opacity, retained.
-    eng::Node* getProtectedNode();
-
-    void visitProtectedNode(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags);
     void onBeforeVisitScissor();
     void onAfterVisitScissor();
 
@@ -102,7 +85,6 @@ protected:
     eng::Rect scissorRect;
     bool scissorWasEnabled = false;
     eng::Rect previousScissorBox;
-    eng::Node* protectedNode = nullptr;
     eng::CustomCommand beforeVisitCommand;
     eng::CustomCommand afterVisitCommand;
 };

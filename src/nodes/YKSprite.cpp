@@ -99,13 +99,6 @@ YKSprite::YKSprite() {
     setCascadeOpacityEnabled(true);
 }
 
-YKSprite::~YKSprite() {
-    if (protectedNode) {
-        protectedNode->release();
-        protectedNode = nullptr;
-    }
-}
-
 // --- look kept across pictures ----------------------------------------------------
 
 YKSprite::Look YKSprite::saveLook() const {
@@ -324,95 +317,4 @@ YKBase* YKSprite::clone(bool withTouch, bool withPlainNodes) {
     if (protectedNode) cloneSubNodes(protectedNode, copy->getProtectedNode(), withTouch, withPlainNodes);
     cloneSubNodes(this, copy, withTouch, withPlainNodes);
     return copy;
-}
-
-// --- protected node ---------------------------------------------------------------------------------------
-
-eng::Node* YKSprite::getProtectedNode() {
-    if (!protectedNode) {
-        protectedNode = eng::Node::create();
-        protectedNode->retain();
-        protectedNode->setCascadeColorEnabled(true);
-        protectedNode->setCascadeOpacityEnabled(true);
-        protectedNode->updateDisplayedColor(getDisplayedColor());
-        protectedNode->updateDisplayedOpacity(getDisplayedOpacity());
-        if (isRunning()) {
-            protectedNode->onEnter();
-            if (_transitionFinished) protectedNode->onEnterTransitionDidFinish();
-        }
-    }
-    return protectedNode;
-}
-
-void YKSprite::visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
-    if (protectedNode)
-        visitProtectedNode(renderer, parentTransform, parentFlags);
-    else
-        eng::Sprite::visit(renderer, parentTransform, parentFlags);
-}
-
-void YKSprite::visitProtectedNode(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
-    if (!isVisible()) return;
-    _modelViewTransform = parentTransform * getNodeToParentTransform();
-    sortAllChildren();
-    const auto& kids = getChildren().raw();
-    size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
-        kids[i]->visit(renderer, _modelViewTransform, parentFlags);
-    draw(renderer, _modelViewTransform, parentFlags);
-    if (protectedNode) protectedNode->visit(renderer, _modelViewTransform, parentFlags);
-    for (; i < kids.size(); ++i) kids[i]->visit(renderer, _modelViewTransform, parentFlags);
-}
-
-// --- engine node hooks ------------------------------------------------------------------------------------
-
-void YKSprite::onEnter() {
-    doOnEnter();
-    eng::Sprite::onEnter();
-    if (protectedNode) protectedNode->onEnter();
-}
-
-void YKSprite::onEnterTransitionDidFinish() {
-    eng::Sprite::onEnterTransitionDidFinish();
-    if (protectedNode) protectedNode->onEnterTransitionDidFinish();
-}
-
-void YKSprite::onExit() {
-    doOnExit();
-    eng::Sprite::onExit();
-    if (protectedNode) protectedNode->onExit();
-}
-
-void YKSprite::onExitTransitionDidStart() {
-    eng::Sprite::onExitTransitionDidStart();
-    if (protectedNode) protectedNode->onExitTransitionDidStart();
-}
-
-void YKSprite::cleanup() {
-    eng::Sprite::cleanup();
-    if (protectedNode) protectedNode->cleanup();
-}
-
-void YKSprite::update(float dt) { eng::Sprite::update(dt); }
-
-void YKSprite::updateDisplayedOpacity(uint8_t parentOpacity) {
-    eng::Sprite::updateDisplayedOpacity(parentOpacity);
-    if (protectedNode) protectedNode->updateDisplayedOpacity(getDisplayedOpacity());
-}
-
-void YKSprite::updateDisplayedColor(const eng::Color3B& parentColor) {
-    eng::Sprite::updateDisplayedColor(parentColor);
-    if (protectedNode) protectedNode->updateDisplayedColor(getDisplayedColor());
-}
-
-void YKSprite::setCascadeOpacityEnabled(bool on) {
-    bool was = isCascadeOpacityEnabled();
-    eng::Sprite::setCascadeOpacityEnabled(on);
-    if (was && !on && protectedNode) protectedNode->updateDisplayedOpacity(255);
-}
-
-void YKSprite::setCascadeColorEnabled(bool on) {
-    bool was = isCascadeColorEnabled();
-    eng::Sprite::setCascadeColorEnabled(on);
-    if (was && !on && protectedNode) protectedNode->updateDisplayedColor(eng::Color3B(255, 255, 255));
 }

@@ -22,15 +22,14 @@
 #include <string>
 
 #include "engine/render/Sprite.h"
-#include "nodes/YKBase.h"
+#include "nodes/YKProtectedNodeOwner.h"
 
 namespace eng {
-class Renderer;
 class SpriteFrame;
 class Texture2D;
 } // namespace eng
 
-class YKSprite : public eng::Sprite, public YKBase {
+class YKSprite : public YKProtectedNodeOwner<eng::Sprite> {
 public:
     static constexpr const char* PLACEHOLDER_FILE = "base/none.png";
 
@@ -47,7 +46,6 @@ public:
     static YKSprite* createWithTexture(eng::Texture2D* texture, const char* file = nullptr);
 
     YKSprite();
-    ~YKSprite() override;
 
     // --- picture loading ------------------------------------------------------
     // The completion of a load: `texture` (a Texture2D, or null: ignored)
@@ -90,26 +88,7 @@ public:
     bool isSpriteFrame() const { return spriteFrameFlag; }
     void setSpriteFrameFlag(bool on) { spriteFrameFlag = on; }
 
-    // --- protected node --------------------------------------------------------------
-    // A plain node with cascading colour and opacity, made on first call and
-    // retained (never a child).
-    eng::Node* getProtectedNode();
-    bool hasProtectedNode() const { return protectedNode != nullptr; }
-    void visitProtectedNode(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags);
-
-    // --- engine node hooks -------------------------------------------------------------
     bool initWithSpriteFrame(eng::SpriteFrame* frame) override;
-    void onEnter() override;
-    void onEnterTransitionDidFinish() override;
-    void onExit() override;
-    void onExitTransitionDidStart() override;
-    void cleanup() override;
-    void visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) override;
-    void update(float dt) override;
-    void updateDisplayedOpacity(uint8_t parentOpacity) override;
-    void updateDisplayedColor(const eng::Color3B& parentColor) override;
-    void setCascadeOpacityEnabled(bool on) override;
-    void setCascadeColorEnabled(bool on) override;
 
     // Puts the library's picture hooks into YKBase (the grey program and the
     // copies of plain sprites and nine-slice sprites). Idempotent; sprites call it.
@@ -133,6 +112,5 @@ protected:
     std::string spriteFileName;
     bool spriteLoaded = true;
     bool spriteFrameFlag = false;
-    eng::Node* protectedNode = nullptr;
     uint64_t loadGeneration = 0;
 };

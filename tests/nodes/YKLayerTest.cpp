@@ -217,6 +217,15 @@ TEST_F(YKLayerTest, ProtectedNodeLivesWithTheLayer) {
     EXPECT_EQ(bg->getDisplayedColor(), eng::Color3B(255, 255, 255));
 }
 
+TEST_F(YKLayerTest, ProtectedNodeMadeLateTakesTheFadedLook) {
+    YKLayer* layer = layerAt(Vec2(0, 0), Size(10, 10), scene);
+    layer->setOpacity(60);
+    layer->setColor(eng::Color3B(10, 20, 30));
+    eng::Node* bg = layer->getProtectedNode();
+    EXPECT_EQ(bg->getDisplayedOpacity(), 60);
+    EXPECT_EQ(bg->getDisplayedColor(), eng::Color3B(10, 20, 30));
+}
+
 TEST_F(YKLayerTest, ClippedDrawSetsTheBoxInPixelsAndRestoresTheState) {
     director->setFrameSize(2000, 1536);  // design 1363 x 768, no border: scale 2, viewport x -363
     director->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NO_BORDER);

@@ -1,0 +1,113 @@
+#pragma once
+// YKProtectedNodeOwner: an engine node class (a layer, a sprite) joined with
+// YKBase and given a protected node: a plain node with cascading colour and
+// opacity, made on first use and retained (never a child), drawn after the
+// owner's own content and before its children of z-order 0 and more. It
+// follows the owner through enter, exit and cleanup, and takes the owner's
+// displayed colour and opacity.
+#include <cstdint>
+
+#include "engine/scene/Node.h"
+#include "nodes/YKBase.h"
+
+template <class EngineNode>
+class YKProtectedNodeOwner : public EngineNode, public YKBase {
+public:
+    ~YKProtectedNodeOwner() override {
+        if (protectedNode) protectedNode->release();
+    }
+
+    bool hasProtectedNode() const { return protectedNode != nullptr; }
+
+    eng::Node* getProtectedNode() {
+        if (!protectedNode) {
+            protectedNode = eng::Node::create();
+            protectedNode->retain();
+            protectedNode->setCascadeColorEnabled(true);
+            protectedNode->setCascadeOpacityEnabled(true);
+            protectedNode->updateDisplayedColor(this->getDisplayedColor());
+            protectedNode->updateDisplayedOpacity(this->getDisplayedOpacity());
+            if (this->isRunning()) {
+                protectedNode->onEnter();
+                if (this->_transitionFinished) protectedNode->onEnterTransitionDidFinish();
+            }
+        }
+        return protectedNode;
+    }
+
+    // Children below z-order 0, the owner's own drawing, the protected node,
+    // then the other children.
+    void visitProtectedNode(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
+        if (!this->isVisible()) return;
+        this->_modelViewTransform = parentTransform * this->getNodeToParentTransform();
+        this->sortAllChildren();
+        const eng::Mat4& transform = this->_modelViewTransform;
+        const auto& kids = this->getChildren().raw();
+        size_t i = 0;
+        for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) kids[i]->visit(renderer, transform, parentFlags);
+        this->draw(renderer, transform, parentFlags);
+        if (protectedNode) protectedNode->visit(renderer, transform, parentFlags);
+        for (; i < kids.size(); ++i) kids[i]->visit(renderer, transform, parentFlags);
+    }
+
+    // --- engine node hooks ---------------------------------------------------
+    void visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) override {
+        if (protectedNode)
+            visitProtectedNode(renderer, parentTransform, parentFlags);
+        else
+            EngineNode::visit(renderer, parentTransform, parentFlags);
+    }
+
+    void onEnter() override {
+        doOnEnter();
+        EngineNode::onEnter();
+        if (protectedNode) protectedNode->onEnter();
+    }
+
+    void onEnterTransitionDidFinish() override {
+        EngineNode::onEnterTransitionDidFinish();
+        if (protectedNode) protectedNode->onEnterTransitionDidFinish();
+    }
+
+    void onExit() override {
+        doOnExit();
+        EngineNode::onExit();
+        if (protectedNode) protectedNode->onExit();
+    }
+
+    void onExitTransitionDidStart() override {
+        EngineNode::onExitTransitionDidStart();
+        if (protectedNode) protectedNode->onExitTransitionDidStart();
+    }
+
+    void cleanup() override {
+        EngineNode::cleanup();
+        if (protectedNode) protectedNode->cleanup();
+    }
+
+    void updateDisplayedOpacity(uint8_t parentOpacity) override {
+        EngineNode::updateDisplayedOpacity(parentOpacity);
+        if (protectedNode) protectedNode->updateDisplayedOpacity(this->getDisplayedOpacity());
+    }
+
+    void updateDisplayedColor(const eng::Color3B& parentColor) override {
+        EngineNode::updateDisplayedColor(parentColor);
+        if (protectedNode) protectedNode->updateDisplayedColor(this->getDisplayedColor());
+    }
+
+    // Turning cascading off shows the protected node at full opacity / white.
+    void setCascadeOpacityEnabled(bool on) override {
+        const bool was = this->isCascadeOpacityEnabled();
+        EngineNode::setCascadeOpacityEnabled(on);
+        if (was && !on && protectedNode) protectedNode->updateDisplayedOpacity(255);
+    }
+
+    void setCascadeColorEnabled(bool on) override {
+        const bool was = this->isCascadeColorEnabled();
+        EngineNode::setCascadeColorEnabled(on);
+        if (was && !on && protectedNode) protectedNode->updateDisplayedColor(eng::Color3B(255, 255, 255));
+    }
+
+protected:
+    eng::Node* protectedNode = nullptr;
+};
