@@ -7,14 +7,12 @@
 
 #include <GLES2/gl2.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/base/Ref.h"
-#include "engine/render/GLProgram.h"
-#include "engine/render/GLProgramCache.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -36,15 +34,7 @@ struct World {
     World() {
         backend = RenderBackend::createDefault(kW, kH);
         RenderBackend::setCurrent(backend.get());
-        std::vector<unsigned char> px(256 * 256 * 4);
-        for (size_t i = 0; i < px.size(); i += 4) {
-            px[i] = static_cast<unsigned char>(i / 4 % 256);
-            px[i + 1] = static_cast<unsigned char>(i / 1024);
-            px[i + 2] = 128;
-            px[i + 3] = 255;
-        }
-        atlas = new Texture2D();
-        atlas->initWithData(px.data(), px.size(), PixelFormat::RGBA8888, 256, 256, Size(256, 256));
+        atlas = bench::makeCellAtlas();
         quads.resize(kQuads);
         transforms.resize(kQuads);
         for (int i = 0; i < kQuads; ++i) {
@@ -79,61 +69,8 @@ struct RendererFrame {
 };
 
 struct HandFrame {
-    GLuint vbo = 0, ibo = 0;
-    std::vector<V3F_C4B_T2F> verts = std::vector<V3F_C4B_T2F>(kQuads * 4);
-    std::vector<uint16_t> indices;
-    GLProgram* program = nullptr;
-    HandFrame() {
-        program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
-        if (!RenderBackend::isGLCurrent()) return;
-        glGenBuffers(1, &vbo);
-        glGenBuffers(1, &ibo);
-        // 5,000 quads need 20,000 vertices: one 16-bit index buffer covers them.
-        indices.resize(kQuads * 6);
-        for (int q = 0; q < kQuads; ++q) {
-            uint16_t v = static_cast<uint16_t>(q * 4);
-            uint16_t* p = &indices[q * 6];
-            p[0] = v, p[1] = v + 1, p[2] = v + 2, p[3] = v + 2, p[4] = v + 1, p[5] = v + 3;
-        }
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
-    }
-    void run() {
-        World& w = world();
-        for (int i = 0; i < kQuads; ++i) {
-            const float* M = w.transforms[i].m;
-            const V3F_C4B_T2F* src = &w.quads[i].tl;
-            V3F_C4B_T2F* dst = &verts[size_t(i) * 4];
-            for (int k = 0; k < 4; ++k) {
-                const Vec3& p = src[k].vertices;
-                dst[k].vertices = Vec3(M[0] * p.x + M[4] * p.y + M[12], M[1] * p.x + M[5] * p.y + M[13], 0);
-                dst[k].colors = src[k].colors;
-                dst[k].texCoords = src[k].texCoords;
-            }
-        }
-        if (!RenderBackend::isGLCurrent()) return;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, kW, kH);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(V3F_C4B_T2F)), verts.data(), GL_STREAM_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(0));
-        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<void*>(12));
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(16));
-        program->use();
-        program->setUniformsForBuiltins(w.projection, Mat4::IDENTITY);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, w.atlas->getName());
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, nullptr);
-        glFinish();
-    }
+    bench::HandDrawnQuads quads{world().quads, world().transforms};
+    void run() { quads.run(world().projection, world().atlas, kW, kH); }
 };
 
 void BM_RendererQuads(benchmark::State& state) {
@@ -162,20 +99,7 @@ void BM_RendererVersusHandWritten(benchmark::State& state) {
     world();
     RendererFrame r;
     HandFrame h;
-    double rendererSeconds = 0, handSeconds = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        r.run();
-        auto t1 = std::chrono::steady_clock::now();
-        h.run();
-        auto t2 = std::chrono::steady_clock::now();
-        rendererSeconds += std::chrono::duration<double>(t1 - t0).count();
-        handSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    double n = double(state.iterations());
-    state.counters["renderer_ms"] = rendererSeconds / n * 1000.0;
-    state.counters["hand_ms"] = handSeconds / n * 1000.0;
-    state.counters["ratio"] = handSeconds > 0 ? rendererSeconds / handSeconds : 0;
+    bench::timeSideBySide(state, [&] { r.run(); }, [&] { h.run(); }, "renderer");
     state.counters["draw_calls"] = double(r.renderer.getDrawnBatches());
 }
 BENCHMARK(BM_RendererVersusHandWritten)->Unit(benchmark::kMillisecond);

@@ -9,13 +9,11 @@
 // a note and does nothing.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/base/Ref.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
@@ -25,16 +23,6 @@
 namespace {
 
 using namespace eng;
-
-std::string realdataDir() {
-    if (const char* env = std::getenv("ZELLY_REALDATA_DIR")) return env;
-#ifdef ZELLY_REALDATA_DIR
-    return ZELLY_REALDATA_DIR;
-#else
-    std::filesystem::path src(__FILE__);
-    return (src.parent_path().parent_path().parent_path() / "shared" / "realdata").string();
-#endif
-}
 
 std::unique_ptr<RenderBackend> g_backend;
 
@@ -46,7 +34,7 @@ struct Crowd {
 };
 
 bool makeCrowd(Crowd& c, const char* json, const char* atlas, const char* animation, const char* skin) {
-    const std::string dir = realdataDir() + "/skeleton-3x/";
+    const std::string dir = bench::realdataDir() + "/skeleton-3x/";
     for (int i = 0; i < 100; ++i) {
         SkeletonAnimation* n = SkeletonAnimation::createWithFile(dir + json, dir + atlas);
         if (!n) return false;
@@ -101,17 +89,11 @@ BENCHMARK(BM_Draw100Powerups)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::filesystem::exists(realdataDir() + "/skeleton-3x")) {
-        std::printf("skeleton_draw: realdata not found at %s; nothing to measure\n", realdataDir().c_str());
-        return 0;
-    }
+    if (!bench::hasRealdata("skeleton_draw", "skeleton-3x")) return 0;
     g_backend = RenderBackend::createDefault(1363, 768);
     RenderBackend::setCurrent(g_backend.get());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int rc = bench::runBenchmarks(argc, argv);
     TextureCache::destroyInstance();
     g_backend.reset();
-    return 0;
+    return rc;
 }

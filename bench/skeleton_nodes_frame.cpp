@@ -13,13 +13,11 @@
 // beside the source tree; without them the benchmark prints a note and stops.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/base/Ref.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
@@ -28,12 +26,6 @@
 #include "nodes/YKSkeletonData.h"
 
 namespace {
-
-std::string realdataDir() {
-    if (const char* env = std::getenv("ZELLY_REALDATA_DIR")) return env;
-    std::filesystem::path src(__FILE__);
-    return (src.parent_path().parent_path().parent_path() / "shared" / "realdata").string();
-}
 
 std::unique_ptr<eng::RenderBackend> g_backend;
 
@@ -49,7 +41,7 @@ struct Crowd {
 
 bool makeCrowd(Crowd& c, const char* json, const char* atlas, const char* animation, const char* skin,
                const char* boneToBind) {
-    const std::string dir = realdataDir() + "/skeleton-3x/";
+    const std::string dir = bench::realdataDir() + "/skeleton-3x/";
     eng::Node* stage = eng::Node::create();
     stage->retain();
     c.props.push_back(stage);
@@ -128,18 +120,12 @@ BENCHMARK(BM_Draw100Powerups)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::filesystem::exists(realdataDir() + "/skeleton-3x")) {
-        std::printf("skeleton_nodes_frame: realdata not found at %s; nothing to measure\n", realdataDir().c_str());
-        return 0;
-    }
+    if (!bench::hasRealdata("skeleton_nodes_frame", "skeleton-3x")) return 0;
     g_backend = eng::RenderBackend::createDefault(1363, 768);
     eng::RenderBackend::setCurrent(g_backend.get());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int rc = bench::runBenchmarks(argc, argv);
     YKSkeletonDataCache::getInstance()->removeAllSkeletonData();
     eng::TextureCache::destroyInstance();
     g_backend.reset();
-    return 0;
+    return rc;
 }

@@ -7,13 +7,11 @@
 // a note and does nothing.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/Skeleton.h"
@@ -23,16 +21,6 @@ namespace {
 
 using namespace eng::skel;
 
-std::string realdataDir() {
-    if (const char* env = std::getenv("ZELLY_REALDATA_DIR")) return env;
-#ifdef ZELLY_REALDATA_DIR
-    return ZELLY_REALDATA_DIR;
-#else
-    std::filesystem::path src(__FILE__);
-    return (src.parent_path().parent_path().parent_path() / "shared" / "realdata").string();
-#endif
-}
-
 struct Export {
     std::unique_ptr<Atlas> atlas;
     std::unique_ptr<SkeletonData> data;
@@ -40,7 +28,7 @@ struct Export {
 
 Export loadExport(const std::string& json, const std::string& atlas) {
     Export e;
-    const std::string dir = realdataDir() + "/skeleton-3x/";
+    const std::string dir = bench::realdataDir() + "/skeleton-3x/";
     e.atlas = Atlas::createFromFile(dir + atlas);
     if (!e.atlas) return e;
     SkeletonJson reader(*e.atlas);
@@ -104,13 +92,6 @@ BENCHMARK(BM_Update100Powerups)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::filesystem::exists(realdataDir() + "/skeleton-3x")) {
-        std::printf("skeleton_update: realdata not found at %s; nothing to measure\n", realdataDir().c_str());
-        return 0;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (!bench::hasRealdata("skeleton_update", "skeleton-3x")) return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -1,0 +1,170 @@
+#pragma once
+// What the benches share: the real-data folder and a main that runs only when
+// it is there, a procedural atlas, and a minimal hand-written GL quad loop to
+// measure the renderer against.
+#include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/VertexTypes.h"
+
+namespace bench {
+
+// ZELLY_REALDATA_DIR from the environment, else from the build, else the
+// shared folder beside the checkout.
+inline std::string realdataDir() {
+    if (const char* env = std::getenv("ZELLY_REALDATA_DIR")) return env;
+#ifdef ZELLY_REALDATA_DIR
+    return ZELLY_REALDATA_DIR;
+#else
+    const std::filesystem::path src = std::filesystem::path(__FILE__).lexically_normal();
+    return (src.parent_path().parent_path().parent_path() / "shared" / "realdata").string();
+#endif
+}
+
+// True when realdata/<folder> exists; else says so for the named bench.
+inline bool hasRealdata(const char* benchName, const char* folder) {
+    const std::string dir = realdataDir();
+    if (std::filesystem::exists(dir + "/" + folder)) return true;
+    std::printf("%s: realdata not found at %s; nothing to measure\n", benchName, dir.c_str());
+    return false;
+}
+
+// The body of BENCHMARK_MAIN.
+inline int runBenchmarks(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+// A 256 x 256 atlas of 64 cells of 32 x 32, each cell its own colours; owned by the caller.
+inline eng::Texture2D* makeCellAtlas() {
+    std::vector<unsigned char> px(256 * 256 * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = static_cast<unsigned char>(i / 4 % 256);
+        px[i + 1] = static_cast<unsigned char>(i / 1024);
+        px[i + 2] = 128;
+        px[i + 3] = 255;
+    }
+    auto* atlas = new eng::Texture2D();
+    atlas->initWithData(px.data(), px.size(), eng::PixelFormat::RGBA8888, 256, 256, eng::Size(256, 256));
+    return atlas;
+}
+
+// Quads with their world transforms drawn by hand: transform on the CPU, one
+// upload, one draw call with one premultiplied-alpha texture. Without GL only
+// the transform runs.
+class HandDrawnQuads {
+public:
+    HandDrawnQuads(std::vector<eng::V3F_C4B_T2F_Quad> localQuads, std::vector<eng::Mat4> worldTransforms)
+        : quads(std::move(localQuads)), transforms(std::move(worldTransforms)), verts(quads.size() * 4) {
+        program = eng::GLProgramCache::getInstance()->getGLProgram(
+            eng::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+        if (!eng::RenderBackend::isGLCurrent()) return;
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ibo);
+        // Up to 16,384 quads: one 16-bit index buffer covers them.
+        std::vector<uint16_t> indices(quads.size() * 6);
+        for (size_t q = 0; q < quads.size(); ++q) {
+            const auto v = static_cast<uint16_t>(q * 4);
+            uint16_t* p = &indices[q * 6];
+            p[0] = v, p[1] = uint16_t(v + 1), p[2] = uint16_t(v + 2), p[3] = uint16_t(v + 2), p[4] = uint16_t(v + 1),
+            p[5] = uint16_t(v + 3);
+        }
+        indexCount = GLsizei(indices.size());
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+    }
+    ~HandDrawnQuads() {
+        if (eng::RenderBackend::isGLCurrent()) {
+            glDeleteBuffers(1, &vbo);
+            glDeleteBuffers(1, &ibo);
+        }
+    }
+    HandDrawnQuads(const HandDrawnQuads&) = delete;
+    HandDrawnQuads& operator=(const HandDrawnQuads&) = delete;
+
+    void run(const eng::Mat4& projection, eng::Texture2D* texture, int width, int height) {
+        for (size_t i = 0; i < quads.size(); ++i) {
+            const float* M = transforms[i].m;
+            const eng::V3F_C4B_T2F* src = &quads[i].tl;
+            eng::V3F_C4B_T2F* dst = &verts[i * 4];
+            for (int k = 0; k < 4; ++k) {
+                const eng::Vec3& p = src[k].vertices;
+                dst[k].vertices = eng::Vec3(M[0] * p.x + M[4] * p.y + M[12], M[1] * p.x + M[5] * p.y + M[13], 0);
+                dst[k].colors = src[k].colors;
+                dst[k].texCoords = src[k].texCoords;
+            }
+        }
+        eng::RenderBackend* backend = eng::RenderBackend::getCurrent();
+        if (!backend || !eng::RenderBackend::isGLCurrent()) return;
+        glBindFramebuffer(GL_FRAMEBUFFER, backend->getDefaultFramebuffer());
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(eng::V3F_C4B_T2F)), verts.data(),
+                     GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(0));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<void*>(12));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(16));
+        program->use();
+        program->setUniformsForBuiltins(projection, eng::Mat4::IDENTITY);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture->getName());
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
+        glFinish();
+    }
+
+private:
+    std::vector<eng::V3F_C4B_T2F_Quad> quads;
+    std::vector<eng::Mat4> transforms;
+    std::vector<eng::V3F_C4B_T2F> verts;
+    GLuint vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    eng::GLProgram* program = nullptr;
+};
+
+// Runs a() and hand() in turn each iteration and reports the milliseconds of
+// each per frame (counters "<aName>_ms" and "hand_ms") and their ratio a / hand.
+template <class A, class B>
+void timeSideBySide(benchmark::State& state, A&& a, B&& hand, const std::string& aName) {
+    double aSeconds = 0, handSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        a();
+        auto t1 = std::chrono::steady_clock::now();
+        hand();
+        auto t2 = std::chrono::steady_clock::now();
+        aSeconds += std::chrono::duration<double>(t1 - t0).count();
+        handSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = double(state.iterations());
+    state.counters[aName + "_ms"] = aSeconds / n * 1000.0;
+    state.counters["hand_ms"] = handSeconds / n * 1000.0;
+    state.counters["ratio"] = handSeconds > 0 ? aSeconds / handSeconds : 0;
+}
+
+} // namespace bench
