@@ -60,6 +60,18 @@ T* createWithInit(Args&&... args) {
     return nullptr;
 }
 
+// The same with any initialisation: init(obj) tells whether it succeeded.
+template <typename T, typename Init>
+T* createInitialisedBy(Init&& init) {
+    T* obj = new T();
+    if (init(obj)) {
+        obj->autorelease();
+        return obj;
+    }
+    delete obj;
+    return nullptr;
+}
+
 // Holds one reference for the lifetime of the holder.
 template <typename T>
 class RefPtr {

@@ -30,17 +30,6 @@ void main() {
 }
 )";
 
-template <typename F>
-Scale9Sprite* make(F&& init) {
-    auto* s = new Scale9Sprite();
-    if (init(s)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
-}
-
 } // namespace
 
 const char* Scale9Sprite::grayFragmentSource() { return kGrayFrag; }
@@ -58,22 +47,23 @@ GLProgram* Scale9Sprite::getGrayProgram() {
 }
 
 Scale9Sprite* Scale9Sprite::create() {
-    return make([](Scale9Sprite* s) { return s->init(); });
+    return createInitialisedBy<Scale9Sprite>([](Scale9Sprite* s) { return s->init(); });
 }
 Scale9Sprite* Scale9Sprite::create(const std::string& file) {
-    return make([&](Scale9Sprite* s) { return s->initWithFile(file); });
+    return createInitialisedBy<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithFile(file); });
 }
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, const Rect& capInsets) {
-    return make([&](Scale9Sprite* s) { return s->initWithFile(file, rect, capInsets); });
+    return createInitialisedBy<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithFile(file, rect, capInsets); });
 }
 Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& file) {
-    return make([&](Scale9Sprite* s) { return s->initWithFile(capInsets, file); });
+    return createInitialisedBy<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithFile(capInsets, file); });
 }
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
-    return make([&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame, capInsets); });
+    return createInitialisedBy<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame, capInsets); });
 }
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
-    return make([&](Scale9Sprite* s) { return s->initWithSpriteFrameName(name, capInsets); });
+    return createInitialisedBy<Scale9Sprite>(
+        [&](Scale9Sprite* s) { return s->initWithSpriteFrameName(name, capInsets); });
 }
 
 Scale9Sprite::Scale9Sprite() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }

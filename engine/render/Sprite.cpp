@@ -27,37 +27,26 @@ Texture2D* whiteTexture() {
     return t;
 }
 
-template <typename T, typename F>
-T* make(F&& init) {
-    T* s = new T();
-    if (init(s)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
-}
-
 } // namespace
 
 Sprite* Sprite::create() {
-    return make<Sprite>([](Sprite* s) { return s->init(); });
+    return createInitialisedBy<Sprite>([](Sprite* s) { return s->init(); });
 }
 Sprite* Sprite::create(const std::string& file) {
-    return make<Sprite>([&](Sprite* s) { return s->initWithFile(file); });
+    return createInitialisedBy<Sprite>([&](Sprite* s) { return s->initWithFile(file); });
 }
 Sprite* Sprite::create(const std::string& file, const Rect& rect) {
-    return make<Sprite>([&](Sprite* s) { return s->initWithFile(file, rect); });
+    return createInitialisedBy<Sprite>([&](Sprite* s) { return s->initWithFile(file, rect); });
 }
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    return make<Sprite>([&](Sprite* s) { return s->initWithTexture(texture); });
+    return createInitialisedBy<Sprite>([&](Sprite* s) { return s->initWithTexture(texture); });
 }
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
-    return make<Sprite>([&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
+    return createInitialisedBy<Sprite>([&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
 }
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
     if (!frame) return nullptr;
-    return make<Sprite>([&](Sprite* s) { return s->initWithSpriteFrame(frame); });
+    return createInitialisedBy<Sprite>([&](Sprite* s) { return s->initWithSpriteFrame(frame); });
 }
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);

@@ -185,7 +185,8 @@ std::string SpriteFrameCache::fullPathOf(const std::string& plist) const {
     return FileUtils::getInstance()->fullPathForFilename(plist);
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+bool SpriteFrameCache::readFrameFile(
+    const std::string& plist, const std::function<bool(const std::string& fullPath, const ValueMap& dict)>& add) {
     std::string full = fullPathOf(plist);
     if (full.empty()) {
         logPrint(LOG_WARN, "SpriteFrameCache", "sprite-frame file %s not found", plist.c_str());
@@ -193,52 +194,45 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     }
     auto it = _files.find(full);
     if (it != _files.end() && it->second.complete) return true;
-    ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(full);
-    std::string textureFile;
-    if (const Value* meta = find(dict, "metadata")) {
-        std::string name = textOf(meta->asValueMap(), "textureFileName");
-        if (!name.empty()) textureFile = FileUtils::getInstance()->fullPathFromRelativeFile(name, full);
-    }
-    if (textureFile.empty()) textureFile = replaceExtension(full, ".png");
-    Texture2D* texture = nullptr;
-    if (!FileUtils::getInstance()->fullPathForFilename(textureFile).empty())
-        texture = TextureCache::getInstance()->addImage(textureFile);
-    if (!texture && find(dict, "frames"))
-        logPrint(LOG_WARN, "SpriteFrameCache", "%s: texture %s cannot be loaded now; frames keep its name",
-                 plist.c_str(), textureFile.c_str());
-    return addFrames(dict, full, texture, textureFile, plist.c_str());
+    return add(full, FileUtils::getInstance()->getValueMapFromFile(full));
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    return readFrameFile(plist, [&](const std::string& full, const ValueMap& dict) {
+        std::string textureFile;
+        if (const Value* meta = find(dict, "metadata")) {
+            std::string name = textOf(meta->asValueMap(), "textureFileName");
+            if (!name.empty()) textureFile = FileUtils::getInstance()->fullPathFromRelativeFile(name, full);
+        }
+        if (textureFile.empty()) textureFile = replaceExtension(full, ".png");
+        Texture2D* texture = nullptr;
+        if (!FileUtils::getInstance()->fullPathForFilename(textureFile).empty())
+            texture = TextureCache::getInstance()->addImage(textureFile);
+        if (!texture && find(dict, "frames"))
+            logPrint(LOG_WARN, "SpriteFrameCache", "%s: texture %s cannot be loaded now; frames keep its name",
+                     plist.c_str(), textureFile.c_str());
+        return addFrames(dict, full, texture, textureFile, plist.c_str());
+    });
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName) {
     if (textureFileName.empty()) return addSpriteFramesWithFile(plist);
-    std::string full = fullPathOf(plist);
-    if (full.empty()) {
-        logPrint(LOG_WARN, "SpriteFrameCache", "sprite-frame file %s not found", plist.c_str());
-        return false;
-    }
-    auto it = _files.find(full);
-    if (it != _files.end() && it->second.complete) return true;
-    ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(full);
-    Texture2D* texture = nullptr;
-    if (FileUtils::getInstance()->isFileExist(textureFileName))
-        texture = TextureCache::getInstance()->addImage(textureFileName);
-    if (!texture)
-        logPrint(LOG_WARN, "SpriteFrameCache", "%s: texture %s cannot be loaded now; frames keep its name",
-                 plist.c_str(), textureFileName.c_str());
-    return addFrames(dict, full, texture, textureFileName, plist.c_str());
+    return readFrameFile(plist, [&](const std::string& full, const ValueMap& dict) {
+        Texture2D* texture = nullptr;
+        if (FileUtils::getInstance()->isFileExist(textureFileName))
+            texture = TextureCache::getInstance()->addImage(textureFileName);
+        if (!texture)
+            logPrint(LOG_WARN, "SpriteFrameCache", "%s: texture %s cannot be loaded now; frames keep its name",
+                     plist.c_str(), textureFileName.c_str());
+        return addFrames(dict, full, texture, textureFileName, plist.c_str());
+    });
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
     if (!texture) return addSpriteFramesWithFile(plist);
-    std::string full = fullPathOf(plist);
-    if (full.empty()) {
-        logPrint(LOG_WARN, "SpriteFrameCache", "sprite-frame file %s not found", plist.c_str());
-        return false;
-    }
-    auto it = _files.find(full);
-    if (it != _files.end() && it->second.complete) return true;
-    ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(full);
-    return addFrames(dict, full, texture, texture->getPath(), plist.c_str());
+    return readFrameFile(plist, [&](const std::string& full, const ValueMap& dict) {
+        return addFrames(dict, full, texture, texture->getPath(), plist.c_str());
+    });
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFileContent(const std::string& plistContent, Texture2D* texture) {

@@ -25,6 +25,7 @@
 // A name that is already registered keeps its frame: adding another file
 // with the same frame name does not replace it (the first one wins).
 // Main thread only.
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -81,6 +82,10 @@ private:
     SpriteFrameCache() = default;
     ~SpriteFrameCache() = default;
     std::string fullPathOf(const std::string& plist) const;
+    // Finds and reads a sprite-frame file and hands it to add (with its full
+    // path); true without reading when its frames are all cached already.
+    bool readFrameFile(const std::string& plist,
+                       const std::function<bool(const std::string& fullPath, const ValueMap& dict)>& add);
     // texture: a texture object, or null with a texture file name.
     bool addFrames(const ValueMap& dict, const std::string& sourceKey, Texture2D* texture,
                    const std::string& textureFile, const char* sourceName);

@@ -27,17 +27,6 @@ private:
     bool active_;
 };
 
-template <typename F>
-YKSprite* make(F&& init) {
-    auto* s = new YKSprite();
-    if (init(s)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
-}
-
 // The library's picture hooks go into YKBase when the program starts, also
 // before any sprite has been made.
 struct HookInstaller {
@@ -48,15 +37,15 @@ struct HookInstaller {
 // --- creation -------------------------------------------------------------------
 
 YKSprite* YKSprite::create() {
-    return make([](YKSprite* s) { return s->init(); });
+    return eng::createInitialisedBy<YKSprite>([](YKSprite* s) { return s->init(); });
 }
 
 YKSprite* YKSprite::create(const char* file, bool premultipliedAlpha) {
-    return make([&](YKSprite* s) { return s->initWithFile(file, premultipliedAlpha); });
+    return eng::createInitialisedBy<YKSprite>([&](YKSprite* s) { return s->initWithFile(file, premultipliedAlpha); });
 }
 
 YKSprite* YKSprite::spriteWithoutLoad(const char* file) {
-    return make([&](YKSprite* s) {
+    return eng::createInitialisedBy<YKSprite>([&](YKSprite* s) {
         if (!s->init()) return false;
         s->loadLazySpriteTexture();
         s->setSpriteFileName(file);
@@ -66,7 +55,7 @@ YKSprite* YKSprite::spriteWithoutLoad(const char* file) {
 
 YKSprite* YKSprite::createWithSpriteFrame(eng::SpriteFrame* frame) {
     if (!frame) return nullptr;
-    return make([&](YKSprite* s) { return s->initWithSpriteFrame(frame); });
+    return eng::createInitialisedBy<YKSprite>([&](YKSprite* s) { return s->initWithSpriteFrame(frame); });
 }
 
 YKSprite* YKSprite::createWithSpriteFrameName(const char* name) {
@@ -74,11 +63,11 @@ YKSprite* YKSprite::createWithSpriteFrameName(const char* name) {
         eng::logPrint(eng::LOG_DEBUG, kTag, "no sprite frame named %s", name ? name : "(null)");
         return nullptr;
     }
-    return make([&](YKSprite* s) { return s->initWithSpriteFrameName(name); });
+    return eng::createInitialisedBy<YKSprite>([&](YKSprite* s) { return s->initWithSpriteFrameName(name); });
 }
 
 YKSprite* YKSprite::createWithSpriteFrame() {
-    return make([](YKSprite* s) {
+    return eng::createInitialisedBy<YKSprite>([](YKSprite* s) {
         if (!s->init()) return false;
         s->spriteFrameFlag = true;
         return true;
@@ -86,7 +75,7 @@ YKSprite* YKSprite::createWithSpriteFrame() {
 }
 
 YKSprite* YKSprite::createWithTexture(eng::Texture2D* texture, const char* file) {
-    return make([&](YKSprite* s) {
+    return eng::createInitialisedBy<YKSprite>([&](YKSprite* s) {
         if (!s->initWithTexture(texture)) return false;
         if (file) s->setSpriteFileName(file);
         return true;
