@@ -56,6 +56,20 @@ void YKButton::setNormalAniType(NormalAniType type) {
 
 namespace {
 eng::Vec2 centreOf(const eng::Size& s) { return eng::Vec2(s.width / 2, s.height / 2); }
+
+// A title label made with a font, coloured and centred above the button's
+// picture; null (logged) when the font gave no label.
+eng::Label* placeTitle(YKButton& button, eng::Label* label, const char* font, const eng::Color3B& color) {
+    if (!label) {
+        eng::logPrint(eng::LOG_DEBUG, "YKButton", "no title label with font %s", font ? font : "(null)");
+        return nullptr;
+    }
+    label->setTextColor(eng::Color4B(color, 255));
+    label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    label->setPosition(centreOf(button.getContentSize()));
+    button.getProtectedNode()->addChild(label, 1);
+    return label;
+}
 } // namespace
 
 void YKButton::checkLabelControl() {
@@ -82,29 +96,13 @@ void YKButton::setTitle(const char* text, const char* fontFile, float fontSize, 
     eng::Label* label = eng::Label::createWithTTF(text ? text : "", fontFile ? fontFile : "", fontSize,
                                                   eng::Size::ZERO, eng::TextHAlignment::LEFT,
                                                   eng::TextVAlignment::TOP);
-    if (!label) {
-        eng::logPrint(eng::LOG_DEBUG, "YKButton", "no title label with font %s", fontFile ? fontFile : "(null)");
-        return;
-    }
-    label->setTextColor(eng::Color4B(color, 255));
-    label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    label->setPosition(centreOf(getContentSize()));
-    getProtectedNode()->addChild(label, 1);
-    titleLabel = label;
+    titleLabel = placeTitle(*this, label, fontFile, color);
 }
 
 void YKButton::setTitleSystemFont(const char* text, const char* fontName, float fontSize, const eng::Color3B& color) {
     if (titleLabel) return;
     eng::Label* label = eng::Label::createWithSystemFont(text ? text : "", fontName ? fontName : "", fontSize);
-    if (!label) {
-        eng::logPrint(eng::LOG_DEBUG, "YKButton", "no title label with font %s", fontName ? fontName : "(null)");
-        return;
-    }
-    label->setTextColor(eng::Color4B(color, 255));
-    label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    label->setPosition(centreOf(getContentSize()));
-    getProtectedNode()->addChild(label, 1);
-    titleLabel = label;
+    titleLabel = placeTitle(*this, label, fontName, color);
 }
 
 void YKButton::setTitleFont(const char* fontFile) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/base/Types.h"
+#include "support/ColourMatch.h"
 #include "engine/events/TouchInput.h"
 #include "engine/math/Math.h"
 #include "engine/render/RenderBackend.h"
@@ -48,7 +49,9 @@ std::string writeSolid(const std::string& name, int w, int h, const eng::Color4B
 // Writes raw bytes under the picture folder.
 std::string writeBytes(const std::string& name, const std::string& bytes);
 
-::testing::AssertionResult near(const eng::Color4B& got, const eng::Color4B& want, int tol = 2);
+inline ::testing::AssertionResult near(const eng::Color4B& got, const eng::Color4B& want, int tol = 2) {
+    return testsupport::coloursNear(got, want, tol);
+}
 
 class PicturesTest : public eng::EngineTest {
 protected:

@@ -42,15 +42,6 @@ eng::Color4B pixelAt(int x, int y) {
     return eng::Color4B(px[0], px[1], px[2], px[3]);
 }
 
-::testing::AssertionResult near(const eng::Color4B& got, const eng::Color4B& want, int tol) {
-    auto d = [](int a, int b) { return a > b ? a - b : b - a; };
-    if (d(got.r, want.r) <= tol && d(got.g, want.g) <= tol && d(got.b, want.b) <= tol && d(got.a, want.a) <= tol)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << int(got.r) << ", " << int(got.g) << ", " << int(got.b) << ", "
-                                         << int(got.a) << ") want (" << int(want.r) << ", " << int(want.g) << ", "
-                                         << int(want.b) << ", " << int(want.a) << ")";
-}
-
 eng::Image* solidImage(int w, int h, const eng::Color4B& c, bool premultiplied) {
     std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
     for (size_t i = 0; i < px.size(); i += 4) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "support/ColourMatch.h"
 #include "engine/math/Math.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderBackend.h"
@@ -38,7 +39,9 @@ eng::Mat4 pixelProjection(int w = kWidth, int h = kHeight);
 eng::Color4B pixelAt(int x, int y);
 
 // True when every channel is within `tol` of the expected value.
-::testing::AssertionResult near(const eng::Color4B& got, const eng::Color4B& want, int tol = 2);
+inline ::testing::AssertionResult near(const eng::Color4B& got, const eng::Color4B& want, int tol = 2) {
+    return testsupport::coloursNear(got, want, tol);
+}
 
 // A w x h RGBA image of one colour (not premultiplied unless said).
 eng::Image* solidImage(int w, int h, const eng::Color4B& c, bool premultiplied = true);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "support/ColourMatch.h"
 #include "engine/math/Math.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
@@ -32,7 +33,9 @@ bool hasGL();
     } while (0)
 
 // True when every channel is within `tol` of the expected value.
-::testing::AssertionResult near(const eng::Color4B& got, const eng::Color4B& want, int tol = 3);
+inline ::testing::AssertionResult near(const eng::Color4B& got, const eng::Color4B& want, int tol = 3) {
+    return testsupport::coloursNear(got, want, tol);
+}
 
 // Pixel colour of a picture made by a function of (x, y), y counted from the top.
 using PixelFn = std::function<eng::Color4B(int x, int y)>;
