@@ -1,7 +1,6 @@
 #include "engine/skeleton/SkeletonJson.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
+#include "engine/data/RapidJsonParse.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -667,10 +666,8 @@ std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonDataFile(const std::stri
 std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonData(std::string_view json) {
     _error.clear();
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag>(json.data(), json.size());
-    if (doc.HasParseError()) {
-        _error = std::string("JSON parse error at offset ") + std::to_string(doc.GetErrorOffset()) + ": " +
-                 rapidjson::GetParseError_En(doc.GetParseError());
+    if (rapidjsonparse::Result r = rapidjsonparse::parse(doc, json); !r.ok) {
+        _error = "JSON parse error at offset " + std::to_string(r.offset) + ": " + r.error;
         return nullptr;
     }
     if (!doc.IsObject()) {

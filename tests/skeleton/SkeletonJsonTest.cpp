@@ -243,6 +243,7 @@ TEST(SkeletonJsonTest, FilesOfAnotherShapeGiveAnErrorText) {
         {"not JSON", "spine skeleton", "JSON parse error"},
         {"cut short", "{ \"bones\": [ { \"name\": ", "JSON parse error"},
         {"list at the top", "[1, 2, 3]", "top level is not an object"},
+        {"nested far too deep", std::string(100000, '['), "nested deeper than 512 levels"},
         {"no bones", "{ \"skeleton\": { \"spine\": \"3.6\" } }", "no \"bones\" list"},
         {"bones not a list", "{ \"bones\": { \"root\": {} } }", "no \"bones\" list"},
         {"no bone at all", "{ \"bones\": [] }", "no bones"},
