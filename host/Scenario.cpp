@@ -1,6 +1,7 @@
 #include "Scenario.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -38,7 +39,9 @@ bool Scenario::parse(const std::string& text, std::string* error) {
         s.line = number;
         char* end = nullptr;
         s.time = std::strtod(timeWord.c_str(), &end);
-        if (!end || *end != '\0' || s.time < 0) return fail("bad time '" + timeWord + "'");
+        // A time that is not a finite number (nan, inf, 1e999) never comes due, and
+        // nan breaks the time order, holding back every step after it.
+        if (!end || *end != '\0' || !std::isfinite(s.time) || s.time < 0) return fail("bad time '" + timeWord + "'");
         if (!(words >> verb)) return fail("missing command");
         if (verb == "down" || verb == "move" || verb == "up" || verb == "cancel") {
             s.kind = verb == "down" ? Step::Kind::Down

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace eng {
 
@@ -99,12 +100,27 @@ double Value::asDouble() const {
     }
 }
 
+namespace {
+// Numbers from files may be anything: out of the int range clamps, nan is 0.
+int clampToInt(double d) {
+    if (!(d == d)) return 0;
+    if (d >= 2147483647.0) return std::numeric_limits<int>::max();
+    if (d <= -2147483648.0) return std::numeric_limits<int>::min();
+    return static_cast<int>(d);
+}
+int clampToInt(long long v) {
+    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+} // namespace
+
 int Value::asInt() const {
     switch (_type) {
     case Type::INTEGER: return _u.intVal;
-    case Type::STRING: return static_cast<int>(std::strtol(_str.c_str(), nullptr, 10));
+    case Type::STRING: return clampToInt(std::strtoll(_str.c_str(), nullptr, 10));
     case Type::UNSIGNED: return static_cast<int>(_u.unsignedVal);
-    default: return static_cast<int>(asDouble());
+    default: return clampToInt(asDouble());
     }
 }
 

@@ -39,7 +39,8 @@ public:
     bool isNull() const { return _type == Type::NONE; }
 
     // Conversions never fail: a value of another type converts as it best can
-    // (a string parses as a number, a number prints as a string, containers give 0).
+    // (a string parses as a number, a number prints as a string, containers give 0;
+    // asInt clamps a number outside the int range to the nearest end, and nan gives 0).
     unsigned char asByte() const;
     int asInt() const;
     unsigned int asUnsignedInt() const;

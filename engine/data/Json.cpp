@@ -1,7 +1,6 @@
 #include "engine/data/Json.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
+#include "engine/data/RapidJsonParse.h"
 
 #include <climits>
 #include <cmath>
@@ -175,11 +174,10 @@ bool JsonDocument::parse(std::string_view text) {
         skipped = 3;
         text.remove_prefix(3);
     }
-    constexpr unsigned kFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag;
-    _impl->doc.Parse<kFlags>(text.data(), text.size());
-    if (_impl->doc.HasParseError()) {
-        _error = rapidjson::GetParseError_En(_impl->doc.GetParseError());
-        _errorOffset = skipped + _impl->doc.GetErrorOffset();
+    rapidjsonparse::Result r = rapidjsonparse::parse(_impl->doc, text);
+    if (!r.ok) {
+        _error = r.error;
+        _errorOffset = skipped + r.offset;
         _impl.reset();
         return false;
     }

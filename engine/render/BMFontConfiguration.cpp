@@ -1,6 +1,7 @@
 #include "engine/render/BMFontConfiguration.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -68,7 +69,7 @@ bool number(const Line& l, const char* key, float* out) {
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(p, &end);
-    if (end == p || errno == ERANGE || !std::isfinite(v)) return false;
+    if (end == p || errno == ERANGE || !std::isfinite(v) || std::fabs(v) > FLT_MAX) return false;
     *out = static_cast<float>(v);
     return true;
 }
@@ -174,12 +175,14 @@ bool BMFontConfiguration::parse(const std::string& text, const std::string& fntF
             c.xOffset = numberOr(l, "xoffset", 0);
             c.yOffset = numberOr(l, "yoffset", 0);
             c.xAdvance = numberOr(l, "xadvance", w);
-            c.page = static_cast<int>(numberOr(l, "page", 0));
+            // A page past any page id is named as -1, a missing page (below).
+            float page = numberOr(l, "page", 0);
+            c.page = page >= 0 && page <= 255 ? static_cast<int>(page) : -1;
             _chars[c.id] = c;
         } else if (l.tag == "kerning") {
             float a, b, amount;
             if (number(l, "first", &a) && number(l, "second", &b) && number(l, "amount", &amount) && a >= 0 &&
-                b >= 0)
+                b >= 0 && a <= 0x10FFFF && b <= 0x10FFFF)
                 _kernings[kernKey(static_cast<char32_t>(a), static_cast<char32_t>(b))] = amount;
         }
     }

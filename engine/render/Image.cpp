@@ -307,6 +307,13 @@ struct JpegError {
     char message[JMSG_LENGTH_MAX];
 };
 
+// Coefficients of a progressive 8192 x 8192 picture in full colour take 384 MB.
+constexpr long kMaxJpegWorkingMemory = 512L * 1024 * 1024;
+
+bool jpegSizeAllowed(unsigned w, unsigned h) {
+    return w > 0 && h > 0 && w <= 16384 && h <= 16384 && uint64_t(w) * h <= kMaxPixels;
+}
+
 void jpegErrorExit(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<JpegError*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
@@ -336,6 +343,18 @@ bool Image::decodeJpg(const unsigned char* data, size_t length) {
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(length));
     jpeg_read_header(&cinfo, TRUE);
+    // Refuse a size from the header before libjpeg allocates for it: a
+    // progressive picture keeps every coefficient of the whole image in memory.
+    if (!jpegSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+        std::snprintf(err.message, sizeof(err.message), "unsupported size %u x %u", cinfo.image_width,
+                      cinfo.image_height);
+        jpeg_destroy_decompress(&cinfo);
+        logPrint(LOG_WARN, "Image", "JPEG decode failed: %s", err.message);
+        return false;
+    }
+    // libjpeg has no backing store here, so this caps its own working memory
+    // (a request over it fails the decode instead of growing without bound).
+    cinfo.mem->max_memory_to_use = kMaxJpegWorkingMemory;
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
 #ifdef JCS_EXTENSIONS
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
@@ -345,7 +364,7 @@ bool Image::decodeJpg(const unsigned char* data, size_t length) {
     jpeg_start_decompress(&cinfo);
     unsigned w = cinfo.output_width, h = cinfo.output_height;
     int comps = cinfo.output_components;
-    if (w == 0 || h == 0 || w > 16384 || h > 16384 || uint64_t(w) * h > kMaxPixels) {
+    if (!jpegSizeAllowed(w, h)) {
         std::snprintf(err.message, sizeof(err.message), "unsupported size %u x %u", w, h);
         jpeg_destroy_decompress(&cinfo);
         logPrint(LOG_WARN, "Image", "JPEG decode failed: %s", err.message);

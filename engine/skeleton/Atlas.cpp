@@ -1,6 +1,8 @@
 #include "engine/skeleton/Atlas.h"
 
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -68,10 +70,13 @@ bool parseNumber(std::string_view s, float& out) {
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(buf, &end);
-    if (end == buf || *end != '\0' || errno == ERANGE) return false;
+    // nan, inf and numbers past the float range are no sizes or positions.
+    if (end == buf || *end != '\0' || errno == ERANGE || !std::isfinite(v) || std::fabs(v) > FLT_MAX) return false;
     out = static_cast<float>(v);
     return true;
 }
+
+bool fitsInt(float f) { return f >= -2147483648.0f && f < 2147483648.0f; }
 
 bool parseNumbers(const std::vector<std::string_view>& values, size_t count, float* out) {
     if (values.size() < count) return false;
@@ -315,14 +320,20 @@ bool Atlas::parse(std::string_view text, const std::string& folder, std::string&
             region->originalHeight = n[3];
             regionHasOrig = true;
         } else if (key == "index") {
-            if (!parseNumbers(values, 1, n)) { error = lineError(lineNo, "bad index", line); return false; }
+            if (!parseNumbers(values, 1, n) || !fitsInt(n[0])) {
+                error = lineError(lineNo, "bad index", line);
+                return false;
+            }
             region->index = static_cast<int>(n[0]);
         } else if (key == "split" || key == "pad") {
             std::vector<int>& dst = key == "split" ? region->splits : region->pads;
             dst.clear();
             for (auto v : values) {
                 float f;
-                if (!parseNumber(v, f)) { error = lineError(lineNo, "bad nine-patch value", line); return false; }
+                if (!parseNumber(v, f) || !fitsInt(f)) {
+                    error = lineError(lineNo, "bad nine-patch value", line);
+                    return false;
+                }
                 dst.push_back(static_cast<int>(f));
             }
         }

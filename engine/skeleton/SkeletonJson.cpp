@@ -1,11 +1,12 @@
 #include "engine/skeleton/SkeletonJson.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
+#include "engine/data/RapidJsonParse.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "engine/skeleton/Animation.h"
 
@@ -26,11 +27,20 @@ float getFloat(const JValue& obj, const char* key, float def) {
     return v && v->IsNumber() ? static_cast<float>(v->GetDouble()) : def;
 }
 
+// A JSON number as an int: truncated, and clamped to the int range.
+int toInt(const JValue& v) {
+    if (v.IsInt()) return v.GetInt();
+    double d = v.GetDouble();
+    if (!(d == d)) return 0;
+    if (d >= 2147483647.0) return std::numeric_limits<int>::max();
+    if (d <= -2147483648.0) return std::numeric_limits<int>::min();
+    return static_cast<int>(d);
+}
+
 int getInt(const JValue& obj, const char* key, int def) {
     const JValue* v = member(obj, key);
     if (!v || !v->IsNumber()) return def;
-    if (v->IsInt()) return v->GetInt();
-    return static_cast<int>(v->GetDouble());
+    return toInt(*v);
 }
 
 bool getBool(const JValue& obj, const char* key, bool def) {
@@ -249,12 +259,12 @@ bool SkeletonJson::Impl::readVertices(const JValue& values, VertexAttachment& at
     size_t i = 0;
     int vertexCount = 0;
     while (i < n) {
-        int count = static_cast<int>(arr[i++].GetDouble());
+        int count = toInt(arr[i++]);
         if (count < 0 || i + static_cast<size_t>(count) * 4 > n)
             return fail(std::string(what) + ": weighted vertices are cut short");
         att.bones.push_back(count);
         for (int k = 0; k < count; ++k, i += 4) {
-            int bone = static_cast<int>(arr[i].GetDouble());
+            int bone = toInt(arr[i]);
             if (bone < 0 || bone >= boneCount) return fail(std::string(what) + ": vertex bone index out of range");
             att.bones.push_back(bone);
             att.vertices.push_back(static_cast<float>(arr[i + 1].GetDouble()) * scale);
@@ -319,13 +329,13 @@ bool SkeletonJson::Impl::readAttachment(const JValue& map, Skin& skin, int slotI
         if (!isNumberArray(tris) || tris->Size() % 3) return fail(where + ": bad triangles");
         const int vertexCount = static_cast<int>(uvCount / 2);
         for (auto& t : tris->GetArray()) {
-            int index = static_cast<int>(t.GetDouble());
+            int index = toInt(t);
             if (index < 0 || index >= vertexCount) return fail(where + ": triangle index out of range");
             mesh->triangles.push_back(static_cast<uint16_t>(index));
         }
-        mesh->hullLength = getInt(map, "hull", 0) * 2;
+        mesh->hullLength = std::clamp(getInt(map, "hull", 0), 0, vertexCount) * 2;
         if (const JValue* edges = member(map, "edges"); isNumberArray(edges))
-            for (auto& e : edges->GetArray()) mesh->edges.push_back(static_cast<int>(e.GetDouble()));
+            for (auto& e : edges->GetArray()) mesh->edges.push_back(toInt(e));
         mesh->updateUVs();
         skin.setAttachment(slotIndex, key, std::move(mesh));
         return true;
@@ -335,11 +345,10 @@ bool SkeletonJson::Impl::readAttachment(const JValue& map, Skin& skin, int slotI
         if (!box) return fail(attachments().error().empty() ? where + ": not made" : attachments().error());
         const JValue* vertices = member(map, "vertices");
         if (!vertices) return fail(where + ": no vertices");
-        int vertexCount = getInt(map, "vertexCount", 0);
-        bool weighted = vertexCount > 0 && vertices->IsArray() &&
-                        vertices->Size() != static_cast<rapidjson::SizeType>(vertexCount * 2);
+        const int64_t coordinates = int64_t(getInt(map, "vertexCount", 0)) * 2;
+        bool weighted = coordinates > 0 && vertices->IsArray() && int64_t(vertices->Size()) != coordinates;
         if (!readVertices(*vertices, *box, weighted, where.c_str())) return false;
-        if (vertexCount > 0 && box->worldVerticesLength != vertexCount * 2)
+        if (coordinates > 0 && box->worldVerticesLength != coordinates)
             return fail(where + ": vertex count differs from vertexCount");
         skin.setAttachment(slotIndex, key, std::move(box));
         return true;
@@ -586,9 +595,9 @@ bool SkeletonJson::Impl::readAnimation(const std::string& name, const JValue& ma
                 if (slotIndex < 0) return fail(what + ": slot not found: " + slotName);
                 if (slotIndex < next) return fail(what + ": offsets out of slot order");
                 while (next < slotIndex) others.push_back(next++);
-                int target = slotIndex + getInt(o, "offset", 0);
-                if (target < 0 || target >= n || order[target] != -1) return fail(what + ": bad offset");
-                order[target] = next++;
+                const int64_t target = int64_t(slotIndex) + getInt(o, "offset", 0);
+                if (target < 0 || target >= n || order[size_t(target)] != -1) return fail(what + ": bad offset");
+                order[size_t(target)] = next++;
             }
             while (next < n) others.push_back(next++);
             size_t o = others.size();
@@ -657,10 +666,8 @@ std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonDataFile(const std::stri
 std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonData(std::string_view json) {
     _error.clear();
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag>(json.data(), json.size());
-    if (doc.HasParseError()) {
-        _error = std::string("JSON parse error at offset ") + std::to_string(doc.GetErrorOffset()) + ": " +
-                 rapidjson::GetParseError_En(doc.GetParseError());
+    if (rapidjsonparse::Result r = rapidjsonparse::parse(doc, json); !r.ok) {
+        _error = "JSON parse error at offset " + std::to_string(r.offset) + ": " + r.error;
         return nullptr;
     }
     if (!doc.IsObject()) {

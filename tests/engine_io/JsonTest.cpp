@@ -195,6 +195,37 @@ TEST(Json, BadTextFailsWithReasonAndOffset) {
     EXPECT_TRUE(doc.root().isObject());
 }
 
+TEST(Json, NestingIsLimitedSoDeepTextCannotExhaustTheStack) {
+    auto nested = [](size_t levels, const char* open, const char* close) {
+        std::string t;
+        for (size_t i = 0; i < levels; ++i) t += open;
+        t += "1";
+        for (size_t i = 0; i < levels; ++i) t += close;
+        return t;
+    };
+    JsonDocument ok = parsed(nested(512, "[", "]"));
+    JsonValue v = ok.root();
+    for (int i = 0; i < 512; ++i) v = v[0];
+    EXPECT_EQ(v.asInt(), 1);
+    EXPECT_TRUE(parsed(nested(511, "{\"a\":", "}")).root().isObject());
+
+    const std::vector<std::pair<std::string, size_t>> cases = {
+        // The offset is just past the bracket that opens one level too many.
+        {nested(513, "[", "]"), 513},
+        {nested(513, "{\"a\":", "}"), 512 * 5 + 1},
+        {std::string(200000, '['), 513},  // cut short, but far too deep first
+        {"[" + nested(300, "{\"k\":[", "]}"), 1 + 255 * 6 + 5 + 1},
+    };
+    for (const auto& [text, offset] : cases) {
+        SCOPED_TRACE(text.substr(0, 12));
+        JsonDocument doc;
+        EXPECT_FALSE(doc.parse(text));
+        EXPECT_EQ(doc.errorText(), "arrays and objects nested deeper than 512 levels");
+        EXPECT_EQ(doc.errorOffset(), offset);
+        EXPECT_FALSE(doc.root().isValid());
+    }
+}
+
 TEST(Json, TolerantExtras) {
     const std::vector<std::string> texts = {
         "\xEF\xBB\xBF{\"a\": 1}",                 // byte-order mark

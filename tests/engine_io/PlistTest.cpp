@@ -59,6 +59,22 @@ TEST(Plist, ReadsEveryElementKind) {
     EXPECT_EQ(m.size(), 12u);
 }
 
+TEST(Plist, NumbersPastTheIntRangeReadAsTheNearestInt) {
+    Value root;
+    ASSERT_TRUE(plist::parse(wrap("<array><integer>99999999999999999999999999999999999999999</integer>"
+                                  "<real>-1e300</real><real>nan</real><string>-99999999999</string>"
+                                  "<integer>2147483647</integer><real>-7.9</real></array>"),
+                             root));
+    const ValueVector& v = root.asValueVector();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_EQ(v[0].asInt(), INT_MAX);
+    EXPECT_EQ(v[1].asInt(), INT_MIN);
+    EXPECT_EQ(v[2].asInt(), 0);
+    EXPECT_EQ(v[3].asInt(), INT_MIN);
+    EXPECT_EQ(v[4].asInt(), INT_MAX);
+    EXPECT_EQ(v[5].asInt(), -7);
+}
+
 TEST(Plist, OddButReadableDocuments) {
     eng::LogCapture log;
     // A dict without the plist wrapper, an unknown element, a key with no value,

@@ -39,6 +39,9 @@ TEST(Scenario, RejectsBadLinesWithTheirNumber) {
         {"1 jump\n", "line 1: unknown command"},
         {"1 background now\n", "line 1: unexpected"},
         {"-1 up 1 2 3\n", "line 1: bad time"},
+        {"nan down 1 2 3\n", "line 1: bad time"},
+        {"0.5 key back\ninf key back\n", "line 2: bad time"},
+        {"1e999 background\n", "line 1: bad time"},
     };
     for (const auto& c : cases) {
         Scenario s;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include "RenderTestSupport.h"
@@ -123,6 +124,43 @@ TEST_F(ImageTest, BrokenInputGivesFalseAndALogLine) {
     EXPECT_FALSE(img.initWithImageData(nullptr, 0));
     EXPECT_FALSE(img.initWithImageFile(rt::tempDir() + "no-such-file.png"));
     EXPECT_TRUE(log.contains("no-such-file.png"));
+}
+
+// The start of a progressive JPEG (SOI, DQT, SOF2, DHT, SOS of the first DC
+// scan) for a grey picture of the given size, with no scan data after it.
+std::vector<unsigned char> progressiveJpegStart(uint16_t width, uint16_t height) {
+    std::vector<unsigned char> b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    b.insert(b.end(), 64, 1);  // quantisation table 0: all ones
+    const unsigned char sof[] = {0xFF, 0xC2, 0x00, 0x0B, 0x08, static_cast<unsigned char>(height >> 8),
+                                 static_cast<unsigned char>(height), static_cast<unsigned char>(width >> 8),
+                                 static_cast<unsigned char>(width), 0x01, 0x01, 0x11, 0x00};
+    b.insert(b.end(), std::begin(sof), std::end(sof));
+    const unsigned char dht[] = {0xFF, 0xC4, 0x00, 0x15, 0x00, 1, 1, 0, 0, 0, 0, 0, 0,
+                                 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x02};
+    b.insert(b.end(), std::begin(dht), std::end(dht));
+    const unsigned char sos[] = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x01};
+    b.insert(b.end(), std::begin(sos), std::end(sos));
+    return b;
+}
+
+long peakRssKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+TEST_F(ImageTest, OversizedProgressiveJpegIsRefusedFromItsHeader) {
+    // 2044 x 62983: libjpeg would keep 250 MB of coefficients for it, and pad
+    // the missing scans; the header alone is enough to refuse it.
+    std::vector<unsigned char> bytes = progressiveJpegStart(2044, 62983);
+    ASSERT_TRUE(Image::isJpg(bytes.data(), bytes.size()));
+    long before = peakRssKb();
+    LogCapture log;
+    Image img;
+    EXPECT_FALSE(img.initWithImageData(bytes.data(), bytes.size()));
+    EXPECT_EQ(img.getData(), nullptr);
+    EXPECT_TRUE(log.contains("JPEG decode failed: unsupported size 2044 x 62983"));
+    EXPECT_LT(peakRssKb() - before, 64 * 1024) << "the refusal allocated a picture-sized buffer";
 }
 
 TEST_F(ImageTest, TruncatedFileOnDiskIsRefused) {

@@ -525,6 +525,10 @@ TEST_F(BMFontLabelTest, BrokenFontFilesAreRefused) {
         {"page without file", common + "page id=0\n" + glyph, "broken page"},
         {"no chars", common + page, "no chars"},
         {"chars on a missing page", common + page + "char id=65 x=0 y=0 width=2 height=2 page=3\n", "missing page"},
+        {"char page past any page id", common + page + "char id=65 x=0 y=0 width=2 height=2 page=666666666666666666660\n",
+         "missing page -1"},
+        {"char page below zero", common + page + "char id=65 x=0 y=0 width=2 height=2 page=-1e30\n", "missing page -1"},
+        {"char size past the float range", common + page + "char id=65 x=0 y=0 width=1e300 height=2\n", "no chars"},
         {"missing picture", common + "page id=0 file=\"gone.png\"\n" + glyph, "gone.png"},
         {"binary format", std::string("BMF\x03\x01", 5), "binary"},
         {"random bytes", std::string("\x00\x01\x02 char id=", 12), "no common line"},
@@ -545,6 +549,13 @@ TEST_F(BMFontLabelTest, BrokenFontFilesAreRefused) {
     ASSERT_NE(l, nullptr);
     EXPECT_TRUE(log.contains("char line skipped"));
     EXPECT_EQ(l->getLetters().size(), 1u);
+    // Kernings of characters past Unicode are dropped.
+    writeText("fnt/kern.fnt", common + page + glyph + "kerning first=1e20 second=65 amount=-1\n" +
+                                  "kerning first=65 second=4294967296 amount=-1\n");
+    BMFontConfiguration* kern = BMFontConfiguration::getOrCreate(FileUtils::getInstance()->fullPathForFilename("fnt/kern.fnt"));
+    ASSERT_NE(kern, nullptr);
+    EXPECT_EQ(kern->getKerning(U'A', 0), 0.0f);
+    EXPECT_EQ(kern->getKerning(0, U'A'), 0.0f);
 }
 
 TEST_F(BMFontLabelTest, TheGeneratedNumberFontOfTheAssets) {

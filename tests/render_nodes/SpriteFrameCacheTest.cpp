@@ -237,6 +237,15 @@ TEST_F(SpriteFrameCacheTest, BadFilesAreRefusedWithALogLine) {
          "<plist><dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key><integer>7</integer>"
          "</dict></dict></plist>",
          "format 7"},
+        {"format past the int range",
+         "<plist><dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key>"
+         "<integer>333333333333333333333333333333333333333333333333333333333333333333333333333333333333</integer>"
+         "</dict></dict></plist>",
+         "format 2147483647"},
+        {"format below the int range",
+         "<plist><dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key><real>-1e300</real>"
+         "</dict></dict></plist>",
+         "format -2147483648"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -179,6 +179,13 @@ TEST_F(AtlasTest, BadTextGivesAnErrorAndNoAtlas) {
         {"p.png\nr\n  size: 1.5.5, 2\n", "bad size"},
         {"p.png\nr\n  rotate: maybe\n", "bad rotate"},
         {"p.png\nr\n  index: x\n", "bad index"},
+        // Numbers that are no sizes or do not fit the kept int.
+        {"p.png\nr\n  index: 1e39\n", "bad index"},
+        {"p.png\nr\n  index: 3e9\n", "bad index"},
+        {"p.png\nr\n  split: 1, 2, nan, 4\n", "bad nine-patch value"},
+        {"p.png\nr\n  pad: 0, -1e10, 0, 0\n", "bad nine-patch value"},
+        {"p.png\nr\n  xy: inf, 0\n", "bad position"},
+        {"p.png\nsize: 1e300, 2\n", "bad page size"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -243,6 +243,7 @@ TEST(SkeletonJsonTest, FilesOfAnotherShapeGiveAnErrorText) {
         {"not JSON", "spine skeleton", "JSON parse error"},
         {"cut short", "{ \"bones\": [ { \"name\": ", "JSON parse error"},
         {"list at the top", "[1, 2, 3]", "top level is not an object"},
+        {"nested far too deep", std::string(100000, '['), "nested deeper than 512 levels"},
         {"no bones", "{ \"skeleton\": { \"spine\": \"3.6\" } }", "no \"bones\" list"},
         {"bones not a list", "{ \"bones\": { \"root\": {} } }", "no \"bones\" list"},
         {"no bone at all", "{ \"bones\": [] }", "no bones"},
@@ -284,6 +285,22 @@ TEST(SkeletonJsonTest, FilesOfAnotherShapeGiveAnErrorText) {
         {"draw order out of range", "{" + bones + ", " + slot +
              R"(, "animations": { "a": { "drawOrder": [ { "time": 0, "offsets": [ { "slot": "s", "offset": 4 } ] } ] } } })",
          "bad offset"},
+        // Numbers far past the int range are out of range, not wrapped round.
+        {"triangle index past the int range", "{" + bones + ", " + slot +
+             R"(, "skins": { "default": { "s": { "a": { "type": "mesh", "uvs": [0,0,1,0,1,1], "vertices": [0,0,1,0,1,1], "triangles": [0,1,1e27] } } } } })",
+         "triangle index out of range"},
+        {"weighted bone count past the int range", "{" + bones + ", " + slot +
+             R"(, "skins": { "default": { "s": { "a": { "type": "mesh", "uvs": [0,0], "vertices": [1e20, 0, 0, 0, 1], "triangles": [] } } } } })",
+         "cut short"},
+        {"weighted bone index below the int range", "{" + bones + ", " + slot +
+             R"(, "skins": { "default": { "s": { "a": { "type": "mesh", "uvs": [0,0], "vertices": [1, -1e30, 0, 0, 1], "triangles": [] } } } } })",
+         "bone index out of range"},
+        {"draw order offset at the int limit", "{" + bones + ", " + slot +
+             R"(, "animations": { "a": { "drawOrder": [ { "time": 0, "offsets": [ { "slot": "s", "offset": 2147483647 } ] } ] } } })",
+         "bad offset"},
+        {"bounding box vertexCount past any list", "{" + bones + ", " + slot +
+             R"(, "skins": { "default": { "s": { "b": { "type": "boundingbox", "vertexCount": 2000000000, "vertices": [0,0,1,0,1,1] } } } } })",
+         "box"},
         {"deform of unknown attachment", "{" + bones + ", " + slot +
              R"(, "skins": { "default": {} }, "animations": { "a": { "deform": { "default": { "s": { "x": [] } } } } } })",
          "attachment not found"},
@@ -314,6 +331,20 @@ TEST(SkeletonJsonTest, OtherFilesAndMissingRegionsGiveAnErrorText) {
         SkeletonJson r2(static_cast<AttachmentLoader*>(nullptr));
         EXPECT_FALSE(r2.readSkeletonDataFile(skeltest::realdata("layout-json-1x/ImageView_1.json")));
         EXPECT_NE(r2.error().find("not a skeleton file"), std::string::npos) << r2.error();
+    }
+}
+
+TEST(SkeletonJsonTest, MeshHullIsKeptWithinTheVertexCount) {
+    for (const char* hull : {"2147483647", "1e300", "-5"}) {
+        std::string json = std::string(R"({ "bones": [ { "name": "root" } ], "slots": [ { "name": "s", "bone": "root" } ],
+            "skins": { "default": { "s": { "m": { "type": "mesh", "uvs": [0,0, 1,0, 1,1], "triangles": [0,1,2],
+            "vertices": [0,0, 10,0, 10,10], "hull": )") + hull + " } } } } }";
+        SkeletonJson reader(static_cast<AttachmentLoader*>(nullptr));
+        auto d = reader.readSkeletonData(json);
+        ASSERT_TRUE(d) << hull << ": " << reader.error();
+        auto* mesh = static_cast<MeshAttachment*>(d->defaultSkin->getAttachment(0, "m"));
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(mesh->hullLength, hull[0] == '-' ? 0 : 6) << hull;
     }
 }
 
