@@ -30,6 +30,18 @@ void main() {
 }
 )";
 
+// Draws one white 10 x 10 quad at the origin with the given program state.
+void drawWhiteQuadWith(GLProgramState* s) {
+    Renderer renderer;
+    renderer.setProjection(rt::pixelProjection());
+    V3F_C4B_T2F_Quad q;
+    setQuad(q, Rect(0, 0, 10, 10), 0, 0, 1, 1, Color4B::WHITE);
+    QuadCommand cmd;
+    cmd.init(0, rt::solidTexture(1, 1, Color4B::WHITE), s, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY);
+    renderer.addCommand(&cmd);
+    renderer.render();
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override { rt::backend(); }
@@ -146,14 +158,7 @@ TEST_F(ProgramTest, AStateDrawsWithItsUniforms) {
     s->setUniformVec4("u_tint", Vec4(0.5f, 1.f, 0.f, 1.f));
     s->setUniformFloat("u_gain", 0.5f);
     s->setUniformTexture("u_second", rt::solidTexture(1, 1, Color4B::WHITE));
-    Renderer renderer;
-    renderer.setProjection(rt::pixelProjection());
-    V3F_C4B_T2F_Quad q;
-    setQuad(q, Rect(0, 0, 10, 10), 0, 0, 1, 1, Color4B::WHITE);
-    QuadCommand cmd;
-    cmd.init(0, rt::solidTexture(1, 1, Color4B::WHITE), s, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY);
-    renderer.addCommand(&cmd);
-    renderer.render();
+    drawWhiteQuadWith(s);
     EXPECT_TRUE(rt::near(rt::pixelAt(5, 5), Color4B(64, 128, 0, 128)));
 }
 
@@ -181,14 +186,7 @@ void main() {
     m.m[8] = 0.75f;  // column 2, row 0
     EXPECT_TRUE(s->setUniformMat4("u_m", m));
     EXPECT_TRUE(s->setUniformInt("u_i", 3));
-    Renderer renderer;
-    renderer.setProjection(rt::pixelProjection());
-    V3F_C4B_T2F_Quad q;
-    setQuad(q, Rect(0, 0, 10, 10), 0, 0, 1, 1, Color4B::WHITE);
-    QuadCommand cmd;
-    cmd.init(0, rt::solidTexture(1, 1, Color4B::WHITE), s, BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY);
-    renderer.addCommand(&cmd);
-    renderer.render();
+    drawWhiteQuadWith(s);
     EXPECT_TRUE(rt::near(rt::pixelAt(5, 5), Color4B(64, 128, 191, 255)));
 }
 
