@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "BenchSupport.h"
 #include "engine/base/Ref.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"

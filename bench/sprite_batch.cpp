@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "BenchSupport.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/render/RenderBackend.h"
