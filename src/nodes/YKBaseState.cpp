@@ -7,7 +7,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Sprite.h"
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scheduler.h"
 #include "nodes/YKActions.h"

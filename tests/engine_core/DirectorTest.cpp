@@ -9,10 +9,10 @@
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
-#include "engine/scene/Transition.h"
+#include "engine/render/TransitionFade.h"
 #include "support/EngineFixture.h"
 
 namespace eng {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "support/EngineFixture.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "NodesFixture.h"
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 #include "nodes/YKUtils.h"
 
 namespace nodestest {

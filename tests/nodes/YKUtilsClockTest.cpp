@@ -9,7 +9,7 @@
 
 #include "NodesFixture.h"
 #include "engine/scene/Scheduler.h"
-#include "engine/scene/Transition.h"
+#include "engine/render/TransitionFade.h"
 #include "nodes/YKUtils.h"
 
 namespace nodestest {

@@ -2,7 +2,7 @@
 // drawing to the clip rectangle, nested layers to the intersection.
 #include "PicturesFixture.h"
 
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 #include "nodes/YKLayer.h"
 
 using namespace pictest;

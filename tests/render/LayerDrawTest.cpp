@@ -5,7 +5,7 @@
 #include "engine/base/Ref.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 
 using namespace eng;
 
