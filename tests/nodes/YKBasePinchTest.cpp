@@ -1,7 +1,7 @@
 // Two-finger zoom and rotation of YKBase through injected touches.
 #include <gtest/gtest.h>
 
-#include "NodesFixture.h"
+#include "support/NodesFixture.h"
 #include "engine/base/Log.h"
 
 namespace nodestest {

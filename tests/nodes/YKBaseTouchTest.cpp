@@ -1,7 +1,7 @@
 // The touch model of YKBase driven through injected touches on the virtual clock.
 #include <gtest/gtest.h>
 
-#include "NodesFixture.h"
+#include "support/NodesFixture.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Scheduler.h"

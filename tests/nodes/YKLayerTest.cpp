@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "NodesFixture.h"
+#include "support/NodesFixture.h"
 #include "engine/render/LayerColor.h"
 #include "nodes/YKUtils.h"
 

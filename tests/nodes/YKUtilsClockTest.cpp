@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "NodesFixture.h"
+#include "support/NodesFixture.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/render/TransitionFade.h"
 #include "nodes/YKUtils.h"

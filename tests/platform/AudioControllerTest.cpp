@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <set>
 
-#include "SoundFixture.h"
+#include "support/SoundFixture.h"
 #include "config/ConfigLanguageSetting.h"
 #include "engine/scene/Scheduler.h"
 #include "platform/QMAudioControllerT.h"

@@ -1,4 +1,4 @@
-#include "SoundFixture.h"
+#include "support/SoundFixture.h"
 #include "engine/base/Log.h"
 
 namespace {
