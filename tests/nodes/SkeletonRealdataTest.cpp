@@ -32,7 +32,7 @@ const Export kExports[] = {
 };
 
 TEST_F(SkeletonRealdataTest, ExportsLoadThroughTheCacheAndTheNode) {
-    SKIP_WITHOUT_REALDATA();
+    ZELLY_REQUIRE_REALDATA();
     for (const Export& x : kExports) {
         const std::string dir = realdata(x.dir) + "/";
         YKSkeletonData* holder = cache->addSkeletonData(dir + x.json, dir + x.atlas);
@@ -79,7 +79,7 @@ TEST_F(SkeletonRealdataTest, ExportsLoadThroughTheCacheAndTheNode) {
 // (-0.47, 56.14) + (0, 53.3) in it, so at
 //   x = 1.48 + (-0.47 cos a - 109.44 sin a), y = 134.02 + (-0.47 sin a + 109.44 cos a).
 TEST_F(SkeletonRealdataTest, BonePositionAtAChosenTimeMatchesTheFile) {
-    SKIP_WITHOUT_REALDATA();
+    ZELLY_REQUIRE_REALDATA();
     const std::string dir = realdata("skeleton-3x") + "/";
     YKSkeletonAnimation* node = YKSkeletonAnimation::createWithFile(dir + "powerup-ess.json", dir + "powerup.atlas");
     scene->addChild(node);

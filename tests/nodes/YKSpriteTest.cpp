@@ -18,6 +18,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "nodes/YKSprite.h"
+#include "support/TestFiles.h"
 
 using namespace pictest;
 using eng::Color4B;
@@ -640,8 +641,8 @@ TEST_F(YKSpriteTest, PlainPictureChildrenAreClonedWhenAsked) {
 }
 
 TEST_F(YKSpriteTest, FramesOfARealPackerSheet) {
-    const std::string plist = std::string(ZELLY_REALDATA_DIR) + "/spriteframes-plist/grossini-aliases.plist";
-    if (!std::ifstream(plist).good()) GTEST_SKIP() << "no real sample files here";
+    ZELLY_REQUIRE_REALDATA();
+    const std::string plist = testsupport::realdata("spriteframes-plist/grossini-aliases.plist");
     // The sheet's picture is not among the samples: a texture of its size stands in.
     eng::Texture2D* sheet = cache()->addImage(writeSolid("real/grossini.png", 512, 256, kWhite));
     ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist, sheet));

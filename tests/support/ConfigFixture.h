@@ -5,6 +5,8 @@
 // project's assets.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -18,13 +20,15 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "support/SoundFiles.h"
+#include "support/TestFiles.h"
 
 class ConfigFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         _savedPaths = eng::FileUtils::getInstance()->getSearchPaths();
         eng::FileUtils::getInstance()->setSearchPaths({ZELLY_ASSETS_DIR});
-        eng::UserDefault::setStorePath(testsupport::scratchFolder("config-store"));
+        _store = std::make_unique<testsupport::TempFolder>("config-store");
+        eng::UserDefault::setStorePath(_store->dir());
         eng::Application::getInstance()->setCurrentLanguage(eng::LanguageType::ENGLISH);
         ConfigLanguageSetting::release();
         // Every test starts from tables that rebuild at their first use.
@@ -39,10 +43,12 @@ protected:
         eng::UserDefault::setStorePath("");
         eng::Application::getInstance()->setCurrentLanguage(eng::LanguageType::ENGLISH);
         eng::FileUtils::getInstance()->setSearchPaths(_savedPaths);
+        _store.reset();
     }
     static void useLanguage(int language) { ConfigLanguageSetting::instance()->setCurLanguage(language); }
     static std::string fixture(const std::string& name) { return std::string(ZELLY_FIXTURES_DIR) + "/config/" + name; }
 
 private:
     std::vector<std::string> _savedPaths;
+    std::unique_ptr<testsupport::TempFolder> _store;
 };

@@ -1,5 +1,7 @@
 #include "support/NodesTestSupport.h"
 
+#include "support/TestFiles.h"
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -38,10 +40,8 @@ eng::Color4B quadrant(int x, int y, int w, int h) {
 void NodesTest::SetUp() {
     EngineTest::SetUp();
     backend();
-    char tmpl[] = "/tmp/zelly-nodes-XXXXXX";
-    char* p = mkdtemp(tmpl);
-    ASSERT_NE(p, nullptr);
-    _scratch = std::string(p) + "/";
+    _scratchFolder = std::make_unique<testsupport::TempFolder>("render-nodes");
+    _scratch = _scratchFolder->path();
     eng::FileUtils::getInstance()->addSearchPath(_scratch, true);
     renderer.setProjection(eng::Mat4::orthographic(0, float(kWidth), 0, float(kHeight), -1024, 1024));
     renderer.setClearColor(eng::Color4F(0, 0, 0, 1));
@@ -53,8 +53,7 @@ void NodesTest::TearDown() {
     eng::TextureCache::destroyInstance();
     EngineTest::TearDown();
     eng::FileUtils::destroyInstance();
-    std::error_code ec;
-    std::filesystem::remove_all(_scratch, ec);
+    _scratchFolder.reset();
 }
 
 void NodesTest::draw(eng::Node* root) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "support/EngineFixture.h"
+#include "support/TestFiles.h"
 
 namespace nodes {
 
@@ -65,6 +67,7 @@ protected:
     eng::Renderer renderer;
 
 private:
+    std::unique_ptr<testsupport::TempFolder> _scratchFolder;
     std::string _scratch;
 };
 

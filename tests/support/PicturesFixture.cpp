@@ -1,5 +1,7 @@
 #include "support/PicturesFixture.h"
 
+#include "support/TestFiles.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,21 +19,8 @@ namespace pictest {
 namespace {
 std::unique_ptr<eng::RenderBackend> g_surface;
 
-struct Folder {
-    std::string path;
-    Folder() {
-        char tmpl[] = "/tmp/zelly-pictures-XXXXXX";
-        char* p = mkdtemp(tmpl);
-        path = p ? std::string(p) + "/" : "/tmp/";
-    }
-    ~Folder() {
-        std::error_code ec;
-        if (path != "/tmp/") std::filesystem::remove_all(path, ec);
-    }
-};
-
-Folder& folder() {
-    static Folder f;
+testsupport::TempFolder& folder() {
+    static testsupport::TempFolder f("pictures");
     return f;
 }
 } // namespace
@@ -44,7 +33,7 @@ eng::RenderBackend* surface() {
 
 bool hasGL() { return surface()->hasGL(); }
 
-const std::string& pictureFolder() { return folder().path; }
+const std::string& pictureFolder() { return folder().path(); }
 
 std::string writePicture(const std::string& name, int w, int h,
                          const std::function<eng::Color4B(int x, int y)>& colourAt) {

@@ -1,5 +1,7 @@
 #include "support/RenderTestSupport.h"
 
+#include "support/TestFiles.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,16 +11,6 @@ namespace rt {
 namespace {
 std::unique_ptr<eng::RenderBackend> g_backend;
 
-struct TempDirHolder {
-    std::string path;
-    ~TempDirHolder() {
-        if (!path.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
-    }
-};
-TempDirHolder g_temp;
 } // namespace
 
 eng::RenderBackend* backend() {
@@ -64,12 +56,8 @@ eng::Texture2D* solidTexture(int w, int h, const eng::Color4B& c) {
 }
 
 std::string tempDir() {
-    if (g_temp.path.empty()) {
-        char tmpl[] = "/tmp/zelly-render-XXXXXX";
-        char* p = mkdtemp(tmpl);
-        g_temp.path = p ? std::string(p) + "/" : "/tmp/";
-    }
-    return g_temp.path;
+    static testsupport::TempFolder folder("render");
+    return folder.path();
 }
 
 bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {

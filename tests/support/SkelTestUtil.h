@@ -15,17 +15,13 @@
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonJson.h"
+#include "support/TestFiles.h"
 
 namespace skeltest {
 
-inline std::string realdata(const std::string& rel) { return std::string(ZELLY_REALDATA_DIR) + "/" + rel; }
+using ::testsupport::realdata;
 inline std::string fixture(const std::string& rel) { return std::string(ZELLY_FIXTURES_DIR) + "/skeleton/" + rel; }
 
-#define SKIP_WITHOUT_REALDATA()                                                        \
-    do {                                                                               \
-        if (!std::filesystem::exists(ZELLY_REALDATA_DIR))                              \
-            GTEST_SKIP() << "realdata folder absent: " << ZELLY_REALDATA_DIR;         \
-    } while (0)
 
 // Textures are small records with a reference count; the hooks load them by
 // path, retain, release and report their size.

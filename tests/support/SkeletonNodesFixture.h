@@ -20,19 +20,15 @@
 #include "support/NodesFixture.h"
 #include "nodes/YKSkeletonAnimation.h"
 #include "nodes/YKSkeletonData.h"
+#include "support/TestFiles.h"
 
 namespace skeletonnodes {
 
 inline std::string fixture(const std::string& name) {
     return std::string(ZELLY_FIXTURES_DIR) + "/nodes_skeleton/" + name;
 }
-inline std::string realdata(const std::string& rel) { return std::string(ZELLY_REALDATA_DIR) + "/" + rel; }
+using ::testsupport::realdata;
 
-#define SKIP_WITHOUT_REALDATA()                                                       \
-    do {                                                                              \
-        if (!std::filesystem::exists(ZELLY_REALDATA_DIR))                             \
-            GTEST_SKIP() << "realdata folder absent: " << ZELLY_REALDATA_DIR;        \
-    } while (0)
 
 constexpr int kW = 64, kH = 48;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "nodes/YKUtils.h"
 #include "support/EngineFixture.h"
 #include "support/SoundFiles.h"
+#include "support/TestFiles.h"
 
 class SoundFixture : public eng::EngineTest {
 protected:
@@ -24,7 +26,8 @@ protected:
         eng::EngineTest::SetUp();
         eng::AudioEngine::end();
         resetSoundState();
-        _dir = testsupport::scratchFolder("sound");
+        _folder = std::make_unique<testsupport::TempFolder>("sound");
+        _dir = _folder->dir();
         _savedPaths = eng::FileUtils::getInstance()->getSearchPaths();
         eng::FileUtils::getInstance()->setSearchPaths({_dir});
         eng::UserDefault::setStorePath(_dir);
@@ -35,6 +38,7 @@ protected:
         eng::UserDefault::setStorePath("");
         eng::FileUtils::getInstance()->setSearchPaths(_savedPaths);
         eng::EngineTest::TearDown();
+        _folder.reset();
     }
 
     static void resetSoundState() {
@@ -65,6 +69,7 @@ protected:
         for (int i = 0; i < n; ++i) frame(dt);
     }
 
+    std::unique_ptr<testsupport::TempFolder> _folder;
     std::string _dir;
     std::vector<std::string> _savedPaths;
 };

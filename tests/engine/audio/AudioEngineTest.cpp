@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
@@ -10,6 +11,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "support/SoundFiles.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -23,7 +25,8 @@ protected:
         eng::Clock::setVirtual(true);
         eng::Clock::reset(0);
         AudioEngine::end();
-        _dir = testsupport::scratchFolder("audio");
+        _folder = std::make_unique<testsupport::TempFolder>("audio");
+        _dir = _folder->dir();
         _savedPaths = eng::FileUtils::getInstance()->getSearchPaths();
         eng::FileUtils::getInstance()->setSearchPaths({_dir});
         ASSERT_TRUE(testsupport::writeTone(_dir + "/one.wav", 1.0));
@@ -36,9 +39,11 @@ protected:
     void TearDown() override {
         AudioEngine::end();
         eng::FileUtils::getInstance()->setSearchPaths(_savedPaths);
+        _folder.reset();
     }
     static void advance(double seconds) { eng::Clock::advance(seconds); }
 
+    std::unique_ptr<testsupport::TempFolder> _folder;
     std::string _dir;
     std::vector<std::string> _savedPaths;
 };

@@ -88,7 +88,8 @@ TEST(Codec, BadStreamsFailAndGiveNothing) {
 }
 
 TEST(CodecRealdata, CompressedMapLayersInflateToOneWordPerTile) {
-    IO_REQUIRE_REALDATA(dir);
+    ZELLY_REQUIRE_REALDATA();
+    const std::string dir = ::testsupport::realdataDir();
     struct Case {
         const char* file;
         size_t tiles;

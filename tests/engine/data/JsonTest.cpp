@@ -296,7 +296,8 @@ std::vector<std::filesystem::path> jsonFilesIn(const std::string& dir) {
 }
 
 TEST(JsonRealdata, EverySampleParses) {
-    IO_REQUIRE_REALDATA(dir);
+    ZELLY_REQUIRE_REALDATA();
+    const std::string dir = ::testsupport::realdataDir();
     int parsedFiles = 0;
     for (const char* sub : {"layout-json-1x", "layout-json-2x", "skeleton-2x", "skeleton-3x"}) {
         for (const auto& path : jsonFilesIn(dir + sub)) {
@@ -312,7 +313,8 @@ TEST(JsonRealdata, EverySampleParses) {
 }
 
 TEST(JsonRealdata, LayoutsOfBothFormats) {
-    IO_REQUIRE_REALDATA(dir);
+    ZELLY_REQUIRE_REALDATA();
+    const std::string dir = ::testsupport::realdataDir();
     for (const auto& path : jsonFilesIn(dir + "layout-json-1x")) {
         SCOPED_TRACE(path.string());
         JsonDocument doc = parsed(iotest::readFile(path.string()));
@@ -332,7 +334,8 @@ TEST(JsonRealdata, LayoutsOfBothFormats) {
 }
 
 TEST(JsonRealdata, SkeletonVersions) {
-    IO_REQUIRE_REALDATA(dir);
+    ZELLY_REQUIRE_REALDATA();
+    const std::string dir = ::testsupport::realdataDir();
     struct Case {
         const char* file;
         const char* version;

@@ -168,7 +168,8 @@ protected:
 };
 
 TEST_F(PlistRealdata, ParticleFiles) {
-    IO_REQUIRE_REALDATA(dir);
+    ZELLY_REQUIRE_REALDATA();
+    const std::string dir = ::testsupport::realdataDir();
     eng::LogCapture log;
     ValueMap peas = read(dir + "particle-plist/SpinningPeas.plist");
     EXPECT_EQ(peas.at("maxRadius"), Value(331.5799865722656));
@@ -202,7 +203,8 @@ TEST_F(PlistRealdata, ParticleFiles) {
 }
 
 TEST_F(PlistRealdata, SpriteFrameFiles) {
-    IO_REQUIRE_REALDATA(dir);
+    ZELLY_REQUIRE_REALDATA();
+    const std::string dir = ::testsupport::realdataDir();
     eng::LogCapture log;
     ValueMap f0 = read(dir + "spriteframes-plist/grossini_format0.plist");
     EXPECT_EQ(f0.at("texture").asValueMap().at("width"), Value(512));
@@ -234,7 +236,8 @@ TEST_F(PlistRealdata, SpriteFrameFiles) {
 }
 
 TEST_F(PlistRealdata, EverySampleRewritesToTheSameValues) {
-    IO_REQUIRE_REALDATA(dir);
+    ZELLY_REQUIRE_REALDATA();
+    const std::string dir = ::testsupport::realdataDir();
     iotest::TempDir tmp;
     auto* fu = eng::FileUtils::getInstance();
     int seen = 0;

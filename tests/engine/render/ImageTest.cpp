@@ -13,6 +13,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Image.h"
+#include "support/TestFiles.h"
 
 using namespace eng;
 
@@ -304,9 +305,9 @@ TEST_F(ImageTest, SwitchingOnWithoutOffIsIgnored) {
 }
 
 TEST_F(ImageTest, RealSkeletonAtlasPagesDecode) {
-    std::string dir = std::string(ZELLY_REALDATA_DIR) + "/skeleton-2x/";
-    std::string atlas = std::string(ZELLY_REALDATA_DIR) + "/skeleton-2x/Gauge.atlas";
-    if (rt::readFile(atlas).empty()) GTEST_SKIP() << "realdata not present";
+    ZELLY_REQUIRE_REALDATA();
+    std::string dir = testsupport::realdata("skeleton-2x/");
+    std::string atlas = testsupport::realdata("skeleton-2x/Gauge.atlas");
     // The atlas text names the page and its size on the line after the name.
     std::string text;
     for (unsigned char c : rt::readFile(atlas)) text.push_back(static_cast<char>(c));
@@ -328,7 +329,7 @@ TEST_F(ImageTest, RealSkeletonAtlasPagesDecode) {
     for (const char* other : {"skeleton-2x/Raggedy Spineboy.png", "skeleton-3x/goblins.png",
                               "skeleton-3x/powerup.png"}) {
         Image more;
-        EXPECT_TRUE(more.initWithImageFile(std::string(ZELLY_REALDATA_DIR) + "/" + other)) << other;
+        EXPECT_TRUE(more.initWithImageFile(testsupport::realdata(other))) << other;
         EXPECT_GT(more.getWidth(), 0) << other;
     }
 }

@@ -12,6 +12,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "support/TestFiles.h"
 
 using namespace eng;
 
@@ -298,9 +299,9 @@ class RealSpriteFramesTest : public SpriteFrameCacheTest {
 protected:
     void SetUp() override {
         SpriteFrameCacheTest::SetUp();
-        if (!std::filesystem::is_directory(ZELLY_REALDATA_DIR)) GTEST_SKIP() << "no realdata folder";
+        ZELLY_REQUIRE_REALDATA();
     }
-    static std::string real(const std::string& rel) { return std::string(ZELLY_REALDATA_DIR) + "/" + rel; }
+    static std::string real(const std::string& rel) { return testsupport::realdata(rel); }
 };
 
 TEST_F(RealSpriteFramesTest, Format2WithRotatedFrames) {

@@ -398,7 +398,7 @@ TEST_F(AnimationStateTest, MissingAnimationsGiveNoEntry) {
 }
 
 TEST_F(AnimationStateTest, RealExportPlaysWithoutNotificationsButItsCompletions) {
-    SKIP_WITHOUT_REALDATA();
+    ZELLY_REQUIRE_REALDATA();
     auto l = skeltest::load(skeltest::realdata("skeleton-3x/powerup-ess.json"));
     ASSERT_TRUE(l.data) << l.error;
     Skeleton sk(*l.data);

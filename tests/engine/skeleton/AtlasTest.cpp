@@ -289,7 +289,7 @@ TEST_F(AtlasTest, WorkersReadAtlasesWhileTheMainThreadRegistersTextures) {
 }
 
 TEST_F(AtlasTest, RealAtlasesRead) {
-    SKIP_WITHOUT_REALDATA();
+    ZELLY_REQUIRE_REALDATA();
     struct Case {
         const char* file;
         const char* page;

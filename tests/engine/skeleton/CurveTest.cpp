@@ -72,7 +72,7 @@ TEST(CurveTest, CurvesShapeTheKeyedValues) {
 }
 
 TEST(CurveTest, RealExportCurve) {
-    SKIP_WITHOUT_REALDATA();
+    ZELLY_REQUIRE_REALDATA();
     auto l = skeltest::load(skeltest::realdata("skeleton-2x/Gauge.json"));
     ASSERT_TRUE(l.data) << l.error;
     Skeleton sk(*l.data);

@@ -24,7 +24,7 @@ size_t countTimelines(const Animation& a, TimelineType t) {
 } // namespace
 
 TEST(SkeletonJsonTest, RealExportsLoad) {
-    SKIP_WITHOUT_REALDATA();
+    ZELLY_REQUIRE_REALDATA();
     FakeTextures textures;
     struct Case {
         const char* json;
@@ -70,7 +70,7 @@ TEST(SkeletonJsonTest, RealExportsLoad) {
 }
 
 TEST(SkeletonJsonTest, RealExportDetails) {
-    SKIP_WITHOUT_REALDATA();
+    ZELLY_REQUIRE_REALDATA();
     FakeTextures textures;
 
     auto gauge = skeltest::load(skeltest::realdata("skeleton-2x/Gauge.json"), skeltest::realdata("skeleton-2x/Gauge.atlas"));
@@ -378,7 +378,7 @@ TEST(SkeletonJsonTest, SkinsAsAListAndLinkedMeshes) {
 }
 
 TEST(SkeletonJsonTest, WorkersLoadOneExportAtOnceWhileTexturesAreRegistered) {
-    SKIP_WITHOUT_REALDATA();
+    ZELLY_REQUIRE_REALDATA();
     FakeTextures textures;
     skeltest::FakeTexture* page = textures.make("goblins page", 1024, 128);
     const std::string json = skeltest::realdata("skeleton-3x/goblins-ess.json");

@@ -229,7 +229,7 @@ TEST_F(SkeletonNodeTest, FilesThatCannotBeReadGiveNoNode) {
 }
 
 TEST_F(SkeletonNodeTest, RealGoblinDrawsAroundItsBones) {
-    SKIP_WITHOUT_REALDATA();
+    ZELLY_REQUIRE_REALDATA();
     REQUIRE_GL();
     SkeletonAnimation* node = SkeletonAnimation::createWithFile(skeltest::realdata("skeleton-3x/goblins-ess.json"),
                                                                 skeltest::realdata("skeleton-3x/goblins.atlas"));

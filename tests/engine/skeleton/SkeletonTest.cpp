@@ -24,7 +24,7 @@ struct Puppet {
 } // namespace
 
 TEST(SkeletonTest, GoblinBoneWorldPositionInTheWalkWorkedOutByHand) {
-    SKIP_WITHOUT_REALDATA();
+    ZELLY_REQUIRE_REALDATA();
     FakeTextures textures;
     auto l = skeltest::load(skeltest::realdata("skeleton-3x/goblins-ess.json"),
                             skeltest::realdata("skeleton-3x/goblins.atlas"));
@@ -66,7 +66,7 @@ TEST(SkeletonTest, GoblinBoneWorldPositionInTheWalkWorkedOutByHand) {
 }
 
 TEST(SkeletonTest, OlderExportChainWorkedOutByHand) {
-    SKIP_WITHOUT_REALDATA();
+    ZELLY_REQUIRE_REALDATA();
     auto l = skeltest::load(skeltest::realdata("skeleton-2x/Raggedy Spineboy.json"));
     ASSERT_TRUE(l.data) << l.error;
     ASSERT_TRUE(l.data->legacyTransforms);
@@ -233,7 +233,7 @@ TEST(SkeletonTest, OlderExportsScaleAlongTheChildsOwnAxes) {
 }
 
 TEST(SkeletonTest, SkinsByNameAndAttachmentLookup) {
-    SKIP_WITHOUT_REALDATA();
+    ZELLY_REQUIRE_REALDATA();
     FakeTextures textures;
     auto l = skeltest::load(skeltest::realdata("skeleton-3x/goblins-ess.json"),
                             skeltest::realdata("skeleton-3x/goblins.atlas"));
@@ -379,7 +379,7 @@ TEST(SkeletonTest, PointInPolygon) {
 }
 
 TEST(SkeletonTest, BoundingBoxPolygonsOfARealExport) {
-    SKIP_WITHOUT_REALDATA();
+    ZELLY_REQUIRE_REALDATA();
     auto l = skeltest::load(skeltest::realdata("skeleton-2x/Raggedy Spineboy.json"));
     ASSERT_TRUE(l.data) << l.error;
     Skeleton sk(*l.data);
