@@ -19,12 +19,14 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "support/NodesFixture.h"
 #include "support/SoundFiles.h"
 #include "support/TestFiles.h"
 
-class ConfigFixture : public ::testing::Test {
+class ConfigFixture : public nodestest::NodesFixture {
 protected:
     void SetUp() override {
+        nodestest::NodesFixture::SetUp();
         _savedPaths = eng::FileUtils::getInstance()->getSearchPaths();
         eng::FileUtils::getInstance()->setSearchPaths({ZELLY_ASSETS_DIR});
         _store = std::make_unique<testsupport::TempFolder>("config-store");
@@ -44,6 +46,7 @@ protected:
         eng::Application::getInstance()->setCurrentLanguage(eng::LanguageType::ENGLISH);
         eng::FileUtils::getInstance()->setSearchPaths(_savedPaths);
         _store.reset();
+        nodestest::NodesFixture::TearDown();
     }
     static void useLanguage(int language) { ConfigLanguageSetting::instance()->setCurLanguage(language); }
     static std::string fixture(const std::string& name) { return std::string(ZELLY_FIXTURES_DIR) + "/config/" + name; }

@@ -16,14 +16,14 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Director.h"
 #include "nodes/YKUtils.h"
-#include "support/EngineFixture.h"
+#include "support/NodesFixture.h"
 #include "support/SoundFiles.h"
 #include "support/TestFiles.h"
 
-class SoundFixture : public eng::EngineTest {
+class SoundFixture : public nodestest::NodesFixture {
 protected:
     void SetUp() override {
-        eng::EngineTest::SetUp();
+        nodestest::NodesFixture::SetUp();
         eng::AudioEngine::end();
         resetSoundState();
         _folder = std::make_unique<testsupport::TempFolder>("sound");
@@ -37,7 +37,7 @@ protected:
         resetSoundState();
         eng::UserDefault::setStorePath("");
         eng::FileUtils::getInstance()->setSearchPaths(_savedPaths);
-        eng::EngineTest::TearDown();
+        nodestest::NodesFixture::TearDown();
         _folder.reset();
     }
 
