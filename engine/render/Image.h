@@ -71,6 +71,8 @@ public:
     static bool isPremultipliedAlphaEnabled();
     // Whether a decode on the calling thread now premultiplies.
     static bool decodePremultipliesOnThisThread();
+    // Switches premultiplication back on as often as this thread switched it off.
+    static void resetPremultipliedAlpha();
 
     // Signature checks.
     static bool isPng(const unsigned char* data, size_t length);

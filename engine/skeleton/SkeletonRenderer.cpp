@@ -110,7 +110,7 @@ SkeletonRenderer* SkeletonRenderer::createWithFile(const std::string& jsonFile, 
     return n;
 }
 
-SkeletonRenderer::SkeletonRenderer() { installSkeletonTextureHooks(); }
+SkeletonRenderer::SkeletonRenderer() = default;
 
 SkeletonRenderer::~SkeletonRenderer() {
     _skeleton.reset();

@@ -26,6 +26,11 @@ constexpr float kClickTolerance = 15.0f;   // world points, strict
 constexpr float kDirectionThreshold = 20.0f;
 } // namespace
 
+void YKBase::resetGlobalTouchState() {
+    globalMovingTouchId = -1;
+    g_endTouchCounter = 0;
+}
+
 // --- YKTouchEvent -------------------------------------------------------------
 
 bool YKTouchEvent::isClick() const { return sender && sender->isClick(); }

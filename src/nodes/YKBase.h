@@ -200,6 +200,8 @@ public:
     bool isTouchStarted() const { return touchStarted; }
     bool isEndedByCode() const { return endedByCode; }
     static int getGlobalMovingTouchId() { return globalMovingTouchId; }
+    // No touch moves any node; end-touch keys count from 1 again.
+    static void resetGlobalTouchState();
 
     // --- press feedback ------------------------------------------------------------------
     void setEffect(bool on);

@@ -10,6 +10,12 @@ YKButton::ClickAniType YKButton::s_defaultClickAniType = YKButton::CLICK_ANI_NON
 YKButton::NormalAniType YKButton::s_defaultNormalAniType = YKButton::NORMAL_ANI_NONE;
 std::string YKButton::s_defaultClickSoundName;
 
+void YKButton::resetDefaults() {
+    s_defaultClickAniType = CLICK_ANI_NONE;
+    s_defaultNormalAniType = NORMAL_ANI_NONE;
+    s_defaultClickSoundName.clear();
+}
+
 YKButton* YKButton::create(const char* file) {
     auto* b = new YKButton();
     b->initWithFile(file, true);

@@ -61,6 +61,8 @@ public:
     static ClickAniType getDefaultClickAniType() { return s_defaultClickAniType; }
     static NormalAniType getDefaultNormalAniType() { return s_defaultNormalAniType; }
     static const std::string& getDefaultClickSoundName() { return s_defaultClickSoundName; }
+    // No click or normal animation, no click sound: the defaults at start.
+    static void resetDefaults();
 
     // --- title ---------------------------------------------------------------------
     // Makes an empty, hidden label at the centre of the current content size.

@@ -35,6 +35,8 @@ struct YKScissorBackend {
     static YKScissorBackend inMemory();
     // The default: the active renderer's scissor while it draws, else in memory.
     static YKScissorBackend rendererBacked();
+    // Makes the default current again.
+    static void resetCurrent() { current() = rendererBacked(); }
 };
 
 class YKLayer : public YKProtectedNodeOwner<eng::Layer> {

@@ -38,7 +38,6 @@ std::string sixDecimals(float v) {
 // --- creation ------------------------------------------------------------------------------
 
 YKSkeletonAnimation::YKSkeletonAnimation() {
-    eng::skel::installEngineTextureHooks();
     setCascadeOpacityEnabled(true);
     setCascadeColorEnabled(true);
 }

@@ -26,12 +26,6 @@ public:
 private:
     bool active_;
 };
-
-// The library's picture hooks go into YKBase when the program starts, also
-// before any sprite has been made.
-struct HookInstaller {
-    HookInstaller() { YKSprite::installLibraryHooks(); }
-} hookInstaller;
 } // namespace
 
 // --- creation -------------------------------------------------------------------
@@ -83,7 +77,6 @@ YKSprite* YKSprite::createWithTexture(eng::Texture2D* texture, const char* file)
 }
 
 YKSprite::YKSprite() {
-    installLibraryHooks();
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
 }

@@ -91,7 +91,8 @@ public:
     bool initWithSpriteFrame(eng::SpriteFrame* frame) override;
 
     // Puts the library's picture hooks into YKBase (the grey program and the
-    // copies of plain sprites and nine-slice sprites). Idempotent; sprites call it.
+    // copies of plain sprites and nine-slice sprites). Called by
+    // registerNodesLibrary(); calling it again installs the same hooks again.
     static void installLibraryHooks();
 
 protected:

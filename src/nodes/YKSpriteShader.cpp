@@ -38,6 +38,15 @@ YKSpriteShader::ProgramCache& YKSpriteShader::programCache() {
     return *s_glProgramCache;
 }
 
+void YKSpriteShader::releaseProgramCache() {
+    if (s_glProgramCache) {
+        for (auto& entry : *s_glProgramCache) entry.second->release();
+        delete s_glProgramCache;
+        s_glProgramCache = nullptr;
+    }
+    cacheContext() = 0;
+}
+
 eng::GLProgram* YKSpriteShader::addShader(const char* name, const char* fragmentSource) {
     if (!name) return nullptr;
     ProgramCache& cache = programCache();
@@ -216,10 +225,6 @@ void YKSpriteShaderGray::addChild(eng::Node* child, int localZOrder, const std::
 // --- the library's picture hooks in YKBase ------------------------------------------------------
 
 void YKSprite::installLibraryHooks() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-
     // Grey on: the shared grey program; grey off: the standard program of
     // textured, coloured drawing without model-view matrix. Only sprites draw
     // pictures; other nodes are left alone.

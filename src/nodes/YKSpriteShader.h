@@ -40,6 +40,8 @@ public:
     static eng::GLProgram* getShader(const char* name);
     // The cache itself (made empty on first use).
     static ProgramCache& programCache();
+    // Gives back every cached program (while their GL context is current).
+    static void releaseProgramCache();
 
     ~YKSpriteShader() override;
 

@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
+#include "support/LibrariesFixture.h"
 #include "support/SoundFiles.h"
 
 namespace {
@@ -17,14 +18,12 @@ using eng::AudioEngine;
 using State = eng::AudioEngine::AudioState;
 using testsupport::SoundFormat;
 
-class AudioEngineTest : public ::testing::Test {
+class AudioEngineTest : public testsupport::LibrariesTest {
 protected:
     void SetUp() override {
-        eng::Clock::setVirtual(true);
+        testsupport::LibrariesTest::SetUp();
         eng::Clock::reset(0);
-        AudioEngine::end();
         _dir = testsupport::scratchFolder("audio");
-        _savedPaths = eng::FileUtils::getInstance()->getSearchPaths();
         eng::FileUtils::getInstance()->setSearchPaths({_dir});
         ASSERT_TRUE(testsupport::writeTone(_dir + "/one.wav", 1.0));
         ASSERT_TRUE(testsupport::writeTone(_dir + "/half.ogg", 0.5, SoundFormat::OGG));
@@ -33,14 +32,9 @@ protected:
         ASSERT_TRUE(testsupport::writeGarbage(_dir + "/bad.wav"));
         ASSERT_TRUE(testsupport::writeGarbage(_dir + "/bad.mp3"));
     }
-    void TearDown() override {
-        AudioEngine::end();
-        eng::FileUtils::getInstance()->setSearchPaths(_savedPaths);
-    }
     static void advance(double seconds) { eng::Clock::advance(seconds); }
 
     std::string _dir;
-    std::vector<std::string> _savedPaths;
 };
 
 TEST_F(AudioEngineTest, LengthsComeFromTheFiles) {

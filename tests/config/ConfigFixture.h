@@ -1,8 +1,8 @@
 #pragma once
 // Common set-up of the configuration-table tests: the device language is
 // English, nothing is stored under "LanguageType", the language setting is made
-// afresh, every table rebuilds at its next use, and files are found in the
-// project's assets.
+// afresh, every table rebuilds at its next use (the process reset of every
+// test sees to these two), and files are found in the project's assets.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,32 +17,17 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "support/LibrariesFixture.h"
 #include "support/SoundFiles.h"
 
-class ConfigFixture : public ::testing::Test {
+class ConfigFixture : public testsupport::LibrariesTest {
 protected:
     void SetUp() override {
-        _savedPaths = eng::FileUtils::getInstance()->getSearchPaths();
+        testsupport::LibrariesTest::SetUp();
         eng::FileUtils::getInstance()->setSearchPaths({ZELLY_ASSETS_DIR});
         eng::UserDefault::setStorePath(testsupport::scratchFolder("config-store"));
         eng::Application::getInstance()->setCurrentLanguage(eng::LanguageType::ENGLISH);
-        ConfigLanguageSetting::release();
-        // Every test starts from tables that rebuild at their first use.
-        ConfigDataTemplate<SoundTemplate>::isInstance = false;
-        ConfigDataTemplate<BuildTemplate>::isInstance = false;
-        ConfigDataTemplate<FinishTemplate>::isInstance = false;
-        ConfigDataTemplate<GameControlTemplate>::isInstance = false;
-        ConfigDataTemplate<MessageTemplate>::isInstance = false;
-    }
-    void TearDown() override {
-        ConfigLanguageSetting::release();
-        eng::UserDefault::setStorePath("");
-        eng::Application::getInstance()->setCurrentLanguage(eng::LanguageType::ENGLISH);
-        eng::FileUtils::getInstance()->setSearchPaths(_savedPaths);
     }
     static void useLanguage(int language) { ConfigLanguageSetting::instance()->setCurLanguage(language); }
     static std::string fixture(const std::string& name) { return std::string(ZELLY_FIXTURES_DIR) + "/config/" + name; }
-
-private:
-    std::vector<std::string> _savedPaths;
 };

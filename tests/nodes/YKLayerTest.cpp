@@ -83,13 +83,6 @@ protected:
         b.restoreViewport = [state] { state->log.push_back("viewport"); };
         YKScissorBackend::current() = b;
     }
-    void TearDown() override {
-        YKScissorBackend::current() = YKScissorBackend::inMemory();
-        YKUtils::s_isCaptureScreen = false;
-        YKUtils::s_isCaptureScreenFrameSize = false;
-        YKUtils::s_isCaptureScreenOffset = Vec2(0, 0);
-        NodesFixture::TearDown();
-    }
     YKLayer* layerAt(const Vec2& pos, const Size& size, eng::Node* parent) {
         YKLayer* l = YKLayer::create();
         l->setContentSize(size);

@@ -80,20 +80,11 @@ std::string writeBytes(const std::string& name, const std::string& bytes) {
 void PicturesTest::SetUp() {
     eng::EngineTest::SetUp();
     surface();
-    eng::TouchInput::reset();
     eng::FileUtils::getInstance()->setSearchPaths({pictureFolder(), ZELLY_ASSETS_DIR});
-    eng::TextureCache::getInstance()->removeAllTextures();
-    eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
     scene = runScene();
 }
 
-void PicturesTest::TearDown() {
-    eng::TextureCache::getInstance()->waitForLoaderIdle();
-    eng::TextureCache::getInstance()->processAsyncResults();
-    eng::TouchInput::reset();
-    eng::EngineTest::TearDown();
-    eng::Label::purgeCachedFonts();
-}
+void PicturesTest::TearDown() { eng::EngineTest::TearDown(); }
 
 void PicturesTest::draw(eng::Node* root, const eng::Color4F& clear) {
     eng::Renderer renderer;

@@ -1,7 +1,7 @@
 #pragma once
 // Common set-up of the sound tests: the engine fixture (a fresh director on the
-// virtual clock), a fresh audio engine and key-value store, the sound state of YKUtils back at its
-// start values, and a scratch folder as the only search path, into which the
+// virtual clock; the audio engine, the key-value store and the sound state of
+// YKUtils at their start values), and a scratch folder as the only search path, into which the
 // tests write the sound files they need.
 #include <gtest/gtest.h>
 
@@ -22,30 +22,9 @@ class SoundFixture : public eng::EngineTest {
 protected:
     void SetUp() override {
         eng::EngineTest::SetUp();
-        eng::AudioEngine::end();
-        resetSoundState();
         _dir = testsupport::scratchFolder("sound");
-        _savedPaths = eng::FileUtils::getInstance()->getSearchPaths();
         eng::FileUtils::getInstance()->setSearchPaths({_dir});
         eng::UserDefault::setStorePath(_dir);
-    }
-    void TearDown() override {
-        eng::AudioEngine::end();
-        resetSoundState();
-        eng::UserDefault::setStorePath("");
-        eng::FileUtils::getInstance()->setSearchPaths(_savedPaths);
-        eng::EngineTest::TearDown();
-    }
-
-    static void resetSoundState() {
-        YKUtils::s_bgMusicMute = -1;
-        YKUtils::s_effectMute = -1;
-        YKUtils::s_bgMusicVolume = 1.0f;
-        YKUtils::s_bgMusicIsPlaying = false;
-        YKUtils::s_currentBGMusic = "";
-        YKUtils::s_bgMusicEffectId = -1;
-        YKUtils::s_effectVector.clear();
-        YKUtils::s_effectKeyVector.clear();
     }
 
     // Writes a sound file of `seconds` under the scratch folder ("sound/a.wav").
@@ -66,5 +45,4 @@ protected:
     }
 
     std::string _dir;
-    std::vector<std::string> _savedPaths;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
+#include "support/LibrariesFixture.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Capture.h"
@@ -50,9 +51,10 @@ Color4B imagePixel(Image* img, int x, int y) {
     return Color4B(p[0], p[1], p[2], p[3]);
 }
 
-class NodeDrawTest : public ::testing::Test {
+class NodeDrawTest : public testsupport::LibrariesTest {
 protected:
     void SetUp() override {
+        testsupport::LibrariesTest::SetUp();
         rt::backend();
         renderer.setProjection(rt::pixelProjection());
         renderer.setClearColor(Color4F(0, 0, 0, 1));
@@ -62,10 +64,6 @@ protected:
         quadrants->initWithImage(&img);
         quadrants->setAliasTexParameters();
         quadrants->autorelease();
-    }
-    void TearDown() override {
-        Capture::destroyCaptureRenderer();
-        Director::destroyInstance();
     }
     void drawTree(Node* root) {
         root->visit(&renderer, Mat4::IDENTITY, 0);

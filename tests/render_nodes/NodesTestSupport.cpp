@@ -48,11 +48,7 @@ void NodesTest::SetUp() {
 }
 
 void NodesTest::TearDown() {
-    eng::Label::purgeCachedFonts();
-    eng::SpriteFrameCache::destroyInstance();
-    eng::TextureCache::destroyInstance();
     EngineTest::TearDown();
-    eng::FileUtils::destroyInstance();
     std::error_code ec;
     std::filesystem::remove_all(_scratch, ec);
 }

@@ -1,0 +1,15 @@
+#pragma once
+// The game core's start-up, and the start-up of every layer in order.
+//
+// registerCoreLibrary() is the core's own register function: the scene
+// registry and the core's other tables are filled here (through an
+// eng::Registry, engine/base/Registry.h) and their resets added to the
+// process-reset list. Nothing yet.
+//
+// registerGameLibraries() calls each layer's register function, lowest first:
+// engine, nodes, config, platform, core. The platform's start-up (the Linux
+// host, the Android glue) calls it once before anything else, and the test
+// fixtures call it in their SetUp; eng::resetProcessState() undoes it at
+// shutdown and in the fixtures' TearDown. Calling it again is harmless.
+void registerCoreLibrary();
+void registerGameLibraries();
