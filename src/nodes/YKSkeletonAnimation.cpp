@@ -182,7 +182,7 @@ eng::Size YKSkeletonAnimation::getContentScaleSize() { return getBoundingBox().s
 
 bool YKSkeletonAnimation::containsTouchLocation(eng::Touch* touch) {
     if (!touch) return false;
-    if (customTouchRectEnabled) return YKBase::containsTouchLocation(touch);
+    if (isCustomizeTouchRectEnabled()) return YKBase::containsTouchLocation(touch);
     return getContentRectInNode().containsPoint(convertTouchToNodeSpace(touch));
 }
 

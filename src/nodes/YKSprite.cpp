@@ -254,11 +254,12 @@ void YKSprite::loadSpriteTextureRemoveSuffix(const char* separator, bool async) 
 
 void YKSprite::setEnabled(bool on, bool applyToChildren) {
     YKBase::setEnabled(on, applyToChildren);
-    if (!disabledSpriteSeparator) return;
+    const char* separator = getDisabledSpriteSeparator();
+    if (!separator) return;
     if (on)
-        loadSpriteTextureRemoveSuffix(disabledSpriteSeparator, false);
+        loadSpriteTextureRemoveSuffix(separator, false);
     else
-        loadSpriteTextureAddSuffix(disabledSpriteSeparator, disabledSpriteSuffix.c_str(), false);
+        loadSpriteTextureAddSuffix(separator, getDisabledSpriteSuffix().c_str(), false);
 }
 
 // --- geometry ---------------------------------------------------------------------------------------

@@ -57,7 +57,7 @@ void YKSpriteImageView::initScale9Sprite() {
     getProtectedNode()->addChild(inner);
     scale9Sprite = inner;
     // A new inner sprite keeps the view's grey look.
-    if (grayEnabled) setGrayEnabled(true, false);
+    if (YKBase::isGrayEnabled()) setGrayEnabled(true, false);
 }
 
 bool YKSpriteImageView::loadInnerPicture(const char* file, const eng::Rect* rect, bool premultipliedAlpha) {
