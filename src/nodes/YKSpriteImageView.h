@@ -31,6 +31,7 @@ public:
     void initScale9Sprite();
     // init(), then the picture into the inner sprite; false when the view
     // cannot be initialised or the picture cannot be loaded.
+    using YKSprite::initWithFile;
     bool initWithFile(const char* file, bool premultipliedAlpha) override;
     bool initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha) override;
     // Synchronous whatever `async` says; the sprite-frame flag is not used.
