@@ -62,6 +62,9 @@ public:
 
 private:
     BMFontConfiguration() = default;
+    // The factories construct through the library's one helper.
+    template <typename T, typename Init>
+    friend T* createInitialisedBy(Init&& init);
     bool parse(const std::string& text, const std::string& fntFullPath);
     bool loadPages();
 

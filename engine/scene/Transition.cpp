@@ -12,10 +12,7 @@ namespace eng {
 // --- TransitionScene ---------------------------------------------------------
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene) {
-    auto* t = new TransitionScene();
-    if (t->initWithDuration(duration, scene)) return static_cast<TransitionScene*>(t->autorelease());
-    delete t;
-    return nullptr;
+    return createInitialisedBy<TransitionScene>([&](TransitionScene* t) { return t->initWithDuration(duration, scene); });
 }
 
 bool TransitionScene::initWithDuration(float duration, Scene* scene) {
@@ -110,10 +107,7 @@ TransitionFade* TransitionFade::create(float duration, Scene* scene) {
 }
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
-    auto* t = new TransitionFade();
-    if (t->initWithDuration(duration, scene, color)) return static_cast<TransitionFade*>(t->autorelease());
-    delete t;
-    return nullptr;
+    return createInitialisedBy<TransitionFade>([&](TransitionFade* t) { return t->initWithDuration(duration, scene, color); });
 }
 
 bool TransitionFade::initWithDuration(float duration, Scene* scene, const Color3B& color) {

@@ -17,24 +17,15 @@ void YKButton::resetDefaults() {
 }
 
 YKButton* YKButton::create(const char* file) {
-    auto* b = new YKButton();
-    b->initWithFile(file, true);
-    if (!b->getScale9Sprite()) {  // init failed
-        delete b;
-        return nullptr;
-    }
-    b->autorelease();
-    return b;
+    // As the image view: only a button without an inner sprite is given up.
+    return eng::createInitialisedBy<YKButton>([&](YKButton* b) {
+        (void)b->initWithFile(file, true);
+        return b->getScale9Sprite() != nullptr;
+    });
 }
 
 YKButton* YKButton::create() {
-    auto* b = new YKButton();
-    if (!b->init()) {
-        delete b;
-        return nullptr;
-    }
-    b->autorelease();
-    return b;
+    return eng::createWithInit<YKButton>();
 }
 
 YKButton::YKButton()

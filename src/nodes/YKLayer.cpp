@@ -82,13 +82,7 @@ int trunc(float v) { return static_cast<int>(v); }
 // --- construction --------------------------------------------------------------
 
 YKLayer* YKLayer::create() {
-    auto* layer = new YKLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return eng::createWithInit<YKLayer>();
 }
 
 YKLayer::YKLayer() {

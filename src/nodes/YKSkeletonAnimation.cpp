@@ -61,29 +61,30 @@ YKSkeletonAnimation* YKSkeletonAnimation::createWithFile(const std::string& base
 }
 
 YKSkeletonAnimation* YKSkeletonAnimation::createWithData(YKSkeletonData* h) {
-    auto* node = new YKSkeletonAnimation();
-    node->ownsData = false;
-    node->setHolder(h);
-    node->initWithData(h ? h->getSkeletonData() : nullptr, false);
-    node->autorelease();
-    return node;
+    // A node whose data is missing stands, drawing nothing.
+    return eng::createInitialisedBy<YKSkeletonAnimation>([&](YKSkeletonAnimation* node) {
+        node->ownsData = false;
+        node->setHolder(h);
+        (void)node->initWithData(h ? h->getSkeletonData() : nullptr, false);
+        return true;
+    });
 }
 
 YKSkeletonAnimation* YKSkeletonAnimation::createWithData(eng::skel::SkeletonData* data) {
-    auto* node = new YKSkeletonAnimation();
-    node->ownsData = false;
-    node->initWithData(data, false);
-    node->autorelease();
-    return node;
+    return eng::createInitialisedBy<YKSkeletonAnimation>([&](YKSkeletonAnimation* node) {
+        node->ownsData = false;
+        (void)node->initWithData(data, false);
+        return true;
+    });
 }
 
 YKSkeletonAnimation* YKSkeletonAnimation::createWithFile(const std::string& jsonFile, eng::skel::Atlas* atlas,
                                                          float scale) {
-    auto* node = new YKSkeletonAnimation();
-    node->ownsData = true;
-    node->initWithJsonFile(jsonFile, atlas, scale);
-    node->autorelease();
-    return node;
+    return eng::createInitialisedBy<YKSkeletonAnimation>([&](YKSkeletonAnimation* node) {
+        node->ownsData = true;
+        (void)node->initWithJsonFile(jsonFile, atlas, scale);
+        return true;
+    });
 }
 
 void YKSkeletonAnimation::setHolder(YKSkeletonData* h) {

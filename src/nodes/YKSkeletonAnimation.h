@@ -158,6 +158,9 @@ public:
 
 protected:
     YKSkeletonAnimation();
+    // The factories construct through the library's one helper.
+    template <typename T, typename Init>
+    friend T* eng::createInitialisedBy(Init&& init);
     int ykInstanceKind() const override { return 3; }
 
 private:

@@ -31,7 +31,7 @@ private:
 // --- creation -------------------------------------------------------------------
 
 YKSprite* YKSprite::create() {
-    return eng::createInitialisedBy<YKSprite>([](YKSprite* s) { return s->init(); });
+    return eng::createWithInit<YKSprite>();
 }
 
 YKSprite* YKSprite::create(const char* file, bool premultipliedAlpha) {

@@ -12,10 +12,11 @@ void setEquation(GLenum equation) {
 } // namespace
 
 YKSpriteBlendEquation* YKSpriteBlendEquation::create(const char* file) {
-    auto* s = new YKSpriteBlendEquation();
-    s->autorelease();
-    s->initWithFile(file, true);
-    return s;
+    // A picture that cannot be loaded leaves an empty sprite.
+    return eng::createInitialisedBy<YKSpriteBlendEquation>([&](YKSpriteBlendEquation* s) {
+        (void)s->initWithFile(file, true);
+        return true;
+    });
 }
 
 YKSpriteBlendEquation::~YKSpriteBlendEquation() = default;

@@ -12,24 +12,16 @@ bool isZero(const eng::Size& s) { return s.width == 0 && s.height == 0; }
 } // namespace
 
 YKSpriteImageView* YKSpriteImageView::create(const char* file, bool premultipliedAlpha) {
-    auto* v = new YKSpriteImageView();
-    v->initWithFile(file, premultipliedAlpha);
-    if (!v->scale9Sprite) {  // init failed
-        delete v;
-        return nullptr;
-    }
-    v->autorelease();
-    return v;
+    // Without a picture the view stands, empty; only a view that could not be
+    // initialised (no inner sprite) is given up.
+    return eng::createInitialisedBy<YKSpriteImageView>([&](YKSpriteImageView* v) {
+        (void)v->initWithFile(file, premultipliedAlpha);
+        return v->scale9Sprite != nullptr;
+    });
 }
 
 YKSpriteImageView* YKSpriteImageView::create() {
-    auto* v = new YKSpriteImageView();
-    if (!v->init()) {
-        delete v;
-        return nullptr;
-    }
-    v->autorelease();
-    return v;
+    return eng::createWithInit<YKSpriteImageView>();
 }
 
 YKSpriteImageView::~YKSpriteImageView() = default;

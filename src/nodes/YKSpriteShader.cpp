@@ -201,13 +201,9 @@ void YKSpriteShaderMosaic::onDrawBindParameters(eng::GLProgramState* state) {
 eng::GLProgram* YKSpriteShaderGray::getShader() { return YKSpriteShader::addShader("gray", ykshader_sprite_gray_frag); }
 
 YKSpriteShaderGray* YKSpriteShaderGray::create(const char* file) {
-    auto* s = new YKSpriteShaderGray();
-    if (!s->initWithFile(file, true)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    s->onInit();
+    auto* s = eng::createInitialisedBy<YKSpriteShaderGray>(
+        [&](YKSpriteShaderGray* g) { return g->initWithFile(file, true); });
+    if (s) s->onInit();
     return s;
 }
 

@@ -71,13 +71,8 @@ protected:
     // autoreleases it and calls onInit(); null when the picture cannot be loaded.
     template <typename T>
     static T* createFromFile(const char* file) {
-        auto* s = new T();
-        if (!s->initWithFile(file, true)) {
-            delete s;
-            return nullptr;
-        }
-        s->autorelease();
-        s->onInit();
+        T* s = eng::createInitialisedBy<T>([&](T* t) { return t->initWithFile(file, true); });
+        if (s) s->onInit();
         return s;
     }
 

@@ -4,13 +4,7 @@
 #include "nodes/YKSprite.h"
 
 YKTrackBar* YKTrackBar::create() {
-    auto* bar = new YKTrackBar();
-    if (bar->init()) {
-        bar->autorelease();
-        return bar;
-    }
-    delete bar;
-    return nullptr;
+    return eng::createWithInit<YKTrackBar>();
 }
 
 YKTrackBar::~YKTrackBar() = default;
