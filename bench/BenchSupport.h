@@ -63,7 +63,8 @@ inline eng::Texture2D* makeCellAtlas() {
         px[i + 3] = 255;
     }
     auto* atlas = new eng::Texture2D();
-    atlas->initWithData(px.data(), px.size(), eng::PixelFormat::RGBA8888, 256, 256, eng::Size(256, 256));
+    if (!atlas->initWithData(px.data(), px.size(), eng::PixelFormat::RGBA8888, 256, 256, eng::Size(256, 256)))
+        std::fprintf(stderr, "the bench atlas has no texture\n");
     return atlas;
 }
 

@@ -49,7 +49,7 @@ void BM_JsonParseLayout(benchmark::State& state) {
     const std::string text = layoutText(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         eng::JsonDocument doc;
-        doc.parse(text);
+        benchmark::DoNotOptimize(doc.parse(text));
         benchmark::DoNotOptimize(doc.root());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
@@ -58,7 +58,10 @@ BENCHMARK(BM_JsonParseLayout)->Arg(10)->Arg(500);
 
 void BM_JsonWalkOptions(benchmark::State& state) {
     eng::JsonDocument doc;
-    doc.parse(layoutText(500));
+    if (!doc.parse(layoutText(500))) {
+        state.SkipWithError("layout text does not parse");
+        return;
+    }
     for (auto _ : state) {
         float sum = 0;
         for (eng::JsonValue w : doc.root()["widgettree"]["children"].elements()) {

@@ -76,7 +76,7 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction
 
 bool Sequence::init(const Vector<FiniteTimeAction*>& actions) {
     _actions = actions;
-    ActionInterval::init(0);
+    if (!ActionInterval::init(0)) return false;
     refreshTimes();
     return true;
 }

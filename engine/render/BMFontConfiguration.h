@@ -65,8 +65,8 @@ private:
     // The factories construct through the library's one helper.
     template <typename T, typename Init>
     friend T* createInitialisedBy(Init&& init);
-    bool parse(const std::string& text, const std::string& fntFullPath);
-    bool loadPages();
+    [[nodiscard]] bool parse(const std::string& text, const std::string& fntFullPath);
+    [[nodiscard]] bool loadPages();
 
     std::string _path;
     std::string _face;

@@ -118,7 +118,10 @@ Image* Capture::captureScreenImage() {
         std::memcpy(c, row.data(), rowBytes);
     }
     auto* img = new Image();
-    img->initWithRawData(pixels.data(), pixels.size(), w, h, 8, true);
+    if (!img->initWithRawData(pixels.data(), pixels.size(), w, h, 8, true)) {
+        img->release();
+        return nullptr;
+    }
     return img;
 }
 

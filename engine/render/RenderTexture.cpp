@@ -211,7 +211,10 @@ Image* RenderTexture::newImage(bool flipImage) {
         }
     }
     auto* img = new Image();
-    img->initWithRawData(pixels.data(), pixels.size(), _width, _height, 8, true);
+    if (!img->initWithRawData(pixels.data(), pixels.size(), _width, _height, 8, true)) {
+        img->release();
+        return nullptr;
+    }
     return img;
 }
 

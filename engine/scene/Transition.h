@@ -18,7 +18,7 @@ public:
     static TransitionScene* create(float duration, Scene* scene);
     TransitionScene() = default;
     ~TransitionScene() override;
-    bool initWithDuration(float duration, Scene* scene);
+    [[nodiscard]] bool initWithDuration(float duration, Scene* scene);
 
     Scene* getInScene() const { return _inScene; }
     Scene* getOutScene() const { return _outScene; }
@@ -53,7 +53,7 @@ public:
     static TransitionFade* create(float duration, Scene* scene);
     static TransitionFade* create(float duration, Scene* scene, const Color3B& color);
     TransitionFade() = default;
-    bool initWithDuration(float duration, Scene* scene, const Color3B& color);
+    [[nodiscard]] bool initWithDuration(float duration, Scene* scene, const Color3B& color);
 
     const Color3B& getColor3B() const { return _fadeColor; }
 

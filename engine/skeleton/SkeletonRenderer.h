@@ -50,9 +50,9 @@ public:
     SkeletonRenderer();
     ~SkeletonRenderer() override;
 
-    bool initWithData(skel::SkeletonData* data, bool ownsData);
-    bool initWithJsonFile(const std::string& jsonFile, skel::Atlas* atlas, float scale);
-    bool initWithJsonFile(const std::string& jsonFile, const std::string& atlasFile, float scale);
+    [[nodiscard]] bool initWithData(skel::SkeletonData* data, bool ownsData);
+    [[nodiscard]] bool initWithJsonFile(const std::string& jsonFile, skel::Atlas* atlas, float scale);
+    [[nodiscard]] bool initWithJsonFile(const std::string& jsonFile, const std::string& atlasFile, float scale);
 
     skel::Skeleton* getSkeleton() const { return _skeleton.get(); }
     skel::SkeletonData* getSkeletonData() const { return _data; }

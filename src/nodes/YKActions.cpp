@@ -74,8 +74,7 @@ YKActionDelayTimeRandom* YKActionDelayTimeRandom::create(float min, float max) {
     return eng::createInitialisedBy<YKActionDelayTimeRandom>([&](YKActionDelayTimeRandom* a) {
         a->_min = min;
         a->_max = max;
-        a->init(a->getNewDuration());
-        return true;
+        return a->init(a->getNewDuration());
     });
 }
 

@@ -45,7 +45,7 @@ public:
 
     static YKLayer* create();
     YKLayer();
-    bool init() override;
+    [[nodiscard]] bool init() override;
 
     // The protected node and children, inside the clip rectangle when clipping.
     void visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) override;

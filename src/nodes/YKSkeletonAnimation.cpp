@@ -47,7 +47,7 @@ YKSkeletonAnimation::YKSkeletonAnimation(const std::string& jsonFile, const std:
     ownsData = true;
     skeletonFile = jsonFile;
     atlasFile = atlasFile_;
-    initWithJsonFile(jsonFile, atlasFile_, scale);
+    (void)initWithJsonFile(jsonFile, atlasFile_, scale);  // files that cannot be read leave an empty node
 }
 
 YKSkeletonAnimation* YKSkeletonAnimation::createWithFile(const std::string& jsonFile, const std::string& atlasFile,

@@ -286,7 +286,7 @@ YKBase* YKSprite::clone(bool withTouch, bool withPlainNodes) {
     if (!copy) return nullptr;
     if (getTexture()) {
         // The same picture: texture, rectangle, rotation and trim of what is shown.
-        if (eng::SpriteFrame* frame = getSpriteFrame()) copy->eng::Sprite::initWithSpriteFrame(frame);
+        if (eng::SpriteFrame* frame = getSpriteFrame()) (void)copy->eng::Sprite::initWithSpriteFrame(frame);
     }
     copy->spriteFileName = spriteFileName;
     copy->spriteLoaded = spriteLoaded;

@@ -58,9 +58,9 @@ public:
     using eng::Sprite::initWithFile;
     using eng::Sprite::initWithSpriteFrameName;
     // Without premultipliedAlpha the picture's colours are kept as stored.
-    virtual bool initWithFile(const char* file, bool premultipliedAlpha);
-    virtual bool initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha);
-    virtual bool initWithSpriteFrameName(const char* name);
+    [[nodiscard]] virtual bool initWithFile(const char* file, bool premultipliedAlpha);
+    [[nodiscard]] virtual bool initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha);
+    [[nodiscard]] virtual bool initWithSpriteFrameName(const char* name);
     // Loads the picture named by the sprite file name unless it is loaded.
     void loadSpriteTexture(bool async) override;
     // The way to change the picture by name: stores the name and loads it.
@@ -88,7 +88,7 @@ public:
     bool isSpriteFrame() const { return spriteFrameFlag; }
     void setSpriteFrameFlag(bool on) { spriteFrameFlag = on; }
 
-    bool initWithSpriteFrame(eng::SpriteFrame* frame) override;
+    [[nodiscard]] bool initWithSpriteFrame(eng::SpriteFrame* frame) override;
 
     // Puts the library's picture hooks into YKBase (the grey program and the
     // copies of plain sprites and nine-slice sprites). Called by

@@ -26,14 +26,14 @@ public:
     YKSpriteImageView() = default;
     ~YKSpriteImageView() override;
 
-    bool init() override;
+    [[nodiscard]] bool init() override;
     // A fresh inner sprite with the current scale-9 flag and cap insets.
     void initScale9Sprite();
     // init(), then the picture into the inner sprite; false when the view
     // cannot be initialised or the picture cannot be loaded.
     using YKSprite::initWithFile;
-    bool initWithFile(const char* file, bool premultipliedAlpha) override;
-    bool initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha) override;
+    [[nodiscard]] bool initWithFile(const char* file, bool premultipliedAlpha) override;
+    [[nodiscard]] bool initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha) override;
     // Synchronous whatever `async` says; the sprite-frame flag is not used.
     void loadSpriteTexture(bool async) override;
     void loadSpriteTexture(const char* file, bool async, bool premultipliedAlpha) override;
@@ -41,7 +41,7 @@ public:
     void asyncLoadCallback(eng::Ref* texture, bool releaseSelf) override;
     // The common end of every load: the loaded flag, the name, the content-size
     // rule, the inner sprite white and opaque. Always true.
-    virtual bool loadTextureAfter(const char* file);
+    [[nodiscard]] virtual bool loadTextureAfter(const char* file);
     // The inner sprite's grey state, then the YKBase grey state.
     void setGrayEnabled(bool gray, bool applyToChildren) override;
 
@@ -62,7 +62,7 @@ public:
 
 protected:
     // Initialises the inner sprite from the file; false when it cannot.
-    bool loadInnerPicture(const char* file, const eng::Rect* rect, bool premultipliedAlpha);
+    [[nodiscard]] bool loadInnerPicture(const char* file, const eng::Rect* rect, bool premultipliedAlpha);
 
     eng::Scale9Sprite* scale9Sprite = nullptr;  // a child of the protected node
     bool scale9Enabled = false;

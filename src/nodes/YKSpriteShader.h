@@ -61,9 +61,9 @@ public:
     virtual void onDraw(const eng::Mat4& transform, uint32_t flags);
 
     void draw(eng::Renderer* renderer, const eng::Mat4& transform, uint32_t flags) override;
-    bool initWithTexture(eng::Texture2D* texture, const eng::Rect& rect, bool rotated) override;
-    bool initWithTexture(eng::Texture2D* texture, const eng::Rect& rect) override;
-    bool initWithTexture(eng::Texture2D* texture) override;
+    [[nodiscard]] bool initWithTexture(eng::Texture2D* texture, const eng::Rect& rect, bool rotated) override;
+    [[nodiscard]] bool initWithTexture(eng::Texture2D* texture, const eng::Rect& rect) override;
+    [[nodiscard]] bool initWithTexture(eng::Texture2D* texture) override;
 
 protected:
     YKSpriteShader() = default;

@@ -17,7 +17,7 @@ public:
     YKTrackBar() = default;
     ~YKTrackBar() override;
     // The layer's init; the anchor (0.5, 0.5) counts for the position.
-    bool init() override;
+    [[nodiscard]] bool init() override;
 
     // Stores the pictures (the names are copied), scale and spacing, and
     // remakes the steps.

@@ -59,7 +59,7 @@ std::string writePicture(const std::string& name, int w, int h,
             p[3] = c.a;
         }
     eng::Image img;
-    img.initWithRawData(px.data(), px.size(), w, h, 8, false);
+    EXPECT_TRUE(img.initWithRawData(px.data(), px.size(), w, h, 8, false));
     const std::string full = pictureFolder() + name;
     std::filesystem::create_directories(std::filesystem::path(full).parent_path());
     EXPECT_TRUE(img.saveToFile(full, false)) << full;

@@ -61,7 +61,7 @@ protected:
         Image img;
         ASSERT_TRUE(img.initWithImageFile(fixture("quadrants_16.png")));
         quadrants = new Texture2D();
-        quadrants->initWithImage(&img);
+        ASSERT_TRUE(quadrants->initWithImage(&img));
         quadrants->setAliasTexParameters();
         quadrants->autorelease();
     }
@@ -313,7 +313,7 @@ TEST_P(ClippingTable, MasksTheContent) {
         // 20 x 20 at (10, 10): left half transparent, right half opaque.
         const unsigned char px[8] = {0, 0, 0, 0, 255, 255, 255, 255};
         auto* t = new Texture2D();
-        t->initWithData(px, sizeof px, PixelFormat::RGBA8888, 2, 1, Size(2, 1));
+        EXPECT_TRUE(t->initWithData(px, sizeof px, PixelFormat::RGBA8888, 2, 1, Size(2, 1)));
         t->setAliasTexParameters();
         t->autorelease();
         stencil = QuadNode::create(t, 20, 20);

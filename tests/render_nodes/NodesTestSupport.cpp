@@ -93,7 +93,7 @@ std::string NodesTest::writePng(const std::string& name, int w, int h, const Pix
             p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
         }
     eng::Image img;
-    img.initWithRawData(px.data(), px.size(), w, h, 8, false);
+    EXPECT_TRUE(img.initWithRawData(px.data(), px.size(), w, h, 8, false));
     std::string full = _scratch + name;
     std::filesystem::create_directories(std::filesystem::path(full).parent_path());
     EXPECT_TRUE(img.saveToFile(full, false)) << full;
