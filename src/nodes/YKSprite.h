@@ -82,11 +82,11 @@ public:
     void setEnabled(bool enabled, bool applyToChildren) override;
     YKBase* clone(bool withTouch, bool withPlainNodes) override;
 
-    bool isSpriteLoaded() const { return spriteLoaded; }
-    const char* getSpriteFileName() const { return spriteFileName.c_str(); }
-    void setSpriteFileName(const char* file) { spriteFileName = file ? file : ""; }
-    bool isSpriteFrame() const { return spriteFrameFlag; }
-    void setSpriteFrameFlag(bool on) { spriteFrameFlag = on; }
+    bool isSpriteLoaded() const { return _spriteLoaded; }
+    const char* getSpriteFileName() const { return _spriteFileName.c_str(); }
+    void setSpriteFileName(const char* file) { _spriteFileName = file ? file : ""; }
+    bool isSpriteFrame() const { return _spriteFrameFlag; }
+    void setSpriteFrameFlag(bool on) { _spriteFrameFlag = on; }
 
     [[nodiscard]] bool initWithSpriteFrame(eng::SpriteFrame* frame) override;
 
@@ -108,10 +108,10 @@ protected:
     Look saveLook() const;
     void restoreLook(const Look& look);
     // A new load by name: results of older requests no longer change the picture.
-    uint64_t beginLoad() { return ++loadGeneration; }
+    uint64_t beginLoad() { return ++_loadGeneration; }
 
-    std::string spriteFileName;
-    bool spriteLoaded = true;
-    bool spriteFrameFlag = false;
-    uint64_t loadGeneration = 0;
+    std::string _spriteFileName;
+    bool _spriteLoaded = true;
+    bool _spriteFrameFlag = false;
+    uint64_t _loadGeneration = 0;
 };

@@ -22,14 +22,14 @@ YKSpriteBlendEquation* YKSpriteBlendEquation::create(const char* file) {
 YKSpriteBlendEquation::~YKSpriteBlendEquation() = default;
 
 void YKSpriteBlendEquation::onBeforeVisitScissor() {
-    if (blendMode == BLEND_SUBTRACT)
+    if (_blendMode == BLEND_SUBTRACT)
         setEquation(GL_FUNC_SUBTRACT);
-    else if (blendMode == BLEND_REVERSE_SUBTRACT)
+    else if (_blendMode == BLEND_REVERSE_SUBTRACT)
         setEquation(GL_FUNC_REVERSE_SUBTRACT);
 }
 
 void YKSpriteBlendEquation::onAfterVisitScissor() {
-    if (blendMode != BLEND_ADD) setEquation(GL_FUNC_ADD);
+    if (_blendMode != BLEND_ADD) setEquation(GL_FUNC_ADD);
 }
 
 void YKSpriteBlendEquation::visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
@@ -37,11 +37,11 @@ void YKSpriteBlendEquation::visit(eng::Renderer* renderer, const eng::Mat4& pare
         YKSprite::visit(renderer, parentTransform, parentFlags);
         return;
     }
-    beforeVisitCommand.init(getGlobalZOrder());
-    beforeVisitCommand.func = [this] { onBeforeVisitScissor(); };
-    renderer->addCommand(&beforeVisitCommand);
+    _beforeVisitCommand.init(getGlobalZOrder());
+    _beforeVisitCommand.func = [this] { onBeforeVisitScissor(); };
+    renderer->addCommand(&_beforeVisitCommand);
     YKSprite::visit(renderer, parentTransform, parentFlags);
-    afterVisitCommand.init(getGlobalZOrder());
-    afterVisitCommand.func = [this] { onAfterVisitScissor(); };
-    renderer->addCommand(&afterVisitCommand);
+    _afterVisitCommand.init(getGlobalZOrder());
+    _afterVisitCommand.func = [this] { onAfterVisitScissor(); };
+    renderer->addCommand(&_afterVisitCommand);
 }

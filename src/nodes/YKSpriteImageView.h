@@ -49,14 +49,14 @@ public:
     // Fits the inner sprite to the content size.
     void refreshScale9Sprite();
     void setScale9Enabled(bool on);
-    bool isScale9Enabled() const { return scale9Enabled; }
+    bool isScale9Enabled() const { return _scale9Enabled; }
     void setCapInsets(const eng::Rect& insets);
-    const eng::Rect& getCapInsets() const { return capInsets; }
-    void keepContentSize(bool keep) { keepSize = keep; }
-    const eng::Size& getKeptContentSize() const { return keptSize; }
+    const eng::Rect& getCapInsets() const { return _capInsets; }
+    void keepContentSize(bool keep) { _keepSize = keep; }
+    const eng::Size& getKeptContentSize() const { return _keptSize; }
     // Passed to the inner sprite only.
     void setBlendFunc(const eng::BlendFunc& blend) override;
-    eng::Scale9Sprite* getScale9Sprite() const { return scale9Sprite; }
+    eng::Scale9Sprite* getScale9Sprite() const { return _scale9Sprite; }
 
     YKBase* clone(bool withTouch, bool withPlainNodes) override;
 
@@ -64,10 +64,10 @@ protected:
     // Initialises the inner sprite from the file; false when it cannot.
     [[nodiscard]] bool loadInnerPicture(const char* file, const eng::Rect* rect, bool premultipliedAlpha);
 
-    eng::Scale9Sprite* scale9Sprite = nullptr;  // a child of the protected node
-    bool scale9Enabled = false;
-    eng::Rect capInsets;
-    bool keepSize = false;
-    eng::Size keptSize;
-    bool pictureLoaded = false;  // the last load found its picture
+    eng::Scale9Sprite* _scale9Sprite = nullptr;  // a child of the protected node
+    bool _scale9Enabled = false;
+    eng::Rect _capInsets;
+    bool _keepSize = false;
+    eng::Size _keptSize;
+    bool _pictureLoaded = false;  // the last load found its picture
 };
