@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/CoreLibrary.h"
 #include "engine/math/Math.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
@@ -44,8 +45,9 @@ inline bool hasRealdata(const char* benchName, const char* folder) {
     return false;
 }
 
-// The body of BENCHMARK_MAIN.
+// The body of BENCHMARK_MAIN, after the start-up of every layer.
 inline int runBenchmarks(int argc, char** argv) {
+    registerGameLibraries();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/CoreLibrary.h"
 #include "engine/base/Log.h"
 #include "engine/data/Json.h"
 #include "engine/platform/FileUtils.h"
@@ -88,4 +89,11 @@ BENCHMARK(BM_StoreSetWriteThrough)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    registerGameLibraries();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
