@@ -288,9 +288,6 @@ TEST_F(YKButtonTest, ClickSoundPlaysForDeliveredClicksOnly) {
     tap();
     EXPECT_EQ(clicks, 3);
     EXPECT_EQ(log.count("Play Sound : "), 0u);
-    YKUtils::clearAllEffect();
-    eng::AudioEngine::end();
-    eng::UserDefault::setStorePath("");
 }
 
 TEST_F(YKButtonTest, ContentSizeIsKeptThroughOtherPictures) {
