@@ -154,6 +154,7 @@ void Renderer::render() {
     g_active = this;
     _rendering = true;
     _drawnBatches = _drawnVertices = _executedCommands = 0;
+    _breaks = BatchBreaks();
     bool gl = RenderBackend::isGLCurrent();
     // Nested inside another renderer's command: give its GL state back afterwards.
     GLint savedFbo = 0, savedViewport[4] = {0, 0, 0, 0}, savedScissorBox[4] = {0, 0, 0, 0};
@@ -189,7 +190,7 @@ void Renderer::render() {
         glBlendEquation(GL_FUNC_ADD);
     }
     executeQueue(0);
-    flush();
+    flushBecause(&BatchBreaks::frameEnd);
     if (gl) {
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_STENCIL_TEST);
@@ -223,17 +224,17 @@ void Renderer::executeQueue(int id) {
                 appendGeometry(static_cast<GeometryCommand*>(cmd));
                 break;
             case RenderCommand::Type::CUSTOM: {
-                flush();
+                flushBecause(&BatchBreaks::customCommand);
                 auto* c = static_cast<CustomCommand*>(cmd);
                 if (c->func) c->func();
                 invalidateStateCache();
                 break;
             }
             case RenderCommand::Type::GROUP: {
-                flush();
+                flushBecause(&BatchBreaks::group);
                 int q = static_cast<GroupCommand*>(cmd)->getRenderQueueID();
                 if (q > 0 && static_cast<size_t>(q) < _queues.size()) executeQueue(q);
-                flush();
+                flushBecause(&BatchBreaks::group);
                 break;
             }
             case RenderCommand::Type::UNKNOWN:
@@ -253,24 +254,29 @@ RenderMaterial Renderer::resolveMaterial(const GeometryCommand* cmd) const {
     return m;
 }
 
+void Renderer::openBatch(const RenderMaterial& m) {
+    _batchMaterial = m;
+    _batchState = m.state;
+    _batchOpen = true;
+}
+
 void Renderer::appendGeometry(GeometryCommand* cmd) {
     RenderMaterial m = resolveMaterial(cmd);
-    if (_batchOpen && m != _batchMaterial) flush();
-    if (!_batchOpen) {
-        _batchMaterial = m;
-        _batchState = m.state;
-        _batchOpen = true;
+    if (_batchOpen && m != _batchMaterial) {
+        if (m.texture != _batchMaterial.texture) flushBecause(&BatchBreaks::texture);
+        else if (m.blend != _batchMaterial.blend) flushBecause(&BatchBreaks::blend);
+        else if (m.program != _batchMaterial.program) flushBecause(&BatchBreaks::program);
+        else flushBecause(&BatchBreaks::programState);
     }
+    if (!_batchOpen) openBatch(m);
     if (cmd->getType() == RenderCommand::Type::QUAD) {
         auto* q = static_cast<QuadCommand*>(cmd);
         size_t done = 0, total = q->getQuadCount();
         while (done < total) {
             size_t room = (VBO_SIZE - _verts.size()) / 4;
             if (room == 0) {
-                flush();
-                _batchMaterial = m;
-                _batchState = m.state;
-                _batchOpen = true;
+                flushBecause(&BatchBreaks::full);
+                openBatch(m);
                 continue;
             }
             size_t n = std::min(room, total - done);
@@ -285,10 +291,8 @@ void Renderer::appendGeometry(GeometryCommand* cmd) {
             return;
         }
         if (_verts.size() + tri.vertCount > VBO_SIZE - 1) {
-            flush();
-            _batchMaterial = m;
-            _batchState = m.state;
-            _batchOpen = true;
+            flushBecause(&BatchBreaks::full);
+            openBatch(m);
         }
         appendTriangles(t);
     }
@@ -356,9 +360,14 @@ void Renderer::ensureBuffers() {
     if (!_ibo) glGenBuffers(1, &_ibo);
 }
 
-void Renderer::flush() {
+void Renderer::flush() { flushBecause(&BatchBreaks::stateChange); }
+
+void Renderer::flushBecause(size_t BatchBreaks::*reason) {
     if (!_batchOpen) return;
-    if (!_indices.empty()) drawBatch();
+    if (!_indices.empty()) {
+        ++(_breaks.*reason);
+        drawBatch();
+    }
     _verts.clear();
     _indices.clear();
     _batchOpen = false;

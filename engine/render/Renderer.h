@@ -73,6 +73,17 @@ public:
     size_t getDrawnBatches() const { return _drawnBatches; }
     size_t getDrawnVertices() const { return _drawnVertices; }
     size_t getExecutedCommands() const { return _executedCommands; }
+    // Why each draw call of the last render() ended where it did: the next
+    // geometry had another texture, blend function, program or program state;
+    // the batch was full (VBO_SIZE vertices); a custom command or a group came
+    // in between; a change of execution state (projection, viewport, scissor,
+    // alpha test, or a custom command's own flush()); or the frame ended. The
+    // counts add up to getDrawnBatches().
+    struct BatchBreaks {
+        size_t texture = 0, blend = 0, program = 0, programState = 0;
+        size_t full = 0, customCommand = 0, group = 0, stateChange = 0, frameEnd = 0;
+    };
+    const BatchBreaks& getBatchBreaks() const { return _breaks; }
 
     // --- execution-time state (custom commands) --------------------------
     // The renderer executing commands right now (else the last one made).
@@ -115,6 +126,9 @@ private:
         RenderCommand* command;
     };
     void executeQueue(int id);
+    // Draws the pending batch, counting why it ends here.
+    void flushBecause(size_t BatchBreaks::*reason);
+    void openBatch(const RenderMaterial& m);
     void appendGeometry(GeometryCommand* cmd);
     void appendQuads(const QuadCommand* cmd, size_t first, size_t count);
     void appendTriangles(const TrianglesCommand* cmd);
@@ -162,6 +176,7 @@ private:
     bool _attribsReady = false;
 
     size_t _drawnBatches = 0, _drawnVertices = 0, _executedCommands = 0;
+    BatchBreaks _breaks;
 };
 
 } // namespace eng
