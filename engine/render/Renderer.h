@@ -41,7 +41,13 @@ public:
 
     // --- queueing (during visit) -----------------------------------------
     // Adds to the queue of the innermost pushed group (or the main queue).
-    void addCommand(RenderCommand* command);
+    void addCommand(RenderCommand* command) {
+        const auto id = static_cast<size_t>(_groupStack.back());
+        if (command && command->getType() != RenderCommand::Type::GROUP && id < _queues.size())
+            _queues[id].push_back(command);
+        else
+            addCommand(command, _groupStack.back());
+    }
     void addCommand(RenderCommand* command, int renderQueueID);
     void pushGroup(int renderQueueID);
     void popGroup();
@@ -132,7 +138,24 @@ private:
     void appendGeometry(GeometryCommand* cmd);
     void appendQuads(const QuadCommand* cmd, size_t first, size_t count);
     void appendTriangles(const TrianglesCommand* cmd);
-    RenderMaterial resolveMaterial(const GeometryCommand* cmd) const;
+    // The command's material with the standard program filled in (or the
+    // alpha-test one while alpha testing).
+    RenderMaterial resolveMaterial(const GeometryCommand* cmd) {
+        RenderMaterial m = cmd->getMaterial();
+        if (_alphaTest) {
+            m.program = _alphaTestProgram ? _alphaTestProgram : lookUpAlphaTestProgram();
+            m.state = nullptr;
+        } else if (!m.program) {
+            m.program = _standardProgram ? _standardProgram : lookUpStandardProgram();
+        }
+        return m;
+    }
+    GLProgram* lookUpStandardProgram();
+    GLProgram* lookUpAlphaTestProgram();
+    // Asks early for the commands a few places ahead in a queue and their quads.
+    static void prefetchAhead(const std::vector<RenderCommand*>& queue, size_t i);
+    V3F_C4B_T2F* takeVertices(size_t n);
+    uint16_t* takeIndices(size_t n);
     void ensureBuffers();
     void drawBatch();
     void applyScissorState();
@@ -161,8 +184,11 @@ private:
     int _stencilDepth = 0;
 
     // batch
-    std::vector<V3F_C4B_T2F> _verts;
+    std::vector<V3F_C4B_T2F> _verts;  // sized once; _vertCount of them are the pending batch's
     std::vector<uint16_t> _indices;
+    size_t _vertCount = 0, _indexCount = 0;
+    GLProgram* _standardProgram = nullptr;   // looked up once a frame
+    GLProgram* _alphaTestProgram = nullptr;
     RenderMaterial _batchMaterial;
     GLProgramState* _batchState = nullptr;
     bool _batchOpen = false;
