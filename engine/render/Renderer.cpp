@@ -34,7 +34,9 @@ void GeometryCommand::setup(float globalOrder, unsigned int textureName, GLProgr
 
 void QuadCommand::init(float globalOrder, Texture2D* texture, GLProgramState* state, const BlendFunc& blend,
                        const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& mv, uint32_t flags) {
-    init(globalOrder, texture ? texture->getName() : 0u, state, blend, quads, quadCount, mv, flags);
+    setup(globalOrder, texture ? texture->getName() : 0u, state, blend, mv, flags);
+    _quads = quads;
+    _quadCount = quads ? quadCount : 0;
 }
 
 void QuadCommand::init(float globalOrder, unsigned int textureName, GLProgramState* state, const BlendFunc& blend,
@@ -281,6 +283,88 @@ void Renderer::prefetchAhead(const std::vector<RenderCommand*>& queue, size_t i)
     }
 }
 
+namespace {
+// Vertices moved by a model-view matrix, colours and texture coordinates
+// copied. A flat matrix (the 2D transforms of most nodes: no z terms) moves x
+// and y alone and keeps z; any other computes the x, y and z rows side by
+// side in the lanes of one vector. Both give the numbers of
+// x' = ((m0 x + m4 y) + m8 z) + m12 and so on (a zero may differ in sign).
+void transformVertices(const Mat4& mv, const V3F_C4B_T2F* src, V3F_C4B_T2F* dst, size_t n) {
+    const float* M = mv.m;
+    if (M[2] == 0 && M[6] == 0 && M[8] == 0 && M[9] == 0 && M[10] == 1 && M[14] == 0) {
+        const float a = M[0], b = M[1], c = M[4], d = M[5], tx = M[12], ty = M[13];
+        for (size_t i = 0; i < n; ++i) {
+            const V3F_C4B_T2F& in = src[i];
+            V3F_C4B_T2F out;
+            out.vertices = Vec3(a * in.vertices.x + c * in.vertices.y + tx, b * in.vertices.x + d * in.vertices.y + ty,
+                                in.vertices.z);
+            out.colors = in.colors;
+            out.texCoords = in.texCoords;
+            dst[i] = out;
+        }
+        return;
+    }
+    typedef float Lanes __attribute__((vector_size(16)));
+    const Lanes c0 = {M[0], M[1], M[2], 0}, c1 = {M[4], M[5], M[6], 0};
+    const Lanes c2 = {M[8], M[9], M[10], 0}, c3 = {M[12], M[13], M[14], 0};
+    for (size_t i = 0; i < n; ++i) {
+        const V3F_C4B_T2F& in = src[i];
+        const Lanes p = ((c0 * in.vertices.x + c1 * in.vertices.y) + c2 * in.vertices.z) + c3;
+        V3F_C4B_T2F out;
+        out.vertices = Vec3(p[0], p[1], p[2]);
+        out.colors = in.colors;
+        out.texCoords = in.texCoords;
+        dst[i] = out;
+    }
+}
+} // namespace
+
+// The batch's buffers keep their size from frame to frame; the counts say how
+// much of them the pending batch uses.
+inline V3F_C4B_T2F* Renderer::takeVertices(size_t n) {
+    if (_vertCount + n > _verts.size()) _verts.resize(_vertCount + n);
+    V3F_C4B_T2F* p = _verts.data() + _vertCount;
+    _vertCount += n;
+    return p;
+}
+
+inline uint16_t* Renderer::takeIndices(size_t n) {
+    if (_indexCount + n > _indices.size()) _indices.resize(std::max(_indexCount + n, _indices.size() * 2));
+    uint16_t* p = _indices.data() + _indexCount;
+    _indexCount += n;
+    return p;
+}
+
+inline void Renderer::appendQuads(const QuadCommand* cmd, size_t first, size_t count) {
+    const size_t base = _vertCount;
+    const V3F_C4B_T2F* src = reinterpret_cast<const V3F_C4B_T2F*>(cmd->getQuads() + first);
+    transformVertices(cmd->getModelView(), src, takeVertices(count * 4), count * 4);
+    uint16_t* idx = takeIndices(count * 6);
+    for (size_t q = 0; q < count; ++q) {
+        const auto v = static_cast<uint16_t>(base + q * 4);
+        uint16_t* six = idx + q * 6;
+        // tl, bl, tr and tr, bl, br
+        six[0] = v;
+        six[1] = static_cast<uint16_t>(v + 1);
+        six[2] = static_cast<uint16_t>(v + 2);
+        six[3] = static_cast<uint16_t>(v + 2);
+        six[4] = static_cast<uint16_t>(v + 1);
+        six[5] = static_cast<uint16_t>(v + 3);
+    }
+}
+
+void Renderer::appendTriangles(const TrianglesCommand* cmd) {
+    const auto& tri = cmd->getTriangles();
+    const size_t base = _vertCount;
+    transformVertices(cmd->getModelView(), tri.verts, takeVertices(tri.vertCount), tri.vertCount);
+    uint16_t* idx = takeIndices(tri.indexCount);
+    for (size_t i = 0; i < tri.indexCount; ++i) {
+        uint16_t ix = tri.indices[i];
+        if (ix >= tri.vertCount) ix = 0;  // out-of-range index: clamp rather than read past the vertices
+        idx[i] = static_cast<uint16_t>(base + ix);
+    }
+}
+
 void Renderer::openBatch(const RenderMaterial& m) {
     _batchMaterial = m;
     _batchState = m.state;
@@ -323,88 +407,6 @@ void Renderer::appendGeometry(GeometryCommand* cmd) {
         }
         appendTriangles(t);
     }
-}
-
-namespace {
-// Vertices moved by a model-view matrix, colours and texture coordinates
-// copied. A flat matrix (the 2D transforms of most nodes: no z terms) moves x
-// and y alone and keeps z; any other computes the x, y and z rows side by
-// side in the lanes of one vector. Both give the numbers of
-// x' = ((m0 x + m4 y) + m8 z) + m12 and so on (a zero may differ in sign).
-void transformVertices(const Mat4& mv, const V3F_C4B_T2F* src, V3F_C4B_T2F* dst, size_t n) {
-    const float* M = mv.m;
-    if (M[2] == 0 && M[6] == 0 && M[8] == 0 && M[9] == 0 && M[10] == 1 && M[14] == 0) {
-        const float a = M[0], b = M[1], c = M[4], d = M[5], tx = M[12], ty = M[13];
-        for (size_t i = 0; i < n; ++i) {
-            const V3F_C4B_T2F& in = src[i];
-            V3F_C4B_T2F out;
-            out.vertices = Vec3(a * in.vertices.x + c * in.vertices.y + tx, b * in.vertices.x + d * in.vertices.y + ty,
-                                in.vertices.z);
-            out.colors = in.colors;
-            out.texCoords = in.texCoords;
-            dst[i] = out;
-        }
-        return;
-    }
-    typedef float Lanes __attribute__((vector_size(16)));
-    const Lanes c0 = {M[0], M[1], M[2], 0}, c1 = {M[4], M[5], M[6], 0};
-    const Lanes c2 = {M[8], M[9], M[10], 0}, c3 = {M[12], M[13], M[14], 0};
-    for (size_t i = 0; i < n; ++i) {
-        const V3F_C4B_T2F& in = src[i];
-        const Lanes p = ((c0 * in.vertices.x + c1 * in.vertices.y) + c2 * in.vertices.z) + c3;
-        V3F_C4B_T2F out;
-        out.vertices = Vec3(p[0], p[1], p[2]);
-        out.colors = in.colors;
-        out.texCoords = in.texCoords;
-        dst[i] = out;
-    }
-}
-} // namespace
-
-void Renderer::appendQuads(const QuadCommand* cmd, size_t first, size_t count) {
-    const size_t base = _vertCount;
-    const V3F_C4B_T2F* src = reinterpret_cast<const V3F_C4B_T2F*>(cmd->getQuads() + first);
-    transformVertices(cmd->getModelView(), src, takeVertices(count * 4), count * 4);
-    uint16_t* idx = takeIndices(count * 6);
-    for (size_t q = 0; q < count; ++q) {
-        const auto v = static_cast<uint16_t>(base + q * 4);
-        uint16_t* six = idx + q * 6;
-        // tl, bl, tr and tr, bl, br
-        six[0] = v;
-        six[1] = static_cast<uint16_t>(v + 1);
-        six[2] = static_cast<uint16_t>(v + 2);
-        six[3] = static_cast<uint16_t>(v + 2);
-        six[4] = static_cast<uint16_t>(v + 1);
-        six[5] = static_cast<uint16_t>(v + 3);
-    }
-}
-
-void Renderer::appendTriangles(const TrianglesCommand* cmd) {
-    const auto& tri = cmd->getTriangles();
-    const size_t base = _vertCount;
-    transformVertices(cmd->getModelView(), tri.verts, takeVertices(tri.vertCount), tri.vertCount);
-    uint16_t* idx = takeIndices(tri.indexCount);
-    for (size_t i = 0; i < tri.indexCount; ++i) {
-        uint16_t ix = tri.indices[i];
-        if (ix >= tri.vertCount) ix = 0;  // out-of-range index: clamp rather than read past the vertices
-        idx[i] = static_cast<uint16_t>(base + ix);
-    }
-}
-
-// The batch's buffers keep their size from frame to frame; the counts say how
-// much of them the pending batch uses.
-V3F_C4B_T2F* Renderer::takeVertices(size_t n) {
-    if (_vertCount + n > _verts.size()) _verts.resize(_vertCount + n);
-    V3F_C4B_T2F* p = _verts.data() + _vertCount;
-    _vertCount += n;
-    return p;
-}
-
-uint16_t* Renderer::takeIndices(size_t n) {
-    if (_indexCount + n > _indices.size()) _indices.resize(std::max(_indexCount + n, _indices.size() * 2));
-    uint16_t* p = _indices.data() + _indexCount;
-    _indexCount += n;
-    return p;
 }
 
 void Renderer::ensureBuffers() {

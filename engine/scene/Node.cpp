@@ -86,8 +86,7 @@ void Node::setAdditionalTransform(const AffineTransform* t) {
     transformChanged();
 }
 
-const AffineTransform& Node::getNodeToParentAffineTransform() const {
-    if (!_transformDirty) return _transform;
+const AffineTransform& Node::computeNodeToParent() const {
     float x = _position.x, y = _position.y;
     if (_ignoreAnchorPointForPosition) {
         x += _anchorPointInPoints.x;

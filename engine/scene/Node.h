@@ -89,7 +89,9 @@ public:
     // Extra transform applied after the node's own (used by layouts and parallax).
     void setAdditionalTransform(const AffineTransform* t);
 
-    const AffineTransform& getNodeToParentAffineTransform() const;
+    const AffineTransform& getNodeToParentAffineTransform() const {
+        return _transformDirty ? computeNodeToParent() : _transform;
+    }
     AffineTransform getParentToNodeAffineTransform() const { return getNodeToParentAffineTransform().inverse(); }
     // Both kept until a node's transform or parent changes (any node's).
     AffineTransform getNodeToWorldAffineTransform() const {
@@ -272,6 +274,10 @@ protected:
     // node's own drawing), then the other children.
     template <typename Between>
     void visitChildrenAround(Renderer* renderer, uint32_t flags, Between&& between) {
+        if (_children.empty()) {  // a leaf: nothing to sort or visit
+            between();
+            return;
+        }
         sortAllChildren();
         const std::vector<Node*>& kids = _children.raw();
         const size_t n = kids.size();
@@ -312,6 +318,7 @@ private:
     // The node-to-world transform and its inverse as last computed, each
     // valid while no node's transform or parent has changed since (the
     // transform epoch).
+    const AffineTransform& computeNodeToParent() const;
     const AffineTransform& computeNodeToWorld() const;
     const AffineTransform& computeWorldToNode() const;
     mutable AffineTransform _worldTransform, _worldInverse;
