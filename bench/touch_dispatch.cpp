@@ -4,6 +4,9 @@
 // listener is offered it and hit-tests it.
 //
 //   BM_Tap/n             the tap on an unchanged scene (the common case)
+//   BM_TapEngineListeners/n  the same tree of plain engine nodes whose
+//                        listeners hit-test as the peer does: the dispatcher's
+//                        own cost, without the library's hit test
 //   BM_TapAfterChange/n  a node moved in the draw order before each tap, so
 //                        the dispatcher orders its listeners anew
 //   BM_HandHitTest/n     the peer: a plain loop taking the point into each
@@ -18,6 +21,8 @@
 
 #include "BenchSupport.h"
 #include "engine/base/Clock.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListener.h"
 #include "engine/events/TouchInput.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
@@ -33,14 +38,30 @@ const Vec2 kMiss(-400, -400);  // outside every node
 
 struct World {
     int size = 0;
+    bool plain = false;  // engine nodes and listeners instead of library nodes
     Scene* scene = nullptr;
     std::vector<Node*> touchable;  // in the order they were added
     int clicks = 0;
 };
 
-std::unique_ptr<World> build(int size) {
+// A plain node with a listener that claims touches inside its rectangle.
+Node* plainTouchable(World& w) {
+    Node* n = Node::create();
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [n, &w](Touch* t, Event*) {
+        const Size& s = n->getContentSize();
+        const bool hit = Rect(0, 0, s.width, s.height).containsPoint(n->convertTouchToNodeSpace(t));
+        if (hit) ++w.clicks;
+        return hit;
+    };
+    n->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+    return n;
+}
+
+std::unique_ptr<World> build(int size, bool plain) {
     auto w = std::make_unique<World>();
     w->size = size;
+    w->plain = plain;
     Director* d = Director::getInstance();
     Scene* scene = Scene::create();
     scene->retain();
@@ -52,14 +73,20 @@ std::unique_ptr<World> build(int size) {
         group->setRotation(2.0f * static_cast<float>(g % 40));
         scene->addChild(group);
         for (int i = 0; i < kPerGroup && g * kPerGroup + i < size; ++i) {
-            YKLayer* n = YKLayer::create();
-            n->setIgnoreAnchorPointForPosition(false);
+            Node* n = nullptr;
+            if (plain) {
+                n = plainTouchable(*w);
+            } else {
+                YKLayer* yk = YKLayer::create();
+                yk->setIgnoreAnchorPointForPosition(false);
+                yk->setOnClick([raw = w.get()](Node*, YKTouchEvent*) { ++raw->clicks; });
+                yk->setOnMoving([](Node*, YKTouchEvent*) {});
+                n = yk;
+            }
             n->setContentSize(Size(40, 30));
             n->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
             n->setPosition(7.0f * static_cast<float>(i), 5.0f * static_cast<float>(i % 9));
             n->setRotation(3.0f * static_cast<float>(i));
-            n->setOnClick([raw = w.get()](Node*, YKTouchEvent*) { ++raw->clicks; });
-            n->setOnMoving([](Node*, YKTouchEvent*) {});
             group->addChild(n, i % 3);
             w->touchable.push_back(n);
         }
@@ -70,14 +97,14 @@ std::unique_ptr<World> build(int size) {
     return w;
 }
 
-World& world(int size) {
+World& world(int size, bool plain = false) {
     static std::unique_ptr<World> current;
-    if (!current || current->size != size) {
+    if (!current || current->size != size || current->plain != plain) {
         if (current) current->scene->release();
         current.reset();
         Clock::setVirtual(true);
         Director::getInstance()->setDesignResolutionSize(1363, 768, ResolutionPolicy::NO_BORDER);
-        current = build(size);
+        current = build(size, plain);
     }
     return *current;
 }
@@ -89,6 +116,16 @@ void tap() {
 
 void BM_Tap(benchmark::State& state) {
     World& w = world(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        tap();
+        benchmark::ClobberMemory();
+    }
+    state.counters["listeners"] = static_cast<double>(w.touchable.size());
+    state.counters["clicks"] = w.clicks;
+}
+
+void BM_TapEngineListeners(benchmark::State& state) {
+    World& w = world(static_cast<int>(state.range(0)), true);
     for (auto _ : state) {
         tap();
         benchmark::ClobberMemory();
@@ -149,8 +186,12 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_Tap", BM_Tap)->Arg(size)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("BM_TapAfterChange", BM_TapAfterChange)->Arg(size)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("BM_HandHitTest", BM_HandHitTest)->Arg(size)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_TapEngineListeners", BM_TapEngineListeners)
+            ->Arg(size)
+            ->Unit(benchmark::kMicrosecond);
     }
     return bench::runBenchmarks(argc, argv,
                                 {{"BM_Tap", "BM_HandHitTest", "listener", true},
-                                 {"BM_TapAfterChange", "BM_HandHitTest", "listener", true}});
+                                 {"BM_TapAfterChange", "BM_HandHitTest", "listener", true},
+                                 {"BM_TapEngineListeners", "BM_HandHitTest", "listener", true}});
 }
