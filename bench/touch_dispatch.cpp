@@ -114,8 +114,8 @@ void tap() {
     TouchInput::ended(1, kMiss);
 }
 
-void BM_Tap(benchmark::State& state) {
-    World& w = world(static_cast<int>(state.range(0)));
+void taps(benchmark::State& state, bool plain) {
+    World& w = world(static_cast<int>(state.range(0)), plain);
     for (auto _ : state) {
         tap();
         benchmark::ClobberMemory();
@@ -124,15 +124,8 @@ void BM_Tap(benchmark::State& state) {
     state.counters["clicks"] = w.clicks;
 }
 
-void BM_TapEngineListeners(benchmark::State& state) {
-    World& w = world(static_cast<int>(state.range(0)), true);
-    for (auto _ : state) {
-        tap();
-        benchmark::ClobberMemory();
-    }
-    state.counters["listeners"] = static_cast<double>(w.touchable.size());
-    state.counters["clicks"] = w.clicks;
-}
+void BM_Tap(benchmark::State& state) { taps(state, false); }
+void BM_TapEngineListeners(benchmark::State& state) { taps(state, true); }
 
 void BM_TapAfterChange(benchmark::State& state) {
     World& w = world(static_cast<int>(state.range(0)));

@@ -83,6 +83,14 @@ protected:
         listening(b, "B2", -2);
     }
 
+    // No nodes, no listeners, nothing named or paused.
+    void startAfresh() {
+        scene->removeAllChildren();
+        dispatcher()->removeAllEventListeners();
+        names.clear();
+        paused.clear();
+    }
+
     Node* named(const std::string& name) const {
         for (const auto& [n, s] : names)
             if (s == name) return n;
@@ -146,10 +154,7 @@ TEST_F(DispatchOrderKeptTest, ChangesBetweenEventsReorderTheNextOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        scene->removeAllChildren();
-        dispatcher()->removeAllEventListeners();
-        names.clear();
-        paused.clear();
+        startAfresh();
         buildTwoGroups();
         expectOrderOfTheTree("first event");  // the order is kept from here on
         expectOrderOfTheTree("second event");
@@ -227,10 +232,7 @@ TEST_F(DispatchOrderKeptTest, ChangesDuringAnEventWaitForTheNextOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        scene->removeAllChildren();
-        dispatcher()->removeAllEventListeners();
-        names.clear();
-        paused.clear();
+        startAfresh();
         // A fixed listener before the scene graph makes the change once, when armed.
         bool done = true;
         auto* first = EventListenerTouchOneByOne::create();
