@@ -453,6 +453,83 @@ TEST_F(TimelineTest, AHandlerMayStopTheTimelineAndRemoveItsNodes) {
     EXPECT_EQ(n->getPositionX(), 0);  // the jump to 0 inside the handler is what stays
 }
 
+// --- inner actions -------------------------------------------------------------------------
+
+class InnerActionTest : public TimelineTest {
+protected:
+    // An outer timeline of 120 frames whose track 1 holds `frame` at index 100,
+    // driving a nested node that runs a 50-frame timeline with a range [5, 15].
+    void build(InnerActionFrame* frame) {
+        outer = timeline(120);
+        nested = tagged(1);
+        inner = timeline(50);
+        inner->setTag(ActionTimeline::kInnerTimelineTag);
+        inner->addAnimationInfo({"wave", 5, 15});
+        nested->runAction(inner);
+        frame->setFrameIndex(100);
+        track(outer, 1)->addFrame(frame);
+        root->runAction(outer);
+    }
+    ActionTimeline* outer = nullptr;
+    ActionTimeline* inner = nullptr;
+    Node* nested = nullptr;
+};
+
+TEST_F(InnerActionTest, AllFramesStopAtTheOuterTimelinesEnd) {
+    InnerActionFrame* f = InnerActionFrame::create();
+    f->setInnerActionType(InnerActionFrame::LoopAction);
+    f->setEnterWithName(true);
+    f->setAnimationName(InnerActionFrame::kAllFrames);
+    build(f);
+    outer->gotoFrameAndPlay(90, 120, false);
+    advanceFrames(1 + 10);
+    EXPECT_EQ(outer->getCurrentFrame(), 100);
+    EXPECT_TRUE(inner->isPlaying());
+    EXPECT_EQ(inner->getStartFrame(), 0);
+    EXPECT_EQ(inner->getEndFrame(), 20);  // 120 - 100 frames left, not 50
+    EXPECT_TRUE(inner->isLooping());
+}
+
+TEST_F(InnerActionTest, ANamedRangePlaysOnceWhenTheFrameIsReached) {
+    InnerActionFrame* f = InnerActionFrame::create();
+    f->setInnerActionType(InnerActionFrame::NoLoopAction);
+    f->setEnterWithName(true);
+    f->setAnimationName("wave");
+    build(f);
+    outer->gotoFrameAndPlay(99, 120, false);
+    advanceFrames(1);
+    EXPECT_FALSE(inner->isPlaying());
+    advanceFrames(1);
+    ASSERT_TRUE(inner->isPlaying());
+    EXPECT_EQ(inner->getStartFrame(), 5);
+    EXPECT_EQ(inner->getEndFrame(), 15);
+    EXPECT_FALSE(inner->isLooping());
+}
+
+TEST_F(InnerActionTest, SingleFrameShowsOneFrameAndAJumpPastDoesNothing) {
+    InnerActionFrame* f = InnerActionFrame::create();
+    f->setSingleFrameIndex(7);
+    build(f);
+    outer->gotoFrameAndPause(110);
+    EXPECT_EQ(inner->getCurrentFrame(), 0);
+    outer->gotoFrameAndPause(100);
+    EXPECT_EQ(inner->getCurrentFrame(), 7);
+    EXPECT_FALSE(inner->isPlaying());
+    // By index instead of by name, and a clone keeps every field.
+    InnerActionFrame* g = InnerActionFrame::create();
+    g->setInnerActionType(InnerActionFrame::LoopAction);
+    g->setStartFrameIndex(3);
+    g->setEndFrameIndex(9);
+    g->setFrameIndex(4);
+    auto* copy = dynamic_cast<InnerActionFrame*>(g->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getInnerActionType(), InnerActionFrame::LoopAction);
+    EXPECT_EQ(copy->getStartFrameIndex(), 3);
+    EXPECT_EQ(copy->getEndFrameIndex(), 9);
+    EXPECT_EQ(copy->getFrameIndex(), 4);
+    EXPECT_FALSE(copy->isEnterWithName());
+}
+
 // --- named ranges and clones ------------------------------------------------------------------
 
 TEST_F(TimelineTest, NamedRangesPlayByName) {
