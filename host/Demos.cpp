@@ -1,14 +1,19 @@
 // Built-in demo scenes the host can run in place of the game (--demo NAME).
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "HostRunner.h"
+#include "TilesetPictures.h"
 #include "core/AppDelegateFactory.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/render/DrawNode.h"
 #include "engine/render/Label.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "engine/tilemap/TMXTiledMap.h"
 #include "nodes/YKButton.h"
 #include "nodes/YKSprite.h"
 
@@ -74,11 +79,74 @@ private:
     int _clicks = 0;
 };
 
+// "tmx": a sample tile map of shared/realdata (sewers.tmx, or the file named by
+// ZELLY_TMX_DEMO_MAP) scaled to fit the screen, with stand-in tileset pictures
+// and its objects outlined.
+std::string demoMapFile() {
+    if (const char* file = std::getenv("ZELLY_TMX_DEMO_MAP")) return file;
+    const char* dir = std::getenv("ZELLY_REALDATA_DIR");
+#ifdef ZELLY_REALDATA_DIR
+    if (!dir) dir = ZELLY_REALDATA_DIR;
+#endif
+    return std::string(dir ? dir : "../shared/realdata") + "/tmx/sewers.tmx";
+}
+
+class TileMapDemo : public eng::ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override {
+        auto* director = eng::Director::getInstance();
+        director->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NO_BORDER);
+        director->setAnimationInterval(1.0 / 60.0);
+        auto* scene = eng::Scene::create();
+        const eng::Size win = director->getWinSize();
+        scene->addChild(eng::LayerColor::create(eng::Color4B(24, 26, 32, 255)));
+
+        const std::string file = demoMapFile();
+        eng::TMXTiledMap* map = loadMapWithStandIns(file);
+        if (!map) {
+            eng::logPrint(eng::LOG_WARN, "demo", "tmx: cannot load %s", file.c_str());
+            director->runWithScene(scene);
+            return true;
+        }
+        const eng::Size size = map->getContentSize();
+        const float scale = std::min((win.width - 40) / size.width, (win.height - 100) / size.height);
+        map->setScale(scale);
+        map->setPosition((win.width - size.width * scale) / 2, 20);
+        scene->addChild(map);
+
+        // Objects: their rectangles (or a dot for a point) in the map's space.
+        auto* marks = eng::DrawNode::create(2);
+        for (eng::TMXObjectGroup* group : map->getObjectGroups()) {
+            for (const eng::Value& v : group->getObjects()) {
+                const eng::ValueMap& o = v.asValueMap();
+                const eng::Vec2 at(o.at("x").asFloat(), o.at("y").asFloat());
+                const eng::Vec2 to = at + eng::Vec2(o.at("width").asFloat(), o.at("height").asFloat());
+                if (to == at) marks->drawDot(at, 6, eng::Color4F(1, 0.9f, 0.2f, 1));
+                else marks->drawRect(at, to, eng::Color4F(1, 0.9f, 0.2f, 1));
+            }
+        }
+        map->addChild(marks, 1000);
+
+        const std::string name = file.substr(file.find_last_of('/') + 1);
+        if (auto* title = eng::Label::createWithSystemFont(name, "Arial", 36)) {
+            title->setPosition(win.width / 2, win.height - 40);
+            scene->addChild(title);
+        }
+        eng::logPrint(eng::LOG_INFO, "demo", "tmx: %s, %d x %d tiles, %zu layers", name.c_str(),
+                      int(map->getMapSize().width), int(map->getMapSize().height), map->getLayers().size());
+        director->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
 } // namespace
 
 eng::ApplicationDelegate* createDelegateFor(const std::string& demo) {
     if (demo.empty()) return createApplicationDelegate();
     if (demo == "pictures") return new PicturesDemo();
+    if (demo == "tmx") return new TileMapDemo();
     return nullptr;
 }
 

@@ -79,3 +79,29 @@ TEST(HostRun, ArgumentsBecomeOptionsAndScreenshotSteps) {
     EXPECT_FALSE(host::parseArgs(3, const_cast<char**>(bad), &o, &msg));
     EXPECT_NE(msg.find("WxH"), std::string::npos);
 }
+
+TEST(HostRun, TileMapDemoDrawsARealMap) {
+    const std::string map = std::string(ZELLY_REALDATA_DIR) + "/tmx/sewers.tmx";
+    if (!std::filesystem::exists(map)) GTEST_SKIP() << "realdata folder not present: " ZELLY_REALDATA_DIR;
+    std::string dir = tempFolder("tmx");
+    host::Options opts;
+    opts.assetsDir = ZELLY_ASSETS_DIR;
+    opts.dataDir = dir + "data";
+    opts.seconds = 0.5;
+    opts.demo = "tmx";
+    host::Scenario scenario;
+    std::string err;
+    ASSERT_TRUE(scenario.parse("0.2 screenshot " + dir + "tmx.png\n", &err)) << err;
+    eng::LogCapture log;
+    host::RunResult r = host::run(opts, scenario);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(log.contains("tmx: sewers.tmx, 50 x 50 tiles, 2 layers"));
+    if (r.screenshotsWritten == 0) GTEST_SKIP() << "no GL on this machine: nothing drawn";
+    eng::Image img;
+    ASSERT_TRUE(img.initWithImageFile(dir + "tmx.png"));
+    // The map fills the middle of the screen: not the backdrop's colour there.
+    const unsigned char* centre = img.getData() + (size_t(384) * img.getWidth() + 681) * 4;
+    EXPECT_FALSE(centre[0] == 24 && centre[1] == 26 && centre[2] == 32);
+    const unsigned char* corner = img.getData() + (size_t(700) * img.getWidth() + 20) * 4;
+    EXPECT_TRUE(corner[0] == 24 && corner[1] == 26 && corner[2] == 32);
+}
