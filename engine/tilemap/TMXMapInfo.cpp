@@ -272,18 +272,20 @@ bool Reader::readLayerData(const XMLElement* data, const std::string& layerName,
         const char* text = data->GetText();
         const char* p = text ? text : "";
         tiles.reserve(expected);
-        while (*p && tiles.size() <= expected) {
-            while (*p == ',' || *p == ' ' || *p == '\n' || *p == '\r' || *p == '\t') ++p;
+        const auto isSeparator = [](char c) { return c == ',' || c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+        while (tiles.size() <= expected) {
+            while (isSeparator(*p)) ++p;
             if (!*p) break;
             const char* start = p;
-            while (*p && *p != ',' && *p != ' ' && *p != '\n' && *p != '\r' && *p != '\t') ++p;
-            uint32_t gid = 0;
-            if (!parseGid(start, p, &gid)) {
+            uint64_t v = 0;
+            while (*p >= '0' && *p <= '9' && v <= UINT32_MAX) v = v * 10 + uint64_t(*p++ - '0');
+            if (p == start || v > UINT32_MAX || (*p && !isSeparator(*p))) {
+                while (*p && !isSeparator(*p)) ++p;
                 logPrint(LOG_WARN, kTag, "%s: layer '%s': '%.*s' is not a tile id; left out", file, layer,
                          int(std::min<ptrdiff_t>(p - start, 32)), start);
                 return false;
             }
-            tiles.push_back(gid);
+            tiles.push_back(static_cast<uint32_t>(v));
         }
     } else if (encoding == "base64") {
         const char* text = data->GetText();
@@ -371,13 +373,19 @@ void Reader::readObjectGroup(const XMLElement* e) {
 void Reader::checkTilesPastTilesets(const TMXLayerInfo& layer) const {
     size_t past = 0;
     uint32_t example = 0;
+    // The ids of one tileset's range need no search (most maps have one or two).
+    uint32_t low = 1, high = 0;
     for (uint32_t t : layer.tiles) {
         const uint32_t gid = t & kTMXFlippedMask;
-        if (gid == 0) continue;
+        if (gid == 0 || (gid >= low && gid <= high)) continue;
         const TMXTilesetInfo* ts = _map.tilesetForGID(gid);
-        if (!ts || gid > ts->lastGid()) {
-            if (past++ == 0) example = gid;
+        if (ts && gid <= ts->lastGid()) {
+            const size_t i = static_cast<size_t>(ts - _map.tilesets.data());
+            low = ts->firstGid;
+            high = std::min(ts->lastGid(), i + 1 < _map.tilesets.size() ? _map.tilesets[i + 1].firstGid - 1 : UINT32_MAX);
+            continue;
         }
+        if (past++ == 0) example = gid;
     }
     if (past > 0) {
         logPrint(LOG_WARN, kTag, "%s: layer '%s': %zu tiles (such as id %u) lie past the tilesets and are not drawn",

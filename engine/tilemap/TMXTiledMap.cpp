@@ -51,9 +51,9 @@ Value propertyOf(const ValueMap& props, const std::string& name) {
 
 // --- TMXObjectGroup ----------------------------------------------------------------
 
-TMXObjectGroup* TMXObjectGroup::create(const TMXObjectGroupInfo& info) {
+TMXObjectGroup* TMXObjectGroup::create(TMXObjectGroupInfo info) {
     auto* g = new TMXObjectGroup();
-    g->_info = info;
+    g->_info = std::move(info);
     g->autorelease();
     return g;
 }
@@ -74,7 +74,7 @@ TMXTilesetTable::~TMXTilesetTable() = default;
 
 // --- TMXLayer -------------------------------------------------------------------------
 
-TMXLayer* TMXLayer::create(const TMXLayerInfo& info, const Size& mapTileSize,
+TMXLayer* TMXLayer::create(TMXLayerInfo info, const Size& mapTileSize,
                            std::shared_ptr<const TMXTilesetTable> tilesets) {
     auto* layer = new TMXLayer();
     layer->init();
@@ -83,8 +83,8 @@ TMXLayer* TMXLayer::create(const TMXLayerInfo& info, const Size& mapTileSize,
     layer->_rows = info.rows;
     layer->_layerSize = Size(float(info.columns), float(info.rows));
     layer->_mapTileSize = mapTileSize;
-    layer->_tiles = info.tiles;
-    layer->_properties = info.properties;
+    layer->_tiles = std::move(info.tiles);
+    layer->_properties = std::move(info.properties);
     layer->_tilesets = std::move(tilesets);
     const size_t n = layer->_tilesets ? layer->_tilesets->tilesets.size() : 0;
     layer->_quads.resize(n);
@@ -241,21 +241,26 @@ void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
 TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile) {
     std::unique_ptr<TMXMapInfo> info = TMXMapInfo::parseFile(tmxFile);
     if (!info) return nullptr;
-    return createInitialisedBy<TMXTiledMap>([&](TMXTiledMap* m) { return m->initWithMapInfo(*info); });
+    return createInitialisedBy<TMXTiledMap>([&](TMXTiledMap* m) { return m->build(*info); });
 }
 
 TMXTiledMap* TMXTiledMap::createWithXML(const std::string& xml, const std::string& resourcePath) {
     std::unique_ptr<TMXMapInfo> info = TMXMapInfo::parseXML(xml, resourcePath);
     if (!info) return nullptr;
-    return createInitialisedBy<TMXTiledMap>([&](TMXTiledMap* m) { return m->initWithMapInfo(*info); });
+    return createInitialisedBy<TMXTiledMap>([&](TMXTiledMap* m) { return m->build(*info); });
 }
 
 bool TMXTiledMap::initWithMapInfo(const TMXMapInfo& info) {
+    TMXMapInfo copy = info;
+    return build(copy);
+}
+
+bool TMXTiledMap::build(TMXMapInfo& info) {
     if (!Node::init()) return false;
     _mapSize = info.mapSize;
     _tileSize = info.tileSize;
-    _properties = info.properties;
-    _tileProperties = info.tileProperties;
+    _properties = std::move(info.properties);
+    _tileProperties = std::move(info.tileProperties);
     _fileName = info.filename;
     setAnchorPoint(Vec2(0, 0));
     setContentSize(Size(_mapSize.width * _tileSize.width, _mapSize.height * _tileSize.height));
@@ -263,7 +268,7 @@ bool TMXTiledMap::initWithMapInfo(const TMXMapInfo& info) {
     setCascadeColorEnabled(true);
 
     auto table = std::make_shared<TMXTilesetTable>();
-    table->tilesets = info.tilesets;
+    table->tilesets = std::move(info.tilesets);
     for (TMXTilesetInfo& ts : table->tilesets) {
         Texture2D* t = textureFor(ts, _fileName);
         if (t) {
@@ -277,11 +282,11 @@ bool TMXTiledMap::initWithMapInfo(const TMXMapInfo& info) {
     _tilesets = table;
 
     int z = 0;
-    for (const TMXLayerInfo& l : info.layers) {
-        TMXLayer* layer = TMXLayer::create(l, _tileSize, _tilesets);
-        addChild(layer, z++, l.name);
+    for (TMXLayerInfo& l : info.layers) {
+        const std::string name = l.name;
+        addChild(TMXLayer::create(std::move(l), _tileSize, _tilesets), z++, name);
     }
-    for (const TMXObjectGroupInfo& g : info.objectGroups) _objectGroups.pushBack(TMXObjectGroup::create(g));
+    for (TMXObjectGroupInfo& g : info.objectGroups) _objectGroups.pushBack(TMXObjectGroup::create(std::move(g)));
     return true;
 }
 

@@ -48,7 +48,7 @@ class Texture2D;
 // An object group: named objects (ValueMaps, see TMXMapInfo.h) and properties.
 class TMXObjectGroup : public Ref {
 public:
-    static TMXObjectGroup* create(const TMXObjectGroupInfo& info);
+    static TMXObjectGroup* create(TMXObjectGroupInfo info);
 
     const std::string& getGroupName() const { return _info.name; }
     // The first object of that name; an empty map when there is none.
@@ -75,7 +75,7 @@ struct TMXTilesetTable {
 
 class TMXLayer : public Node {
 public:
-    static TMXLayer* create(const TMXLayerInfo& info, const Size& mapTileSize,
+    static TMXLayer* create(TMXLayerInfo info, const Size& mapTileSize,
                             std::shared_ptr<const TMXTilesetTable> tilesets);
     ~TMXLayer() override;
 
@@ -158,6 +158,8 @@ public:
     std::shared_ptr<const TMXTilesetTable> getTilesets() const { return _tilesets; }
 
 private:
+    // Makes the map from `info`, taking its contents.
+    bool build(TMXMapInfo& info);
     Size _mapSize;
     Size _tileSize;
     ValueMap _properties;

@@ -107,13 +107,32 @@ void ActionTimeline::resume() {
     _firstTick = true;
 }
 
+// Keeps the timeline, and the tracks that handlers remove, alive until the
+// outermost pass over the tracks ends.
+class ActionTimeline::PassGuard {
+public:
+    explicit PassGuard(ActionTimeline* t) : _t(t) {
+        _t->retain();
+        ++_t->_passDepth;
+    }
+    ~PassGuard() {
+        if (--_t->_passDepth == 0) _t->_removedInPass.clear();
+        _t->release();
+    }
+    PassGuard(const PassGuard&) = delete;
+    PassGuard& operator=(const PassGuard&) = delete;
+
+private:
+    ActionTimeline* _t;
+};
+
 void ActionTimeline::restartAt(int frame) {
     ++_generation;
     _currentFrame = frame;
-    RefPtr<ActionTimeline> keep(this);
+    PassGuard guard(this);
     const uint64_t generation = _generation;
     for (size_t i = 0; i < _tracks.size(); ++i) {
-        RefPtr<TimelineTrack> track(_tracks[i]);
+        TimelineTrack* track = _tracks[i];
         track->resetPlayback();
         track->jumpTo(frame);
         if (_generation != generation) return;  // a handler took over
@@ -125,10 +144,10 @@ void ActionTimeline::moveTo(int64_t frame) {
     const int from = _currentFrame;
     const int to = static_cast<int>(frame);
     _currentFrame = to;
+    PassGuard guard(this);
     const uint64_t generation = _generation;
     for (size_t i = 0; i < _tracks.size(); ++i) {
-        RefPtr<TimelineTrack> track(_tracks[i]);
-        track->playTo(from, to);
+        _tracks[i]->playTo(from, to);
         if (_generation != generation) return;
     }
 }
@@ -146,7 +165,7 @@ void ActionTimeline::step(float dt) {
         return;
     }
     if (!(dt > 0) || !std::isfinite(dt)) return;
-    RefPtr<ActionTimeline> keep(this);
+    PassGuard guard(this);
     const uint64_t generation = _generation;
     const int64_t length = int64_t(_endFrame) - _startFrame;
     _elapsedFrames += double(dt) * _timeSpeed * kFramesPerSecond;
@@ -194,6 +213,7 @@ void ActionTimeline::addTrack(TimelineTrack* track) {
 void ActionTimeline::removeTrack(TimelineTrack* track) {
     if (!track || track->_timeline != this) return;
     track->_timeline = nullptr;
+    if (_passDepth > 0) _removedInPass.pushBack(track);  // it may be playing right now
     _tracks.eraseObject(track);
     ++_generation;
 }

@@ -148,6 +148,7 @@ protected:
     ActionTimeline* copyInto(ActionTimeline* to) const;
 
 private:
+    class PassGuard;
     void restartAt(int frame);
     void moveTo(int64_t frame);
     void reachEnd();
@@ -170,6 +171,8 @@ private:
     // Bumped by every play, jump and track change, so that a step notices
     // when a handler took over and stops.
     uint64_t _generation = 0;
+    int _passDepth = 0;                    // passes over the tracks under way
+    Vector<TimelineTrack*> _removedInPass;  // released when the outermost pass ends
 };
 
 } // namespace eng

@@ -81,35 +81,36 @@ void TimelineTrack::enter(int key, int currentFrameIndex) {
     _entered = key;
     const int shown = key < 0 ? 0 : key;
     if (shown >= count) return;
-    RefPtr<Frame> frame(_frames[static_cast<size_t>(shown)]);
     Frame* next = key >= 0 && shown + 1 < count ? _frames[static_cast<size_t>(shown + 1)] : nullptr;
+    _keyIndex = _frames[static_cast<size_t>(shown)]->getFrameIndex();
+    _nextIndex = key < 0 ? _keyIndex : (next ? next->getFrameIndex() : INT64_MAX);
+    RefPtr<Frame> frame(_frames[static_cast<size_t>(shown)]);
     // Ahead of the first key frame its values show, without tweening toward the next.
     frame->onEnter(next, currentFrameIndex);
 }
 
 void TimelineTrack::tweenAt(int frame) {
-    if (_entered < 0) return;
+    if (_entered < 0 || _nextIndex == INT64_MAX) return;
+    const int64_t span = _nextIndex - _keyIndex;
+    const int64_t into = int64_t(frame) - _keyIndex;
+    if (span <= 0 || into <= 0) return;  // the key frame itself shows its own value
     const size_t k = static_cast<size_t>(_entered);
-    if (k + 1 >= _frames.size()) return;
-    Frame* from = _frames[k];
-    Frame* to = _frames[k + 1];
-    const int64_t span = int64_t(to->getFrameIndex()) - from->getFrameIndex();
-    if (span <= 0) return;
-    const int64_t into = int64_t(frame) - from->getFrameIndex();
-    if (into <= 0) return;  // the key frame itself shows its own value
-    from->tween(static_cast<float>(double(into) / double(span)));
+    if (k < _frames.size()) _frames[k]->tween(static_cast<float>(double(into) / double(span)));
 }
 
 void TimelineTrack::jumpTo(int frame) {
     if (_frames.empty()) return;
-    RefPtr<TimelineTrack> keep(this);
     enter(keyAt(frame), frame);
     tweenAt(frame);
 }
 
 void TimelineTrack::playTo(int from, int to) {
     if (_frames.empty()) return;
-    RefPtr<TimelineTrack> keep(this);
+    // Most steps stay between two key frames: only the tween moves on.
+    if (_entered != kNoneEntered && to < _nextIndex) {
+        tweenAt(to);
+        return;
+    }
     const uint64_t epoch = _epoch;
     if (_entered == kNoneEntered) enter(keyAt(from), from);
     // Every key frame in (from, to] is entered at its own index, in order. A

@@ -48,7 +48,7 @@ public:
     // A copy of the action tag and of every frame (cloned); unbound, in no timeline.
     TimelineTrack* clone() const;
 
-    // --- playback (called by the timeline) ------------------------------------
+    // --- playback (called by the timeline, which keeps the track alive meanwhile) ---
     // Forgets which key frame was entered: the next position enters afresh.
     void resetPlayback();
     // Shows the position `frame`, entering its key frame with that position.
@@ -70,6 +70,10 @@ private:
     ActionTimeline* _timeline = nullptr;    // not retained: the timeline holds the track
     // The key frame entered last: -2 none, -1 the first key frame shown ahead of it.
     int _entered = -2;
+    // Frame indices of the entered key frame and of the next one (INT64_MAX
+    // after the last), so that a step between them needs no frame.
+    int64_t _keyIndex = 0;
+    int64_t _nextIndex = 0;
     // Bumped whenever the playback state is reset, so that a pass notices.
     uint64_t _epoch = 0;
 };
