@@ -132,6 +132,11 @@ void YKLayerJsonPreload::asyncPreload(std::unique_ptr<PreloadInfo> request) {
     schedulePoll();
 }
 
+size_t YKLayerJsonPreload::getWaitingResultCount() {
+    std::lock_guard<std::mutex> lock(resultMutex);
+    return resultQueue.size();
+}
+
 void YKLayerJsonPreload::schedulePoll() {
     eng::Scheduler* s = currentScheduler();
     if (pollScheduler == s) return;

@@ -89,6 +89,8 @@ public:
     void asyncPreload(std::unique_ptr<PreloadInfo> request);
     // Outstanding tasks: queued requests whose results the poll has not taken.
     unsigned getTaskCount() const { return taskCount; }
+    // Results the workers have handed back and the poll has not taken yet.
+    size_t getWaitingResultCount();
 
     // --- scans (any thread) ---------------------------------------------------------------
     // The atlas's page images that exist, into info; true also when the atlas
