@@ -504,6 +504,8 @@ void YKScrollLayer::showPage(int page, bool async, bool animate) {
         if (animate && scrollAni) {
             runScroll(eng::EaseSineOut::create(eng::MoveTo::create(kPageSlide, target)));
         } else {
+            // A slide still running would carry the layer on to its old page.
+            stopActionByTag(SCROLL_ACTION_TAG);
             setPosition(target);
             doEventScrollStoped(this);
         }
@@ -522,6 +524,7 @@ void YKScrollLayer::showLast(bool async, bool animate) {
         showPage(wholePage(pageCount) - 1, async, animate);
         return;
     }
+    stopActionByTag(SCROLL_ACTION_TAG);
     setAxisPosition(isHScrollbox() ? getMinPosition() : getMaxPosition());
     settle(0, 0);
 }
