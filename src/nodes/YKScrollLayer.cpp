@@ -75,25 +75,9 @@ YKVScrollLayer::YKVScrollLayer() {
     setVerticalMove(true);
 }
 
-YKHScrollLayer* YKHScrollLayer::create() {
-    auto* layer = new YKHScrollLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+YKHScrollLayer* YKHScrollLayer::create() { return eng::createWithInit<YKHScrollLayer>(); }
 
-YKVScrollLayer* YKVScrollLayer::create() {
-    auto* layer = new YKVScrollLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+YKVScrollLayer* YKVScrollLayer::create() { return eng::createWithInit<YKVScrollLayer>(); }
 
 // --- axis helpers ------------------------------------------------------------
 
