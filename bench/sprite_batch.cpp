@@ -42,22 +42,9 @@ struct World {
         RenderBackend::setCurrent(backend.get());
         atlas = bench::makeCellAtlas();
         atlas->setPremultipliedAlpha(true);
-        std::vector<SpriteFrame*> frames;
-        for (int cell = 0; cell < 64; ++cell) {
-            SpriteFrame* f = SpriteFrame::createWithTexture(atlas, Rect(float(cell % 8 * 32), float(cell / 8 * 32), 32, 32));
-            f->retain();
-            frames.push_back(f);
-        }
         root = Node::create();
         root->retain();
-        for (int i = 0; i < kSprites; ++i) {
-            Sprite* s = Sprite::createWithSpriteFrame(frames[i % 64]);
-            s->setPosition(float((i * 37) % kW), float((i * 53) % kH));
-            s->setRotation(float(i % 360));
-            s->setOpacity(static_cast<uint8_t>(155 + i % 100));
-            root->addChild(s);
-        }
-        for (SpriteFrame* f : frames) f->release();
+        bench::addAtlasSprites(root, atlas, kSprites, kW, kH);
         pool.clear();
     }
 };

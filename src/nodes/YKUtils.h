@@ -156,7 +156,8 @@ public:
     // point = B, second = C).
     static std::vector<std::vector<eng::ccBezierConfig>> preReadBezierPlist(const char* file);
     // Per curve, points along its segments (getPointVector) and the last
-    // node's position; a curve of fewer than two nodes gives none.
+    // node's position; a curve of fewer than two nodes gives none. Segments
+    // past about a million points in all are left out.
     static std::vector<std::vector<eng::Vec2>> readBezierPonitsFromPlist(const char* file, int step, int samples);
     // Per curve, a placement at its first node and a Bezier move of
     // `duration` seconds along each segment; run in sequence. With `closed`

@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* kTag = "YKUtils";
 constexpr size_t kMaxSegmentPoints = 65536;
+// Points one path list may give in all (8 MB).
+constexpr size_t kMaxPathPoints = 1u << 20;
 
 // One entry of "points"; `valid` is false for a text without two bars.
 struct PathNode {
@@ -141,16 +143,23 @@ std::vector<std::vector<eng::ccBezierConfig>> YKUtils::preReadBezierPlist(const 
 
 std::vector<std::vector<eng::Vec2>> YKUtils::readBezierPonitsFromPlist(const char* file, int step, int samples) {
     std::vector<std::vector<eng::Vec2>> result;
+    size_t total = 0;
     for (const auto& nodes : preReadBezierPlist(file)) {
         std::vector<eng::Vec2> points;
         if (nodes.size() >= 2) {
             for (size_t j = 1; j < nodes.size(); ++j) {
+                if (total + points.size() >= kMaxPathPoints) {
+                    eng::logPrint(eng::LOG_WARN, kTag, "path list %s gives more than %zu points; the rest is left out",
+                                  file, kMaxPathPoints);
+                    break;
+                }
                 const eng::ccBezierConfig& p = nodes[j - 1];
                 const eng::ccBezierConfig& q = nodes[j];
                 getPointVector(points, p.endPosition, p.controlPoint_2, q.controlPoint_1, q.endPosition, step, samples);
             }
             points.push_back(nodes.back().endPosition);
         }
+        total += points.size();
         result.push_back(std::move(points));
     }
     return result;

@@ -95,6 +95,20 @@ TEST_F(ListReadingTest, TheRealListsLoadAndRun) {
     }
 }
 
+TEST_F(ListReadingTest, TiffPicturesDecodeToPremultipliedRgba) {
+    Image img;
+    ASSERT_TRUE(img.initWithImageFile(std::string(ZELLY_FIXTURES_DIR) + "/render/rgba_2x2.tif"));
+    EXPECT_EQ(img.getFileType(), Image::Format::TIFF);
+    ASSERT_EQ(img.getWidth(), 2);
+    ASSERT_EQ(img.getHeight(), 2);
+    const unsigned char* p = img.getData();
+    const std::vector<Color4B> got{{p[0], p[1], p[2], p[3]}, {p[4], p[5], p[6], p[7]},
+                                   {p[8], p[9], p[10], p[11]}, {p[12], p[13], p[14], p[15]}};
+    // Stored straight: red, green at 128, blue at 64, clear white; rows from the top.
+    const std::vector<Color4B> want{{255, 0, 0, 255}, {0, 128, 0, 128}, {0, 0, 64, 64}, {0, 0, 0, 0}};
+    EXPECT_EQ(got, want);
+}
+
 TEST_F(ListReadingTest, EmbeddedTiffPicturesDecodeLikeTheirPixels) {
     if (particles::realdata("").empty()) GTEST_SKIP() << "no realdata folder";
     const std::vector<uint8_t> peas = embedded(particles::realdata("particle-plist/SpinningPeas.plist"));

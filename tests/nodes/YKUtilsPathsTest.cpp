@@ -216,6 +216,18 @@ TEST_F(PathsTest, BadEntriesAreLeftOutAndBadFilesGiveNothing) {
     EXPECT_EQ(actions[1].size(), 0u);
     EXPECT_EQ(actions[2].size(), 1u);
 
+    // Far-apart nodes passed again and again: the points stop at about a million.
+    ValueMap far;
+    far["points"] = Value(ValueVector{Value("{0,0}|{0,0}|{0,0}"), Value("{10000000,0}|{10000000,0}|{10000000,0}")});
+    std::string zigzag = "0";
+    for (int i = 0; i < 40; ++i) zigzag += i % 2 ? ",0" : ",1";
+    far["curves"] = Value(ValueVector{Value(zigzag), Value("1,0")});
+    write("far.plist", eng::plist::toXml(far));
+    const auto farPoints = YKUtils::readBezierPonitsFromPlist("far.plist", 1, 10);
+    ASSERT_EQ(farPoints.size(), 2u);
+    EXPECT_LE(farPoints[0].size() + farPoints[1].size(), (1u << 20) + 65536 + 2);
+    EXPECT_GE(farPoints[0].size(), 1u << 20);
+
     ValueMap noCurves;
     noCurves["points"] = Value(ValueVector{Value(kPoints[0])});
     write("nocurves.plist", eng::plist::toXml(noCurves));
