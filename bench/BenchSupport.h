@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/math/Math.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
@@ -69,6 +71,21 @@ inline eng::Texture2D* makeCellAtlas() {
     atlas->initWithData(px.data(), px.size(), eng::PixelFormat::RGBA8888, 256, 256, eng::Size(256, 256));
     return atlas;
 }
+
+// An offscreen surface of w x h (logging off) with the cell atlas, premultiplied,
+// and a projection of one unit per pixel.
+struct AtlasSurface {
+    std::unique_ptr<eng::RenderBackend> backend;
+    eng::Texture2D* atlas = nullptr;
+    eng::Mat4 projection;
+    AtlasSurface(int w, int h) : projection(eng::Mat4::orthographic(0, float(w), 0, float(h), -1024, 1024)) {
+        eng::setLogToStderr(false);
+        backend = eng::RenderBackend::createDefault(w, h);
+        eng::RenderBackend::setCurrent(backend.get());
+        atlas = makeCellAtlas();
+        atlas->setPremultipliedAlpha(true);
+    }
+};
 
 // `count` sprites of the atlas's 64 cells under `root`, spread over a w x h
 // frame, turned and faded each its own way.

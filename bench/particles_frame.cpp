@@ -27,21 +27,13 @@ constexpr int kParticles = 500;
 constexpr int kW = 1363, kH = 768;
 constexpr float kDt = 1.0f / 60.0f;
 
-struct World {
-    std::unique_ptr<RenderBackend> backend;
+struct World : bench::AtlasSurface {
     AutoreleasePool pool;
-    Texture2D* atlas = nullptr;
     Node* particles = nullptr;
     Node* sprites = nullptr;
     std::vector<ParticleSystemQuad*> emitters;
-    Mat4 projection = Mat4::orthographic(0, kW, 0, kH, -1024, 1024);
 
-    World() {
-        setLogToStderr(false);
-        backend = RenderBackend::createDefault(kW, kH);
-        RenderBackend::setCurrent(backend.get());
-        atlas = bench::makeCellAtlas();
-        atlas->setPremultipliedAlpha(true);
+    World() : AtlasSurface(kW, kH) {
         particles = Node::create();
         particles->retain();
         for (int i = 0; i < kEmitters; ++i) {

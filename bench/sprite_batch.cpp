@@ -29,19 +29,11 @@ namespace {
 constexpr int kSprites = 5000;
 constexpr int kW = 1363, kH = 768;
 
-struct World {
-    std::unique_ptr<RenderBackend> backend;
+struct World : bench::AtlasSurface {
     AutoreleasePool pool;
-    Texture2D* atlas = nullptr;
     Node* root = nullptr;
-    Mat4 projection = Mat4::orthographic(0, kW, 0, kH, -1024, 1024);
 
-    World() {
-        setLogToStderr(false);
-        backend = RenderBackend::createDefault(kW, kH);
-        RenderBackend::setCurrent(backend.get());
-        atlas = bench::makeCellAtlas();
-        atlas->setPremultipliedAlpha(true);
+    World() : AtlasSurface(kW, kH) {
         root = Node::create();
         root->retain();
         bench::addAtlasSprites(root, atlas, kSprites, kW, kH);

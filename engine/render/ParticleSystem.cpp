@@ -235,36 +235,48 @@ bool ParticleSystemQuad::initWithDictionary(const ValueMap& d, const std::string
     _startColorVar = colour(d, "startColorVariance");
     _endColor = colour(d, "finishColor");
     _endColorVar = colour(d, "finishColorVariance");
-    _startSize = number(d, "startParticleSize");
-    _startSizeVar = number(d, "startParticleSizeVariance");
-    _endSize = number(d, "finishParticleSize");
-    _endSizeVar = number(d, "finishParticleSizeVariance");
     setPosition(number(d, "sourcePositionx"), number(d, "sourcePositiony"));
     _posVar = Vec2(number(d, "sourcePositionVariancex"), number(d, "sourcePositionVariancey"));
-    _startSpin = number(d, "rotationStart");
-    _startSpinVar = number(d, "rotationStartVariance");
-    _endSpin = number(d, "rotationEnd");
-    _endSpinVar = number(d, "rotationEndVariance");
-    _life = number(d, "particleLifespan");
-    _lifeVar = number(d, "particleLifespanVariance");
-
+    struct Key {
+        const char* name;
+        float ParticleSystemQuad::*member;
+    };
+    static const Key common[] = {
+        {"startParticleSize", &ParticleSystemQuad::_startSize},
+        {"startParticleSizeVariance", &ParticleSystemQuad::_startSizeVar},
+        {"finishParticleSize", &ParticleSystemQuad::_endSize},
+        {"finishParticleSizeVariance", &ParticleSystemQuad::_endSizeVar},
+        {"rotationStart", &ParticleSystemQuad::_startSpin},
+        {"rotationStartVariance", &ParticleSystemQuad::_startSpinVar},
+        {"rotationEnd", &ParticleSystemQuad::_endSpin},
+        {"rotationEndVariance", &ParticleSystemQuad::_endSpinVar},
+        {"particleLifespan", &ParticleSystemQuad::_life},
+        {"particleLifespanVariance", &ParticleSystemQuad::_lifeVar},
+    };
+    static const Key gravity[] = {
+        {"speed", &ParticleSystemQuad::_speed},
+        {"speedVariance", &ParticleSystemQuad::_speedVar},
+        {"radialAcceleration", &ParticleSystemQuad::_radialAccel},
+        {"radialAccelVariance", &ParticleSystemQuad::_radialAccelVar},
+        {"tangentialAcceleration", &ParticleSystemQuad::_tangentialAccel},
+        {"tangentialAccelVariance", &ParticleSystemQuad::_tangentialAccelVar},
+    };
+    static const Key radius[] = {
+        {"maxRadius", &ParticleSystemQuad::_startRadius},
+        {"maxRadiusVariance", &ParticleSystemQuad::_startRadiusVar},
+        {"minRadius", &ParticleSystemQuad::_endRadius},
+        {"minRadiusVariance", &ParticleSystemQuad::_endRadiusVar},
+        {"rotatePerSecond", &ParticleSystemQuad::_rotatePerSecond},
+        {"rotatePerSecondVariance", &ParticleSystemQuad::_rotatePerSecondVar},
+    };
+    for (const Key& k : common) this->*k.member = number(d, k.name);
     if (_mode == Mode::GRAVITY) {
+        for (const Key& k : gravity) this->*k.member = number(d, k.name);
         _gravity = Vec2(number(d, "gravityx"), number(d, "gravityy"));
-        _speed = number(d, "speed");
-        _speedVar = number(d, "speedVariance");
-        _radialAccel = number(d, "radialAcceleration");
-        _radialAccelVar = number(d, "radialAccelVariance");
-        _tangentialAccel = number(d, "tangentialAcceleration");
-        _tangentialAccelVar = number(d, "tangentialAccelVariance");
         auto it = d.find("rotationIsDir");
         _rotationIsDir = it != d.end() && it->second.asBool();
     } else {
-        _startRadius = number(d, "maxRadius");
-        _startRadiusVar = number(d, "maxRadiusVariance");
-        _endRadius = number(d, "minRadius");
-        _endRadiusVar = number(d, "minRadiusVariance");
-        _rotatePerSecond = number(d, "rotatePerSecond");
-        _rotatePerSecondVar = number(d, "rotatePerSecondVariance");
+        for (const Key& k : radius) this->*k.member = number(d, k.name);
     }
 
     const float rate = number(d, "emissionRate");

@@ -12,17 +12,10 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
+#include "support/OffscreenSurface.h"
 
 namespace particles {
-namespace {
-std::unique_ptr<eng::RenderBackend> g_backend;
-} // namespace
-
-eng::RenderBackend* backend() {
-    if (!g_backend) g_backend = eng::RenderBackend::createDefault(kWidth, kHeight);
-    if (eng::RenderBackend::getCurrent() != g_backend.get()) eng::RenderBackend::setCurrent(g_backend.get());
-    return g_backend.get();
-}
+eng::RenderBackend* backend() { return testsupport::offscreenSurface(kWidth, kHeight); }
 
 bool hasGL() { return backend()->hasGL(); }
 
