@@ -6,7 +6,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
@@ -97,17 +96,20 @@ bool Image::decodeTiff(const unsigned char* data, size_t length) {
         alpha = extraKinds[0] == EXTRASAMPLE_ASSOCALPHA || extraKinds[0] == EXTRASAMPLE_UNASSALPHA;
         unassociated = extraKinds[0] == EXTRASAMPLE_UNASSALPHA;
     }
-    std::vector<uint32_t> raster(static_cast<size_t>(w) * h);
-    const int ok = TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0);
+    // The reader fills packed 32-bit pixels; they are unpacked in place, so the
+    // picture is allocated once.
+    const size_t pixels = static_cast<size_t>(w) * h;
+    _data.resize(pixels * 4);
+    const int ok = TIFFReadRGBAImageOriented(tif, w, h, reinterpret_cast<uint32_t*>(_data.data()), ORIENTATION_TOPLEFT, 0);
     TIFFClose(tif);
     if (!ok) {
         logPrint(LOG_WARN, "Image", "TIFF decode failed: %s", errors.message);
         return false;
     }
-    _data.resize(raster.size() * 4);
-    for (size_t i = 0; i < raster.size(); ++i) {
-        const uint32_t px = raster[i];
+    for (size_t i = 0; i < pixels; ++i) {
         unsigned char* d = &_data[i * 4];
+        uint32_t px;
+        std::memcpy(&px, d, 4);
         d[0] = static_cast<unsigned char>(TIFFGetR(px));
         d[1] = static_cast<unsigned char>(TIFFGetG(px));
         d[2] = static_cast<unsigned char>(TIFFGetB(px));
