@@ -8,6 +8,7 @@
 #include "engine/data/Json.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
+#include "engine/render/Label.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -84,5 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     YKSkeletonDataCache::getInstance()->removeAllSkeletonData();
     eng::AutoreleasePool::current()->clear();
+    eng::Label::purgeCachedFonts();
     return 0;
 }

@@ -245,7 +245,7 @@ TEST_F(Layout1xReadTest, BrokenMembersStillLoadTheRest) {
           {"classname": "LabelBMFont", "options": {"classname": "LabelBMFont", "name": "badfont",
              "fileNameData": {"path": "nowhere.fnt"}}},
           {"classname": "QMSpineView", "options": {"classname": "QMSpineView", "name": "lostspine",
-             "customProperty": "{\"JsonFile\": \"none.json\", \"AtlasFile\": \"none.atlas\"}"}},
+             "customProperty": "{\"JsonFile\": \"none.json\", \"AtlasFile\": \"none.atlas\", \"Skin\": \"night\", \"Animation\": \"walk\"}"}},
           {"classname": "QMSpineView", "options": {"classname": "QMSpineView", "name": "brokenprop",
              "customProperty": "{not json"}},
           {"classname": "Panel", "options": "not an object", "children": [
