@@ -15,6 +15,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/tilemap/TMXTiledMap.h"
 #include "support/ColourMatch.h"
+#include "support/OffscreenSurface.h"
 
 namespace eng {
 namespace {
@@ -23,11 +24,7 @@ using namespace tmxtest;
 
 constexpr int kW = 96, kH = 64;
 
-RenderBackend* backend() {
-    static std::unique_ptr<RenderBackend> b = RenderBackend::createDefault(kW, kH);
-    if (RenderBackend::getCurrent() != b.get()) RenderBackend::setCurrent(b.get());
-    return b.get();
-}
+RenderBackend* backend() { return testsupport::offscreenSurface(kW, kH); }
 
 class TileMapTest : public EngineTest {
 protected:

@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/OffscreenSurface.h"
+
 namespace rt {
 namespace {
-std::unique_ptr<eng::RenderBackend> g_backend;
 
 struct TempDirHolder {
     std::string path;
@@ -21,14 +22,7 @@ struct TempDirHolder {
 TempDirHolder g_temp;
 } // namespace
 
-eng::RenderBackend* backend() {
-    if (!g_backend) {
-        g_backend = eng::RenderBackend::createDefault(kWidth, kHeight);
-        eng::RenderBackend::setCurrent(g_backend.get());
-    }
-    if (eng::RenderBackend::getCurrent() != g_backend.get()) eng::RenderBackend::setCurrent(g_backend.get());
-    return g_backend.get();
-}
+eng::RenderBackend* backend() { return testsupport::offscreenSurface(kWidth, kHeight); }
 
 bool hasGL() { return backend()->hasGL(); }
 
