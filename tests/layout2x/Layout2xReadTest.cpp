@@ -432,8 +432,8 @@ TEST_F(Layout2xTest, RealMainSceneBuildsWithItsTimeline) {
     EXPECT_NEAR(b4->getPositionY(), 564.99f, 1e-3);
     EXPECT_NEAR(b4->getScaleX(), 1.12f, 1e-4);  // scale key (1.128, 1.1629) cut to two decimals
     // Halfway between its position keys at frames 0 and 4: (-46.99, 564.99) -> (-52.99, 595.00).
-    YKActionTimeline* c = l->playAllAnimation(false, false);
-    ASSERT_NE(c, nullptr);
+    eng::RefPtr<YKActionTimeline> c = l->playAllAnimation(false, false);  // kept past its end
+    ASSERT_TRUE(c);
     frame();                      // the start
     for (int i = 0; i < 2; ++i) frame();
     EXPECT_EQ(c->getCurrentFrame(), 2);
