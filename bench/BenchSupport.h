@@ -188,10 +188,11 @@ private:
 };
 
 // Runs a() and hand() in turn each iteration and reports the milliseconds of
-// each per frame (counters "<aName>_ms" and "<handName>_ms") and their ratio a / hand.
+// each per frame (counters "<aName>_ms" and "<handName>_ms"; with microseconds
+// "_us" and microseconds) and their ratio a / hand.
 template <class A, class B>
 void timeSideBySide(benchmark::State& state, A&& a, B&& hand, const std::string& aName,
-                    const std::string& handName = "hand") {
+                    const std::string& handName = "hand", bool microseconds = false) {
     double aSeconds = 0, handSeconds = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
@@ -203,8 +204,10 @@ void timeSideBySide(benchmark::State& state, A&& a, B&& hand, const std::string&
         handSeconds += std::chrono::duration<double>(t2 - t1).count();
     }
     const double n = double(state.iterations());
-    state.counters[aName + "_ms"] = aSeconds / n * 1000.0;
-    state.counters[handName + "_ms"] = handSeconds / n * 1000.0;
+    const double unit = microseconds ? 1e6 : 1e3;
+    const std::string suffix = microseconds ? "_us" : "_ms";
+    state.counters[aName + suffix] = aSeconds / n * unit;
+    state.counters[handName + suffix] = handSeconds / n * unit;
     state.counters["ratio"] = handSeconds > 0 ? aSeconds / handSeconds : 0;
 }
 

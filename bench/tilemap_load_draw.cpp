@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,27 +115,20 @@ World& world() {
 void BM_TileMapLoad(benchmark::State& state) {
     world();
     const std::string text = mapText(Data(state.range(0)));
-    double mapSeconds = 0, xmlSeconds = 0;
     size_t layers = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        TMXTiledMap* map = TMXTiledMap::createWithXML(text, kPath);
-        layers = map ? map->getLayers().size() : 0;
-        AutoreleasePool::current()->clear();
-        auto t1 = std::chrono::steady_clock::now();
-        {
+    bench::timeSideBySide(
+        state,
+        [&] {
+            TMXTiledMap* map = TMXTiledMap::createWithXML(text, kPath);
+            layers = map ? map->getLayers().size() : 0;
+            AutoreleasePool::current()->clear();
+        },
+        [&] {
             tinyxml2::XMLDocument doc;
             doc.Parse(text.data(), text.size());
             benchmark::DoNotOptimize(doc.FirstChildElement("map"));
-        }
-        auto t2 = std::chrono::steady_clock::now();
-        mapSeconds += std::chrono::duration<double>(t1 - t0).count();
-        xmlSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    const double n = double(state.iterations());
-    state.counters["map_ms"] = mapSeconds / n * 1e3;
-    state.counters["xml_ms"] = xmlSeconds / n * 1e3;
-    state.counters["ratio"] = xmlSeconds > 0 ? mapSeconds / xmlSeconds : 0;
+        },
+        "map", "xml");
     state.counters["layers"] = double(layers);
     state.counters["file_kb"] = double(text.size()) / 1024.0;
 }

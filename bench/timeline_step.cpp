@@ -6,7 +6,6 @@
 // Counters: timeline_us and hand_us per step, and their ratio.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -170,20 +169,9 @@ void BM_TimelineStep(benchmark::State& state) {
     World& w = world();
     ActionManager* actions = Director::getInstance()->getActionManager();
     HandLoop hand;
-    double tl = 0, hd = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        actions->update(kDt);
-        auto t1 = std::chrono::steady_clock::now();
-        hand.run();
-        auto t2 = std::chrono::steady_clock::now();
-        tl += std::chrono::duration<double>(t1 - t0).count();
-        hd += std::chrono::duration<double>(t2 - t1).count();
-    }
+    bench::timeSideBySide(
+        state, [&] { actions->update(kDt); }, [&] { hand.run(); }, "timeline", "hand", true);
     const double n = double(state.iterations());
-    state.counters["timeline_us"] = tl / n * 1e6;
-    state.counters["hand_us"] = hd / n * 1e6;
-    state.counters["ratio"] = hd > 0 ? tl / hd : 0;
     state.counters["tracks"] = double(w.timeline->getTracks().size());
     state.counters["events_per_step"] = double(w.events) / n;
     w.events = 0;

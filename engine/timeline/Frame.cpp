@@ -87,47 +87,27 @@ void AlphaFrame::set(Node* node, uint8_t a) { node->setOpacity(a); }
 // --- discrete kinds -------------------------------------------------------------------
 
 VisibleFrame* VisibleFrame::create() { return newFrame<VisibleFrame>(); }
-Frame* VisibleFrame::clone() const {
-    auto* f = newFrame<VisibleFrame>();
-    f->_visible = _visible;
-    return copyCommonTo(f);
-}
 void VisibleFrame::onEnter(Frame*, int) {
-    if (Node* node = getNode()) node->setVisible(_visible);
+    if (Node* node = getNode()) node->setVisible(_value);
 }
 
 ZOrderFrame* ZOrderFrame::create() { return newFrame<ZOrderFrame>(); }
-Frame* ZOrderFrame::clone() const {
-    auto* f = newFrame<ZOrderFrame>();
-    f->_zOrder = _zOrder;
-    return copyCommonTo(f);
-}
 void ZOrderFrame::onEnter(Frame*, int) {
-    if (Node* node = getNode()) node->setLocalZOrder(_zOrder);
+    if (Node* node = getNode()) node->setLocalZOrder(_value);
 }
 
 TextureFrame* TextureFrame::create() { return newFrame<TextureFrame>(); }
-Frame* TextureFrame::clone() const {
-    auto* f = newFrame<TextureFrame>();
-    f->_textureName = _textureName;
-    return copyCommonTo(f);
-}
 void TextureFrame::onEnter(Frame*, int) {
     auto* sprite = dynamic_cast<Sprite*>(getNode());
-    if (!sprite || _textureName.empty()) return;
-    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(_textureName)) {
+    if (!sprite || _value.empty()) return;
+    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(_value)) {
         sprite->setSpriteFrame(frame);
     } else {
-        sprite->setTexture(_textureName);
+        sprite->setTexture(_value);
     }
 }
 
 EventFrame* EventFrame::create() { return newFrame<EventFrame>(); }
-Frame* EventFrame::clone() const {
-    auto* f = newFrame<EventFrame>();
-    f->_event = _event;
-    return copyCommonTo(f);
-}
 void EventFrame::onEnter(Frame*, int currentFrameIndex) {
     if (currentFrameIndex != getFrameIndex()) return;
     if (ActionTimeline* timeline = getTimeline()) timeline->emitFrameEvent(this);

@@ -81,11 +81,9 @@ Vec2 lerpFrameValue(const Vec2& a, const Vec2& b, float p);
 Color3B lerpFrameValue(const Color3B& a, const Color3B& b, float p);
 uint8_t lerpFrameValue(uint8_t a, uint8_t b, float p);
 
-// The shared shape of the tweened kinds: a value, the value tweened toward
-// (the next key frame's, when it is of the same kind), and Derived::set, which
-// puts a value on the node.
+// The shared shape of the kinds with one value: the value and the clone.
 template <typename Derived, typename T>
-class TweenFrame : public Frame {
+class ValueFrame : public Frame {
 public:
     const T& getValue() const { return _value; }
     void setValue(const T& v) { _value = v; }
@@ -96,20 +94,31 @@ public:
         f->setValue(_value);
         return copyCommonTo(f);
     }
+
+protected:
+    explicit ValueFrame(const T& initial = T{}) : _value(initial) {}
+    T _value;
+};
+
+// The shared shape of the tweened kinds: the value tweened toward (the next
+// key frame's, when it is of the same kind), and Derived::set, which puts a
+// value on the node.
+template <typename Derived, typename T>
+class TweenFrame : public ValueFrame<Derived, T> {
+public:
     void onEnter(Frame* next, int) override {
         auto* to = dynamic_cast<Derived*>(next);
         _hasTarget = to != nullptr;
-        if (to) _to = to->_value;
-        if (Node* node = getNode()) Derived::set(node, _value);
+        if (to) _to = to->getValue();
+        if (Node* node = this->getNode()) Derived::set(node, this->_value);
     }
 
 protected:
-    explicit TweenFrame(const T& initial = T{}) : _value(initial) {}
+    explicit TweenFrame(const T& initial = T{}) : ValueFrame<Derived, T>(initial) {}
     void apply(float p) override {
         if (!_hasTarget) return;
-        if (Node* node = getNode()) Derived::set(node, lerpFrameValue(_value, _to, p));
+        if (Node* node = this->getNode()) Derived::set(node, lerpFrameValue(this->_value, _to, p));
     }
-    T _value;
     T _to{};
     bool _hasTarget = false;
 };
@@ -170,58 +179,43 @@ public:
     static void set(Node* node, uint8_t a);
 };
 
-class VisibleFrame : public Frame {
+class VisibleFrame : public ValueFrame<VisibleFrame, bool> {
 public:
     static VisibleFrame* create();
-    bool isVisible() const { return _visible; }
-    void setVisible(bool v) { _visible = v; }
-    Frame* clone() const override;
+    VisibleFrame() : ValueFrame(true) {}
+    bool isVisible() const { return getValue(); }
+    void setVisible(bool v) { setValue(v); }
     void onEnter(Frame* next, int currentFrameIndex) override;
-
-private:
-    bool _visible = true;
 };
 
-class ZOrderFrame : public Frame {
+class ZOrderFrame : public ValueFrame<ZOrderFrame, int> {
 public:
     static ZOrderFrame* create();
-    int getZOrder() const { return _zOrder; }
-    void setZOrder(int z) { _zOrder = z; }
-    Frame* clone() const override;
+    int getZOrder() const { return getValue(); }
+    void setZOrder(int z) { setValue(z); }
     // The node's local z-order (its parent re-sorts its children).
     void onEnter(Frame* next, int currentFrameIndex) override;
-
-private:
-    int _zOrder = 0;
 };
 
 // Shows a picture on a sprite: the sprite frame of that name when the sprite
 // frame cache has one, else the texture of that file. Nodes that are not
 // sprites, and names that load nothing, are left as they are.
-class TextureFrame : public Frame {
+class TextureFrame : public ValueFrame<TextureFrame, std::string> {
 public:
     static TextureFrame* create();
-    const std::string& getTextureName() const { return _textureName; }
-    void setTextureName(const std::string& name) { _textureName = name; }
-    Frame* clone() const override;
+    const std::string& getTextureName() const { return getValue(); }
+    void setTextureName(const std::string& name) { setValue(name); }
     void onEnter(Frame* next, int currentFrameIndex) override;
-
-private:
-    std::string _textureName;
 };
 
 // Reports its event to the timeline's frame-event handler when the playhead
 // stands on the frame's own index (a jump past it reports nothing).
-class EventFrame : public Frame {
+class EventFrame : public ValueFrame<EventFrame, std::string> {
 public:
     static EventFrame* create();
-    const std::string& getEvent() const { return _event; }
-    void setEvent(const std::string& e) { _event = e; }
-    Frame* clone() const override;
+    const std::string& getEvent() const { return getValue(); }
+    void setEvent(const std::string& e) { setValue(e); }
     void onEnter(Frame* next, int currentFrameIndex) override;
-
-private:
-    std::string _event;
 };
 
 // Starts the timeline of a nested node when the playhead stands on the frame's

@@ -45,6 +45,14 @@ protected:
         tr->addFrame(f);
         return f;
     }
+    // A node with key `tag` whose x goes from x0 at frame f0 to x1 at frame f1 (linear).
+    Node* mover(ActionTimeline* t, int tag, int f0, float x0, int f1, float x1) {
+        Node* n = tagged(tag);
+        TimelineTrack* tr = track(t, tag);
+        position(tr, f0, Vec2(x0, 0));
+        position(tr, f1, Vec2(x1, 0));
+        return n;
+    }
     static EventFrame* event(TimelineTrack* tr, int index, const std::string& name) {
         EventFrame* f = EventFrame::create();
         f->setFrameIndex(index);
@@ -76,10 +84,7 @@ class TimelineTiming : public TimelineTest, public ::testing::WithParamInterface
 TEST_P(TimelineTiming, RangeLastsItsFramesAtSixtyTimesSpeed) {
     const TimingCase& c = GetParam();
     ActionTimeline* t = timeline(c.duration, c.speed);
-    Node* n = tagged(7);
-    TimelineTrack* tr = track(t, 7);
-    position(tr, 0, Vec2(0, 0));
-    position(tr, c.duration, Vec2(float(c.duration), 0));
+    Node* n = mover(t, 7, 0, 0, c.duration, float(c.duration));
     int lastFrameCalls = 0;
     t->setLastFrameCallFunc([&] { ++lastFrameCalls; });
     root->runAction(t);
@@ -108,10 +113,7 @@ INSTANTIATE_TEST_SUITE_P(SpeedsAndRanges, TimelineTiming,
 
 TEST_F(TimelineTest, PlayheadStandsOnWholeFramesOfElapsedTime) {
     ActionTimeline* t = timeline(60);
-    Node* n = tagged(1);
-    TimelineTrack* tr = track(t, 1);
-    position(tr, 0, Vec2(0, 0));
-    position(tr, 60, Vec2(600, 0));
+    Node* n = mover(t, 1, 0, 0, 60, 600);
     root->runAction(t);
     t->gotoFrameAndPlay(0, false);
     advance(0);  // the first step shows the start and takes no time
@@ -125,10 +127,7 @@ TEST_F(TimelineTest, PlayheadStandsOnWholeFramesOfElapsedTime) {
 
 TEST_F(TimelineTest, LoopGoesOnFromTheStartAndCallsTheEndHandlerEachLap) {
     ActionTimeline* t = timeline(30);
-    Node* n = tagged(1);
-    TimelineTrack* tr = track(t, 1);
-    position(tr, 0, Vec2(0, 0));
-    position(tr, 30, Vec2(30, 0));
+    Node* n = mover(t, 1, 0, 0, 30, 30);
     int laps = 0;
     t->setLastFrameCallFunc([&] { ++laps; });
     root->runAction(t);
@@ -251,10 +250,7 @@ TEST_F(TimelineTest, TracksBindToDescendantsByActionTag) {
 
 TEST_F(TimelineTest, ABoundNodeRemovedDuringThePlayIsKeptUntilTheTrackLetsGo) {
     ActionTimeline* t = timeline(20);
-    Node* n = tagged(1);
-    TimelineTrack* tr = track(t, 1);
-    position(tr, 0, Vec2(0, 0));
-    position(tr, 20, Vec2(20, 0));
+    Node* n = mover(t, 1, 0, 0, 20, 20);
     root->runAction(t);
     t->gotoFrameAndPlay(0, false);
     const unsigned before = n->getReferenceCount();
@@ -534,10 +530,7 @@ TEST_F(InnerActionTest, SingleFrameShowsOneFrameAndAJumpPastDoesNothing) {
 
 TEST_F(TimelineTest, NamedRangesPlayByName) {
     ActionTimeline* t = timeline(100);
-    Node* n = tagged(1);
-    TimelineTrack* tr = track(t, 1);
-    position(tr, 0, Vec2(0, 0));
-    position(tr, 100, Vec2(100, 0));
+    Node* n = mover(t, 1, 0, 0, 100, 100);
     t->addAnimationInfo({"walk", 40, 80});
     t->addAnimationInfo({"stand", 0, 40});
     t->addAnimationInfo({"walk", 50, 60});  // the same name replaces the range
@@ -601,10 +594,8 @@ TEST_F(TimelineTest, CloneCopiesLengthSpeedTracksAndRangesButNotHandlersOrBindin
 
 TEST_F(TimelineTest, FramesAddedOutOfOrderAreSortedIntoPlace) {
     ActionTimeline* t = timeline(30);
-    Node* n = tagged(1);
-    TimelineTrack* tr = track(t, 1);
-    position(tr, 20, Vec2(20, 0));
-    position(tr, 0, Vec2(0, 0));
+    Node* n = mover(t, 1, 20, 20, 0, 0);
+    TimelineTrack* tr = t->getTracks()[0];
     position(tr, 10, Vec2(100, 0));
     ASSERT_EQ(tr->getFrames().size(), 3u);
     EXPECT_EQ(tr->getFrames()[0]->getFrameIndex(), 0);

@@ -18,8 +18,7 @@ namespace fuzz {
 // "fx.plist", a tile map "m.tmx" and a 2.x layout "n.json" with a timeline.
 inline eng::Scene* layoutScene() {
     static eng::Scene* s = [] {
-        static eng::NullRenderBackend backend(64, 64);
-        eng::RenderBackend::setCurrent(&backend);
+        fuzz::useNullBackend();
         const std::string& dir = fuzz::scratch();
         const unsigned char pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
         eng::Image picture;

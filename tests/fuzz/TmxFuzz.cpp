@@ -12,18 +12,16 @@
 #include "engine/tilemap/TMXTiledMap.h"
 
 namespace {
+// A tileset picture the maps may name: "tiles.png" beside the map, in the texture cache.
 void setUp() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    static eng::NullRenderBackend backend(64, 64);
-    eng::RenderBackend::setCurrent(&backend);
-    // A tileset picture the maps may name: "tiles.png" beside the map.
-    std::vector<unsigned char> px(64 * 64 * 4, 200);
-    auto* image = new eng::Image();
-    if (!image->initWithRawData(px.data(), px.size(), 64, 64)) abort();
-    eng::TextureCache::getInstance()->addImage(image, fuzz::scratch() + "tiles.png");
-    image->release();
+    static const bool ready = [] {
+        fuzz::useNullBackend();
+        std::vector<unsigned char> px(64 * 64 * 4, 200);
+        eng::Image image;
+        return image.initWithRawData(px.data(), px.size(), 64, 64) &&
+               eng::TextureCache::getInstance()->addImage(&image, fuzz::scratch() + "tiles.png");
+    }();
+    if (!ready) abort();
 }
 } // namespace
 

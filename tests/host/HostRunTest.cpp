@@ -14,15 +14,22 @@ std::string tempFolder(const char* name) {
     std::filesystem::create_directories(dir);
     return dir.string() + "/";
 }
+
+// The options of a run of `demo` for `seconds`, its data in dir.
+host::Options demoOptions(const std::string& dir, const char* demo, double seconds,
+                          const std::string& assets = ZELLY_ASSETS_DIR) {
+    host::Options opts;
+    opts.assetsDir = assets;
+    opts.dataDir = dir + "data";
+    opts.seconds = seconds;
+    opts.demo = demo;
+    return opts;
+}
 } // namespace
 
 TEST(HostRun, PicturesDemoAnswersTapsAndWritesItsFrame) {
     std::string dir = tempFolder("pictures");
-    host::Options opts;
-    opts.assetsDir = ZELLY_ASSETS_DIR;
-    opts.dataDir = dir + "data";
-    opts.seconds = 2;
-    opts.demo = "pictures";
+    const host::Options opts = demoOptions(dir, "pictures", 2);
     host::Scenario scenario;
     std::string err;
     ASSERT_TRUE(scenario.parse("0.5 down 1 621 180\n0.6 up 1 621 180\n"
@@ -46,11 +53,7 @@ TEST(HostRun, ParticlesDemoShowsTheRealListsMidFlight) {
     const std::string lists = std::string(ZELLY_REALDATA_DIR) + "/particle-plist";
     if (!std::filesystem::is_directory(lists)) GTEST_SKIP() << "no realdata folder";
     std::string dir = tempFolder("particles");
-    host::Options opts;
-    opts.assetsDir = lists;
-    opts.dataDir = dir + "data";
-    opts.seconds = 2;
-    opts.demo = "particles";
+    const host::Options opts = demoOptions(dir, "particles", 2, lists);
     host::Scenario scenario;
     std::string err;
     ASSERT_TRUE(scenario.parse("1.75 screenshot " + dir + "frame.png\n", &err)) << err;
@@ -79,11 +82,7 @@ TEST(HostRun, ParticlesDemoShowsTheRealListsMidFlight) {
 
 TEST(HostRun, RefusesAnUnknownDemoAndAMissingAssetsFolder) {
     std::string dir = tempFolder("bad");
-    host::Options opts;
-    opts.assetsDir = ZELLY_ASSETS_DIR;
-    opts.dataDir = dir + "data";
-    opts.seconds = 0.1;
-    opts.demo = "no-such-demo";
+    host::Options opts = demoOptions(dir, "no-such-demo", 0.1);
     host::RunResult r = host::run(opts, host::Scenario{});
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("no-such-demo"), std::string::npos);
@@ -119,11 +118,7 @@ TEST(HostRun, TileMapDemoDrawsARealMap) {
     const std::string map = std::string(ZELLY_REALDATA_DIR) + "/tmx/sewers.tmx";
     if (!std::filesystem::exists(map)) GTEST_SKIP() << "realdata folder not present: " ZELLY_REALDATA_DIR;
     std::string dir = tempFolder("tmx");
-    host::Options opts;
-    opts.assetsDir = ZELLY_ASSETS_DIR;
-    opts.dataDir = dir + "data";
-    opts.seconds = 0.5;
-    opts.demo = "tmx";
+    const host::Options opts = demoOptions(dir, "tmx", 0.5);
     host::Scenario scenario;
     std::string err;
     ASSERT_TRUE(scenario.parse("0.2 screenshot " + dir + "tmx.png\n", &err)) << err;
