@@ -1,5 +1,8 @@
 #include "engine/platform/Application.h"
 
+#include "engine/events/EventDispatcher.h"
+#include "engine/scene/Director.h"
+
 namespace eng {
 
 Application* Application::getInstance() {
@@ -25,12 +28,14 @@ void Application::enterBackground() {
     if (_background) return;
     _background = true;
     if (_delegate) _delegate->applicationDidEnterBackground();
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_COME_TO_BACKGROUND);
 }
 
 void Application::enterForeground() {
     if (!_background) return;
     _background = false;
     if (_delegate) _delegate->applicationWillEnterForeground();
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_COME_TO_FOREGROUND);
 }
 
 } // namespace eng

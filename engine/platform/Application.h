@@ -25,6 +25,12 @@ public:
 
 class Application {
 public:
+    // Custom events posted to the director's dispatcher after the delegate's
+    // background handler and after its foreground handler: nodes that hold GL
+    // objects make them again when the app comes back.
+    static constexpr const char* EVENT_COME_TO_BACKGROUND = "event_come_to_background";
+    static constexpr const char* EVENT_COME_TO_FOREGROUND = "event_come_to_foreground";
+
     static Application* getInstance();
 
     void setDelegate(ApplicationDelegate* d) { _delegate = d; }
