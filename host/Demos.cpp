@@ -10,6 +10,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "nodes/YKButton.h"
+#include "nodes/YKSprite3D.h"
 #include "nodes/YKSprite.h"
 
 namespace host {
@@ -74,11 +75,61 @@ private:
     int _clicks = 0;
 };
 
+// "sprite3d": the 3D test model, turned towards the viewer, spinning its cube
+// and waving its arm, with its touch box drawn as a green wire cube. A tap on
+// the model counts on the label.
+class Sprite3DDemo : public eng::ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override {
+        auto* director = eng::Director::getInstance();
+        director->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NO_BORDER);
+        director->setAnimationInterval(1.0 / 60.0);
+        auto* scene = eng::Scene::create();
+        const eng::Size win = director->getWinSize();
+        scene->addChild(eng::LayerGradient::create(eng::Color4B(40, 60, 110, 255), eng::Color4B(90, 120, 160, 255)));
+
+        auto* title = eng::Label::createWithSystemFont("3D sprite", "Arial", 56);
+        if (title) {
+            title->setPosition(win.width / 2, win.height - 80);
+            scene->addChild(title);
+        }
+        auto* taps = eng::Label::createWithSystemFont("taps: 0", "Arial", 36);
+        if (taps) {
+            taps->setPosition(win.width / 2, 70);
+            scene->addChild(taps);
+        }
+        YKSprite3D* model = YKSprite3D::create("demo/box3d.glb", nullptr);
+        if (model) {
+            model->setPosition(win.width / 2 - 120, win.height / 2);
+            model->setScale(110);
+            model->setScaleZ(110);
+            model->setRotation3D(eng::Vec3(15, -25, 0));
+            model->playAnimation("", "spin", 0, 0, 0, false);
+            model->playAnimation("", "wave", 0, 0, 0, false);
+            model->setDebugDrawEnabled(true);
+            model->setOnClick([this, taps](eng::Node*, YKTouchEvent*) {
+                ++_taps;
+                eng::logPrint(eng::LOG_INFO, "demo", "model tapped %d", _taps);
+                if (taps) taps->setString("taps: " + std::to_string(_taps));
+            });
+            scene->addChild(model);
+        }
+        director->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+private:
+    int _taps = 0;
+};
+
 } // namespace
 
 eng::ApplicationDelegate* createDelegateFor(const std::string& demo) {
     if (demo.empty()) return createApplicationDelegate();
     if (demo == "pictures") return new PicturesDemo();
+    if (demo == "sprite3d") return new Sprite3DDemo();
     return nullptr;
 }
 
