@@ -16,25 +16,35 @@
 namespace host {
 namespace {
 
+// The director set as the game sets it, and a new scene over a gradient.
+eng::Scene* newDemoScene(const eng::Color4B& from, const eng::Color4B& to) {
+    auto* director = eng::Director::getInstance();
+    director->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NO_BORDER);
+    director->setAnimationInterval(1.0 / 60.0);
+    auto* scene = eng::Scene::create();
+    scene->addChild(eng::LayerGradient::create(from, to));
+    return scene;
+}
+
+// A label in the system font at a point of the scene (null without the font).
+eng::Label* addLabel(eng::Scene* scene, const std::string& text, float size, const eng::Vec2& at) {
+    auto* label = eng::Label::createWithSystemFont(text, "Arial", size);
+    if (!label) return nullptr;
+    label->setPosition(at);
+    scene->addChild(label);
+    return label;
+}
+
 // "pictures": sprites, a button with a title and a click counter, and labels in
 // the system font and a bitmap font over a gradient.
 class PicturesDemo : public eng::ApplicationDelegate {
 public:
     bool applicationDidFinishLaunching() override {
         auto* director = eng::Director::getInstance();
-        director->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NO_BORDER);
-        director->setAnimationInterval(1.0 / 60.0);
-        auto* scene = eng::Scene::create();
+        auto* scene = newDemoScene(eng::Color4B(90, 170, 235, 255), eng::Color4B(120, 200, 110, 255));
         const eng::Size win = director->getWinSize();
-
-        scene->addChild(eng::LayerGradient::create(eng::Color4B(90, 170, 235, 255), eng::Color4B(120, 200, 110, 255)));
-
-        auto* title = eng::Label::createWithSystemFont("Zelly town", "Arial", 72);
-        if (title) {
-            title->setPosition(win.width / 2, win.height - 110);
+        if (auto* title = addLabel(scene, "Zelly town", 72, eng::Vec2(win.width / 2, win.height - 110)))
             title->setColor(eng::Color3B(255, 250, 230));
-            scene->addChild(title);
-        }
 
         const char* pictures[] = {"demo/sprite_red.png", "demo/sprite_blue.png", "demo/sprite_red.png"};
         for (int i = 0; i < 3; ++i) {
@@ -82,22 +92,10 @@ class Sprite3DDemo : public eng::ApplicationDelegate {
 public:
     bool applicationDidFinishLaunching() override {
         auto* director = eng::Director::getInstance();
-        director->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NO_BORDER);
-        director->setAnimationInterval(1.0 / 60.0);
-        auto* scene = eng::Scene::create();
+        auto* scene = newDemoScene(eng::Color4B(40, 60, 110, 255), eng::Color4B(90, 120, 160, 255));
         const eng::Size win = director->getWinSize();
-        scene->addChild(eng::LayerGradient::create(eng::Color4B(40, 60, 110, 255), eng::Color4B(90, 120, 160, 255)));
-
-        auto* title = eng::Label::createWithSystemFont("3D sprite", "Arial", 56);
-        if (title) {
-            title->setPosition(win.width / 2, win.height - 80);
-            scene->addChild(title);
-        }
-        auto* taps = eng::Label::createWithSystemFont("taps: 0", "Arial", 36);
-        if (taps) {
-            taps->setPosition(win.width / 2, 70);
-            scene->addChild(taps);
-        }
+        addLabel(scene, "3D sprite", 56, eng::Vec2(win.width / 2, win.height - 80));
+        eng::Label* taps = addLabel(scene, "taps: 0", 36, eng::Vec2(win.width / 2, 70));
         YKSprite3D* model = YKSprite3D::create("demo/box3d.glb", nullptr);
         if (model) {
             model->setPosition(win.width / 2 - 120, win.height / 2);

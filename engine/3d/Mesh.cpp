@@ -9,7 +9,6 @@
 #include "engine/render/GLProgram.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Texture2D.h"
-#include "engine/render/TextureCache.h"
 
 namespace eng {
 namespace {
@@ -47,13 +46,6 @@ void Mesh::setTexture(Texture2D* texture) {
     if (texture) texture->retain();
     if (_texture) _texture->release();
     _texture = texture;
-}
-
-bool Mesh::setTexture(const std::string& file) {
-    Texture2D* t = file.empty() ? nullptr : TextureCache::getInstance()->addImage(file);
-    if (!t) return false;
-    setTexture(t);
-    return true;
 }
 
 void Mesh::draw() {

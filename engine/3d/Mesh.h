@@ -39,8 +39,6 @@ public:
 
     Texture2D* getTexture() const { return _texture; }
     void setTexture(Texture2D* texture);
-    // False (and the texture kept) when the file does not load.
-    bool setTexture(const std::string& file);
 
     size_t getVertexCount() const { return _positions.size(); }
     size_t getIndexCount() const;

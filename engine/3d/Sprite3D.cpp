@@ -71,7 +71,11 @@ bool Sprite3D::initWithFile(const std::string& modelPath) {
             m->_name = mesh.name;
             m->_nodeName = node.name;
             m->_node = n;
-            m->_skin = node.skin;
+            // Skinned only with a joint and a weight for every vertex (a primitive
+            // whose joints were left out is placed by its node instead).
+            const bool skinned = node.skin >= 0 && prim.joints.size() == prim.positions.size() &&
+                                 prim.weights.size() == prim.positions.size();
+            m->_skin = skinned ? node.skin : -1;
             m->_positions = prim.positions;
             m->setTexture(textureForImage(prim.image));
             _meshes.pushBack(m);

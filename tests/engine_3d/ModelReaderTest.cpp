@@ -9,7 +9,10 @@
 #include <string>
 
 #include "engine/3d/Model.h"
+#include "engine/3d/Sprite3D.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/TextureCache.h"
+#include "support/EngineFixture.h"
 #include "support/SoundFiles.h"
 
 namespace {
@@ -24,9 +27,13 @@ std::string readText(const std::string& path) {
     return s.str();
 }
 
-class ModelReaderTest : public ::testing::Test {
+class ModelReaderTest : public eng::EngineTest {
 protected:
-    void TearDown() override { eng::ModelCache::destroyInstance(); }
+    void TearDown() override {
+        eng::EngineTest::TearDown();
+        eng::TextureCache::destroyInstance();
+        eng::ModelCache::destroyInstance();
+    }
 
     // A copy of the text model with `from` replaced by `to` (which must be
     // found), in a scratch folder beside a copy of its buffer and picture.
@@ -216,6 +223,19 @@ TEST_F(ModelReaderTest, JointsPastTheSkinDrawTheMeshUnskinned) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->nodes[2].skin, -1);
     EXPECT_EQ(eng::readModelFile(variant("\"joints\": [3, 4]", "\"joints\": [3, 40]"))->nodes[2].skin, -1);
+}
+
+TEST_F(ModelReaderTest, ASkinnedMeshWithoutJointsIsPlacedByItsNode) {
+    // The arm names the box's texture coordinates as its joints: they are left
+    // out, and a sprite of the model places the arm by its node.
+    const std::string path = variant("\"JOINTS_0\": 5,", "\"JOINTS_0\": 1,");
+    auto m = eng::readModelFile(path);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->meshes[1].primitives[0].joints.empty());
+    eng::Sprite3D* s = eng::Sprite3D::create(path);
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->getMeshByName("Arm")->isSkinned());
+    EXPECT_FALSE(s->getModelAABB().isEmpty());
 }
 
 TEST_F(ModelReaderTest, BadAnimationChannelsAreLeftOut) {

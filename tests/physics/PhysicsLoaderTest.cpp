@@ -345,9 +345,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "<key>bodies</key><dict><key>s</key><dict><key>anchorpoint</key><string>{a,b}</string>"
                               "<key>fixtures</key><array/></dict></dict></dict>"),
                 true, 0}),
-    [](const ::testing::TestParamInfo<BadCase>& info) {
+    [](const ::testing::TestParamInfo<BadCase>& caseInfo) {
         std::string name;
-        for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        for (const char* c = caseInfo.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
 
