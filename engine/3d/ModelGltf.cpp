@@ -71,14 +71,38 @@ bool writeNothing(std::string* err, const std::string&, const std::vector<unsign
     return false;
 }
 
-// Pictures are kept encoded; the sprite decodes the ones it shows.
-bool keepImageBytes(tinygltf::Image* image, const int index, std::string*, std::string*, int, int,
+// Where pictures go while tinygltf reads: into `images`, checked against the
+// model read so far (its buffers come before its pictures).
+struct ImageSink {
+    std::vector<ModelImage>* images;
+    const tinygltf::Model* model;
+};
+
+// Pictures are kept encoded; the sprite decodes the ones it shows. tinygltf
+// hands over a picture in a buffer view without checking that the view lies
+// inside its buffer: such a picture is left out here.
+bool keepImageBytes(tinygltf::Image* image, const int index, std::string*, std::string* warn, int, int,
                     const unsigned char* bytes, int size, void* user) {
-    auto* images = static_cast<std::vector<ModelImage>*>(user);
-    if (index < 0 || size < 0) return true;
-    if (static_cast<size_t>(index) >= images->size()) images->resize(static_cast<size_t>(index) + 1);
-    (*images)[static_cast<size_t>(index)].bytes.assign(bytes, bytes + size);
-    (void)image;
+    auto* sink = static_cast<ImageSink*>(user);
+    if (index < 0 || size < 0 || !bytes) return true;
+    if (image && image->bufferView >= 0) {
+        const auto& views = sink->model->bufferViews;
+        const auto& buffers = sink->model->buffers;
+        const size_t v = static_cast<size_t>(image->bufferView);
+        const bool inside = v < views.size() && views[v].buffer >= 0 &&
+                            static_cast<size_t>(views[v].buffer) < buffers.size() &&
+                            views[v].byteOffset <= buffers[static_cast<size_t>(views[v].buffer)].data.size() &&
+                            views[v].byteLength <= buffers[static_cast<size_t>(views[v].buffer)].data.size() -
+                                                       views[v].byteOffset &&
+                            static_cast<size_t>(size) <= views[v].byteLength;
+        if (!inside) {
+            if (warn) *warn += "picture " + std::to_string(index) + " lies past its buffer\n";
+            return true;
+        }
+    }
+    std::vector<ModelImage>& images = *sink->images;
+    if (static_cast<size_t>(index) >= images.size()) images.resize(static_cast<size_t>(index) + 1);
+    images[static_cast<size_t>(index)].bytes.assign(bytes, bytes + size);
     return true;
 }
 
@@ -596,8 +620,9 @@ std::shared_ptr<const ModelData> readModelData(const unsigned char* bytes, size_
     FileAccess access{std::filesystem::weakly_canonical(folder.empty() ? "." : folder, ec)};
     tinygltf::TinyGLTF loader;
     loader.SetFsCallbacks(tinygltf::FsCallbacks{&fileExists, &expandPath, &readWholeFile, &writeNothing, &access});
-    loader.SetImageLoader(&keepImageBytes, &data->images);
     tinygltf::Model model;
+    ImageSink sink{&data->images, &model};
+    loader.SetImageLoader(&keepImageBytes, &sink);
     std::string err, warn;
     const std::string baseDir = folder.empty() ? "." : folder.string();
     bool ok = false;

@@ -2,6 +2,8 @@
 // files that must give null or leave the bad part out.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +143,27 @@ TEST_F(ModelReaderTest, BrokenFilesGiveNull) {
     EXPECT_EQ(fromText(wrongChunk), nullptr) << "a JSON chunk longer than the file";
     std::string deep = "{\"asset\":{\"version\":\"2.0\"},\"extras\":" + std::string(5000, '[') + std::string(5000, ']') + "}";
     EXPECT_EQ(fromText(deep), nullptr) << "nesting too deep";
+}
+
+TEST_F(ModelReaderTest, APictureInAViewPastItsBufferIsLeftOut) {
+    // The binary model's picture lies in its last buffer view: stretch that
+    // view past the buffer (the JSON keeps its length: digits for digits).
+    std::string glb = readText(kDir + "box3d.glb");
+    const size_t images = glb.find("\"images\"");
+    ASSERT_NE(images, std::string::npos);
+    const size_t view = glb.find("\"bufferView\": ", images);
+    const int index = std::atoi(glb.c_str() + view + 14);
+    size_t at = glb.find("\"bufferViews\"");
+    for (int i = 0; i <= index; ++i) at = glb.find("\"byteLength\": ", at + 1);
+    ASSERT_NE(at, std::string::npos);
+    at += 14;
+    size_t end = at;
+    while (std::isdigit(static_cast<unsigned char>(glb[end]))) ++end;
+    glb.replace(at, end - at, std::string(end - at, '9'));
+    auto m = eng::readModelData(reinterpret_cast<const unsigned char*>(glb.data()), glb.size(), kDir + "memory.glb");
+    ASSERT_NE(m, nullptr) << "the rest of the model is kept";
+    ASSERT_EQ(m->images.size(), 1u);
+    EXPECT_TRUE(m->images[0].bytes.empty()) << "not read from past the buffer";
 }
 
 TEST_F(ModelReaderTest, BadNodeTreesGiveNull) {
