@@ -16,6 +16,7 @@
 
 #include <box2d/box2d.h>
 
+#include "BenchSupport.h"
 #include "platform/PhysicsLoader.h"
 
 namespace {
@@ -182,4 +183,4 @@ BENCHMARK(BM_LoadShapeList)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }

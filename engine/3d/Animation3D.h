@@ -57,7 +57,7 @@ public:
     Animate3D() = default;
 
 private:
-    bool init(Animation3D* animation, float fromTime, float duration);
+    [[nodiscard]] bool init(Animation3D* animation, float fromTime, float duration);
 
     Animation3D* _animation = nullptr;  // retained
     float _from = 0;

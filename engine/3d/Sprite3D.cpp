@@ -3,7 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include "engine/3d/Animation3D.h"
-#include "engine/3d/Camera.h"
+#include "engine/3d/DrawProjection.h"
 #include "engine/3d/Model.h"
 #include "engine/base/Log.h"
 #include "engine/render/GLProgram.h"

@@ -42,7 +42,7 @@ public:
 
     // Reads the model (through the model cache) and makes its meshes; false
     // when it cannot, leaving the sprite as it was.
-    virtual bool initWithFile(const std::string& modelPath);
+    [[nodiscard]] virtual bool initWithFile(const std::string& modelPath);
     const std::string& getModelPath() const { return _modelPath; }
     std::shared_ptr<const ModelData> getModelData() const { return _model; }
 

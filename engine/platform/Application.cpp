@@ -1,9 +1,12 @@
 #include "engine/platform/Application.h"
 
-#include "engine/events/EventDispatcher.h"
-#include "engine/scene/Director.h"
-
 namespace eng {
+
+void Application::reset() {
+    _delegate = nullptr;
+    _language = LanguageType::ENGLISH;
+    _background = false;
+}
 
 Application* Application::getInstance() {
     static Application app;
@@ -28,14 +31,14 @@ void Application::enterBackground() {
     if (_background) return;
     _background = true;
     if (_delegate) _delegate->applicationDidEnterBackground();
-    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_COME_TO_BACKGROUND);
+    if (_stateHook) _stateHook(false);
 }
 
 void Application::enterForeground() {
     if (!_background) return;
     _background = false;
     if (_delegate) _delegate->applicationWillEnterForeground();
-    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_COME_TO_FOREGROUND);
+    if (_stateHook) _stateHook(true);
 }
 
 } // namespace eng

@@ -1,6 +1,6 @@
 #include "engine/scene/Scene.h"
 
-#include "engine/3d/Camera.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/Director.h"
 
 namespace eng {

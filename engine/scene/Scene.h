@@ -12,7 +12,7 @@ public:
     static Scene* create();
     Scene();
     ~Scene() override;
-    bool init() override;
+    [[nodiscard]] bool init() override;
 
     // The camera the scene's 3D nodes draw with and are picked through (see
     // Camera::createDefault), made on first use over the window size and made

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "engine/3d/Camera.h"
+#include "engine/3d/DrawProjection.h"
 #include "engine/base/Ref.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
@@ -38,7 +38,7 @@ bool DrawNode3D::init() {
     dirty = true;
     if (!foregroundListener) {
         foregroundListener = eng::EventListenerCustom::create(eng::Application::EVENT_COME_TO_FOREGROUND,
-                                                              [this](eng::EventCustom*) { init(); });
+                                                              [this](eng::EventCustom*) { (void)init(); });
         getEventDispatcher()->addEventListenerWithSceneGraphPriority(foregroundListener, this);
     }
     return true;

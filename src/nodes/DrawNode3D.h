@@ -39,7 +39,7 @@ public:
     static DrawNode3D* create();
     DrawNode3D() = default;
     ~DrawNode3D() override;
-    bool init() override;
+    [[nodiscard]] bool init() override;
 
     void drawLine(const eng::Vec3& from, const eng::Vec3& to, const eng::Color4F& colour);
     // Twelve lines: 0-1, 1-2, 2-3, 3-0, 4-5, 5-6, 6-7, 7-4, 0-7, 1-6, 2-5, 3-4

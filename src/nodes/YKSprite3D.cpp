@@ -1,7 +1,7 @@
 #include "nodes/YKSprite3D.h"
 
 #include "engine/3d/Animation3D.h"
-#include "engine/3d/Camera.h"
+#include "engine/scene/Camera.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
 #include "engine/events/Touch.h"

@@ -37,7 +37,7 @@ public:
 
     using eng::Sprite3D::initWithFile;
     // Holds the camera, then reads the model; the file name is kept on success.
-    virtual bool initWithFile(const std::string& model, eng::Camera* camera);
+    [[nodiscard]] virtual bool initWithFile(const std::string& model, eng::Camera* camera);
     virtual eng::Camera* getCamera3d() const { return camera; }
     // Retains the new camera (null allowed) and releases the old one.
     virtual void setCamera3d(eng::Camera* c);

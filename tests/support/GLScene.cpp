@@ -5,7 +5,6 @@
 
 #include "engine/render/Image.h"
 #include "engine/render/RenderView.h"
-#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -33,7 +32,6 @@ void GLSceneTest::SetUp() {
 void GLSceneTest::TearDown() {
     scene = nullptr;
     eng::EngineTest::TearDown();
-    eng::TextureCache::destroyInstance();
 }
 
 void GLSceneTest::drawFrame() {
