@@ -75,6 +75,7 @@ TEST_F(DrawNode3DTest, ItUsesRealBuffersAndAVertexArrayWhereOffered) {
     EXPECT_NE(n->getVertexBufferObject(), 0u);
     EXPECT_EQ(glIsBuffer(n->getVertexBufferObject()), GL_TRUE);
     EXPECT_EQ(n->getVertexArrayObject() != 0, eng::gl::hasVertexArrayObjects());
+    RecordProperty("vertex_array_objects", eng::gl::hasVertexArrayObjects() ? "offered" : "not offered");
 }
 
 TEST_F(DrawNode3DTest, ComingBackToTheForegroundMakesNewObjectsOnce) {
