@@ -12,6 +12,7 @@
 #include "engine/render/RenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "layout/LayoutLibrary.h"
 #include "layout/YKLayerJson1x.h"
 #include "layout/YKLayerJsonPreload.h"
 #include "nodes/YKSkeletonData.h"
@@ -20,6 +21,7 @@ namespace {
 
 eng::Scene* scene() {
     static eng::Scene* s = [] {
+        registerLayoutLibrary();
         static eng::NullRenderBackend backend(64, 64);
         eng::RenderBackend::setCurrent(&backend);
         const std::string& dir = fuzz::scratch();
