@@ -76,7 +76,7 @@ bool YKSpriteImageView::initWithSpriteFrame(eng::SpriteFrame* frame) {
     if (!init()) return false;
     _spriteFrameFlag = true;
     _pictureLoaded = loadInnerFrame(frame);
-    loadTextureAfter(name.c_str());
+    static_cast<void>(loadTextureAfter(name.c_str()));  // always true
     return _pictureLoaded;
 }
 
