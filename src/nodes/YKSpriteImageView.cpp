@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/Image.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "nodes/YKSpriteShader.h"
 
 namespace {
@@ -62,6 +63,23 @@ bool YKSpriteImageView::loadInnerPicture(const char* file, const eng::Rect* rect
     return ok;
 }
 
+bool YKSpriteImageView::loadInnerFrame(eng::SpriteFrame* frame) {
+    if (!_scale9Sprite || !frame) return false;
+    const bool ok = _scale9Sprite->initWithSpriteFrame(frame, _capInsets);
+    _scale9Sprite->setAnchorPoint(eng::Vec2(0, 0));
+    return ok;
+}
+
+bool YKSpriteImageView::initWithSpriteFrame(eng::SpriteFrame* frame) {
+    const std::string name = _spriteFileName;
+    beginLoad();
+    if (!init()) return false;
+    _spriteFrameFlag = true;
+    _pictureLoaded = loadInnerFrame(frame);
+    static_cast<void>(loadTextureAfter(name.c_str()));  // always true
+    return _pictureLoaded;
+}
+
 bool YKSpriteImageView::initWithFile(const char* file, bool premultipliedAlpha) {
     if (!init()) return false;
     _pictureLoaded = loadInnerPicture(file, nullptr, premultipliedAlpha);
@@ -80,8 +98,12 @@ void YKSpriteImageView::loadSpriteTexture(bool) {
     if (_spriteLoaded) return;
     initScale9Sprite();
     const std::string file = _spriteFileName;
-    // A caller's premultiplication switch (loadSpriteTexture by name) brackets this.
-    _pictureLoaded = loadInnerPicture(file.c_str(), nullptr, true);
+    if (_spriteFrameFlag) {
+        _pictureLoaded = loadInnerFrame(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(file));
+    } else {
+        // A caller's premultiplication switch (loadSpriteTexture by name) brackets this.
+        _pictureLoaded = loadInnerPicture(file.c_str(), nullptr, true);
+    }
     loadTextureAfter(file.c_str());
 }
 
