@@ -11,6 +11,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -48,9 +49,9 @@ void writePicture(const std::string& path, int size, std::mt19937& rng) {
     std::vector<unsigned char> px(static_cast<size_t>(size) * size * 4);
     for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : rng() % 256);
     eng::Image img;
-    img.initWithRawData(px.data(), px.size(), size, size, 8, false);
+    if (!img.initWithRawData(px.data(), px.size(), size, size, 8, false)) return;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    img.saveToFile(path, false);
+    if (!img.saveToFile(path, false)) std::fprintf(stderr, "cannot write %s\n", path.c_str());
 }
 
 // Options as the editor writes them, most of which the reader never asks for;

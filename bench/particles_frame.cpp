@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "bench/BenchSupport.h"
+#include "BenchSupport.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/render/ParticleSystem.h"

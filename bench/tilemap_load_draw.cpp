@@ -12,9 +12,10 @@
 
 #include <memory>
 #include <string>
+#include <cstdlib>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "BenchSupport.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/data/Codec.h"
@@ -100,10 +101,9 @@ struct World {
             const size_t x = i / 4 % 512, y = i / 4 / 512;
             px[i] = uint8_t(x / 32 * 16), px[i + 1] = uint8_t(y / 32 * 16), px[i + 2] = 128, px[i + 3] = 255;
         }
-        auto* img = new Image();
-        img->initWithRawData(px.data(), px.size(), 512, 512, 8, true);
-        TextureCache::getInstance()->addImage(img, kPicture);
-        img->release();
+        Image img;
+        if (!img.initWithRawData(px.data(), px.size(), 512, 512, 8, true)) abort();
+        TextureCache::getInstance()->addImage(&img, kPicture);
     }
 };
 

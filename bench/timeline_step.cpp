@@ -6,9 +6,10 @@
 // Counters: timeline_us and hand_us per step, and their ratio.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "BenchSupport.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
@@ -57,10 +58,9 @@ struct World {
         std::vector<unsigned char> px(16 * 16 * 4, 255);
         // Pictures as sprite frames, as a layout's texture frames name them.
         for (const char* key : {"bench/a.png", "bench/b.png"}) {
-            auto* img = new Image();
-            img->initWithRawData(px.data(), px.size(), 16, 16);
-            Texture2D* t = TextureCache::getInstance()->addImage(img, key);
-            img->release();
+            Image img;
+            if (!img.initWithRawData(px.data(), px.size(), 16, 16)) abort();
+            Texture2D* t = TextureCache::getInstance()->addImage(&img, key);
             SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(t, Rect(0, 0, 16, 16)), key);
         }
         Director* d = Director::getInstance();

@@ -2,6 +2,12 @@
 
 namespace eng {
 
+void Application::reset() {
+    _delegate = nullptr;
+    _language = LanguageType::ENGLISH;
+    _background = false;
+}
+
 Application* Application::getInstance() {
     static Application app;
     return &app;
@@ -25,12 +31,14 @@ void Application::enterBackground() {
     if (_background) return;
     _background = true;
     if (_delegate) _delegate->applicationDidEnterBackground();
+    if (_stateHook) _stateHook(false);
 }
 
 void Application::enterForeground() {
     if (!_background) return;
     _background = false;
     if (_delegate) _delegate->applicationWillEnterForeground();
+    if (_stateHook) _stateHook(true);
 }
 
 } // namespace eng

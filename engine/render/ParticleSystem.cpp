@@ -91,8 +91,8 @@ Texture2D* dotTexture() {
             p[0] = p[1] = p[2] = p[3] = a;  // premultiplied white
         }
     Image* img = new Image();
-    img->initWithRawData(px.data(), px.size(), n, n, 8, true);
-    Texture2D* t = cache->addImage(img, kDotTextureKey);
+    Texture2D* t = img->initWithRawData(px.data(), px.size(), n, n, 8, true) ? cache->addImage(img, kDotTextureKey)
+                                                                             : nullptr;
     img->release();
     return t;
 }

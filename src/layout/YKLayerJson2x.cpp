@@ -9,7 +9,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 #include "engine/tilemap/TMXTiledMap.h"
 #include "layout/YKActionTimeline.h"
 #include "nodes/YKButton.h"

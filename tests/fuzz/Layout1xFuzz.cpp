@@ -13,6 +13,7 @@
 #include "engine/render/RenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "layout/LayoutLibrary.h"
 #include "layout/YKLayerJson1x.h"
 #include "layout/YKLayerJsonPreload.h"
 #include "nodes/YKSkeletonData.h"

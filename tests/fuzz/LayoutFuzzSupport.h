@@ -9,6 +9,7 @@
 #include "engine/render/RenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "layout/LayoutLibrary.h"
 
 namespace fuzz {
 
@@ -18,6 +19,7 @@ namespace fuzz {
 // "fx.plist", a tile map "m.tmx" and a 2.x layout "n.json" with a timeline.
 inline eng::Scene* layoutScene() {
     static eng::Scene* s = [] {
+        registerLayoutLibrary();
         fuzz::useNullBackend();
         const std::string& dir = fuzz::scratch();
         const unsigned char pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};

@@ -6,15 +6,9 @@
 #include "HostRunner.h"
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
+#include "support/TestFiles.h"
 
 namespace {
-std::string tempFolder(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() / ("zelly-host-test-" + std::to_string(::getpid())) / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string() + "/";
-}
-
 // The options of a run of `demo` for `seconds`, its data in dir.
 host::Options demoOptions(const std::string& dir, const char* demo, double seconds,
                           const std::string& assets = ZELLY_ASSETS_DIR) {
@@ -28,7 +22,8 @@ host::Options demoOptions(const std::string& dir, const char* demo, double secon
 } // namespace
 
 TEST(HostRun, PicturesDemoAnswersTapsAndWritesItsFrame) {
-    std::string dir = tempFolder("pictures");
+    testsupport::TempFolder folder("host-pictures");
+    std::string dir = folder.path();
     const host::Options opts = demoOptions(dir, "pictures", 2);
     host::Scenario scenario;
     std::string err;
@@ -52,7 +47,8 @@ TEST(HostRun, PicturesDemoAnswersTapsAndWritesItsFrame) {
 TEST(HostRun, ParticlesDemoShowsTheRealListsMidFlight) {
     const std::string lists = std::string(ZELLY_REALDATA_DIR) + "/particle-plist";
     if (!std::filesystem::is_directory(lists)) GTEST_SKIP() << "no realdata folder";
-    std::string dir = tempFolder("particles");
+    testsupport::TempFolder folder("particles");
+    const std::string dir = folder.path();
     const host::Options opts = demoOptions(dir, "particles", 2, lists);
     host::Scenario scenario;
     std::string err;
@@ -81,7 +77,8 @@ TEST(HostRun, ParticlesDemoShowsTheRealListsMidFlight) {
 }
 
 TEST(HostRun, RefusesAnUnknownDemoAndAMissingAssetsFolder) {
-    std::string dir = tempFolder("bad");
+    testsupport::TempFolder folder("host-bad");
+    std::string dir = folder.path();
     host::Options opts = demoOptions(dir, "no-such-demo", 0.1);
     host::RunResult r = host::run(opts, host::Scenario{});
     EXPECT_FALSE(r.ok);
@@ -117,7 +114,8 @@ TEST(HostRun, ArgumentsBecomeOptionsAndScreenshotSteps) {
 TEST(HostRun, TileMapDemoDrawsARealMap) {
     const std::string map = std::string(ZELLY_REALDATA_DIR) + "/tmx/sewers.tmx";
     if (!std::filesystem::exists(map)) GTEST_SKIP() << "realdata folder not present: " ZELLY_REALDATA_DIR;
-    std::string dir = tempFolder("tmx");
+    testsupport::TempFolder folder("host-tmx");
+    const std::string dir = folder.path();
     const host::Options opts = demoOptions(dir, "tmx", 0.5);
     host::Scenario scenario;
     std::string err;

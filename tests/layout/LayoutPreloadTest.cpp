@@ -271,7 +271,7 @@ TEST_F(LayoutPreloadTest, TheResetStopsTheWorkersAndDropsTheJobs) {
         preload->asyncPreload(write("r" + std::to_string(i) + ".json", layout1x(image("i", "red.png"))), nullptr,
                               recorder("x"));
     frame();
-    resetLayoutLibrary();
+    YKLayerJsonPreload::destroyInstance();  // the preloader's process reset
     for (int i = 0; i < 5; ++i) frame();  // nothing of the dropped jobs runs any more
     EXPECT_EQ(count("callback:"), count("complete:"));
     // A new preloader starts afresh.

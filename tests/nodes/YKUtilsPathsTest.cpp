@@ -5,10 +5,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "NodesFixture.h"
+#include "support/NodesFixture.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/data/Plist.h"
@@ -16,7 +17,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextureCache.h"
 #include "nodes/YKUtils.h"
-#include "support/SoundFiles.h"
+#include "support/TestFiles.h"
 
 using eng::ccBezierConfig;
 using eng::Value;
@@ -54,16 +55,17 @@ class PathsTest : public nodestest::NodesFixture {
 protected:
     void SetUp() override {
         NodesFixture::SetUp();
-        dir = testsupport::scratchFolder("paths") + "/";
+        folder = std::make_unique<testsupport::TempFolder>("paths");
+        dir = folder->path();
         eng::FileUtils::getInstance()->addSearchPath(dir, true);
     }
     void TearDown() override {
         NodesFixture::TearDown();
         eng::TextureCache::destroyInstance();
         eng::FileUtils::destroyInstance();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        folder.reset();
     }
+    std::unique_ptr<testsupport::TempFolder> folder;
     std::string write(const std::string& name, const std::string& text) {
         std::ofstream(dir + name, std::ios::binary) << text;
         eng::FileUtils::getInstance()->purgeCachedEntries();
