@@ -44,17 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         d->advance(0);
     }
 
-    eng::JsonDocument doc;
-    if (doc.parse(fuzz::text(data, size))) {
-        PreloadJsonResourceInfo info;
-        info.preloadInfo = std::make_unique<PreloadInfo>();
-        info.preloadInfo->fileName = file;
-        YKLayerJson1x::parseJsonPreloadRoot(info, doc.root());
-        for (const std::string& t : info.textureFiles)
-            if (t.empty()) __builtin_trap();
-    }
-    YKSkeletonDataCache::getInstance()->removeAllSkeletonData();
-    eng::AutoreleasePool::current()->clear();
-    eng::Label::purgeCachedFonts();
+    fuzz::preloadScan(data, size, file, [](PreloadJsonResourceInfo& info, eng::JsonValue root) {
+        YKLayerJson1x::parseJsonPreloadRoot(info, root);
+    });
+    fuzz::clearLayoutCaches();
     return 0;
 }

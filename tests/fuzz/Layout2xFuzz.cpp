@@ -55,15 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         d->advance(0);
     }
 
-    eng::JsonDocument doc;
-    if (doc.parse(fuzz::text(data, size))) {
-        PreloadJsonResourceInfo info;
-        info.preloadInfo = std::make_unique<PreloadInfo>();
-        info.preloadInfo->fileName = file;
-        YKLayerJson2x::parseJsonPreloadRoot(info, doc.root());
-    }
-    YKSkeletonDataCache::getInstance()->removeAllSkeletonData();
-    eng::AutoreleasePool::current()->clear();
-    eng::Label::purgeCachedFonts();
+    fuzz::preloadScan(data, size, file, [](PreloadJsonResourceInfo& info, eng::JsonValue root) {
+        YKLayerJson2x::parseJsonPreloadRoot(info, root);
+    });
+    fuzz::clearLayoutCaches();
     return 0;
 }

@@ -9,7 +9,12 @@
 #include "engine/render/RenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/base/Ref.h"
+#include "engine/data/Json.h"
+#include "engine/render/Label.h"
 #include "layout/LayoutLibrary.h"
+#include "layout/YKLayerJsonPreload.h"
+#include "nodes/YKSkeletonData.h"
 
 namespace fuzz {
 
@@ -60,4 +65,26 @@ inline eng::Scene* layoutScene() {
     }();
     return s;
 }
+
+// The preloader's scan of a layout text (scan is the format's
+// parseJsonPreloadRoot); every texture it names is a name.
+template <typename Scan>
+void preloadScan(const uint8_t* data, size_t size, const std::string& file, Scan&& scan) {
+    eng::JsonDocument doc;
+    if (!doc.parse(text(data, size))) return;
+    PreloadJsonResourceInfo info;
+    info.preloadInfo = std::make_unique<PreloadInfo>();
+    info.preloadInfo->fileName = file;
+    scan(info, doc.root());
+    for (const std::string& t : info.textureFiles)
+        if (t.empty()) __builtin_trap();
+}
+
+// What one layout input leaves in the process-wide caches goes.
+inline void clearLayoutCaches() {
+    YKSkeletonDataCache::getInstance()->removeAllSkeletonData();
+    eng::AutoreleasePool::current()->clear();
+    eng::Label::purgeCachedFonts();
+}
+
 } // namespace fuzz
