@@ -18,6 +18,8 @@ namespace eng {
 class Node;
 class Scene;
 class Image;
+class RenderTexture;
+class Texture2D;
 } // namespace eng
 
 // Android runtime permissions; the platform services give the enumerators.
@@ -40,6 +42,13 @@ public:
     static YKUtilsTimer* makeNewCurrent();
     // The last number used in a scheduler key (0 before the first call).
     static int32_t lastKeyNumber();
+
+    // The bridge's hand-off of answers to the next scheduler tick: start()
+    // schedules onTimer once on this instance (again before it ran: nothing
+    // changes); onTimer runs the handler the bridge installed.
+    void start();
+    void onTimer(float dt);
+    static void setTimerHandler(std::function<void()> handler);
 
 private:
     YKUtilsTimer() = default;
@@ -138,6 +147,52 @@ public:
     static eng::Vec2 getNodeToWorldScale(eng::Node* node);
     static float getNodeToWorldRotation(eng::Node* node);
     static eng::Vec2 getNodeToWorldRotationXY(eng::Node* node);
+
+    // --- the Java bridge ------------------------------------------------------
+    // Requests to the app's Java side: an action code and a data text, sent
+    // through the bridge that the platform layer installs (setBridgeCalls).
+    // Without one every call does nothing and questions answer "".
+    //  - callaction_void: a request without answer;
+    //  - callaction_void_callback: a request answered later through callback
+    //    (the bridge keeps one callback: each call replaces the one before);
+    //  - callaction_retstr: a question answered at once ("" for a null text).
+    using ActionCallback = std::function<void(int result, const char* data)>;
+    static void callaction_void(int action, const char* data);
+    static void callaction_void_callback(int action, int argument, const char* data, const ActionCallback& callback);
+    static std::string callaction_retstr(int action, const char* data);
+
+    struct BridgeCalls {
+        std::function<void(int action, const char* data)> callVoid;
+        std::function<void(int action, int argument, const char* data, const ActionCallback& callback)> callVoidCallback;
+        std::function<std::string(int action, const char* data)> callRetString;
+    };
+    // The platform layer installs its bridge here at start-up; empty calls do nothing.
+    static void setBridgeCalls(BridgeCalls calls);
+
+    // --- screenshots (YKUtilsScreenshot.cpp) ---------------------------------
+    // At most one current screenshot: a captured picture (texture "_K_YK_SC")
+    // or a picture file used in its place.
+    static constexpr const char* SCREENSHOT_TEXTURE_KEY = "_K_YK_SC";
+    // Renders node off screen (rect in design units; empty: the visible area;
+    // frameSize: at device pixels) and makes the picture the current
+    // screenshot; its texture, or null when nothing could be captured.
+    static eng::Texture2D* captureScreen(eng::Node* node, const eng::Rect& rect, bool frameSize);
+    static eng::Texture2D* captureScreen(eng::Node* node, bool frameSize);
+    static eng::Texture2D* captureScreenFromRender(eng::RenderTexture* target);
+    static eng::Texture2D* captureScreenFromFile(const char* path);
+    static eng::Texture2D* getLastScreenShotTexture();
+    static eng::Image* getLastScreenShotImage();
+    static void releaseLastScreenShot();
+    // Writes the screenshot to path (format by extension, without alpha when
+    // toRGB; unblendAlpha writes colours divided by alpha, the held picture
+    // stays as it is). False without a screenshot or when the file could not
+    // be written (nothing is left half-written at path).
+    static bool saveLastScreenShot(const char* path, bool toRGB, bool unblendAlpha);
+    // <temporary folder>screenshot.jpg or .png; the path, or "" on failure.
+    static std::string saveLastScreenShot(bool jpg, bool unblendAlpha);
+    // Saves into the photo album's folder under prefix + date and tells the
+    // Java side about the new picture when it was written; false otherwise.
+    static bool saveLastScreenShotToSystemAlbum(const char* prefix, bool jpg, bool unblendAlpha);
 
     // --- sound playback (src/platform/YKUtilsSound.cpp) --------------------
     // One background-music track, a registry of effects by key (normally the

@@ -1,0 +1,54 @@
+#pragma once
+// The bridge tests run against the host's Java side on a real JVM (started
+// once for the whole program, on the test thread, which is the engine's main
+// thread). Each test starts with the bridge state, the Java side's record and
+// script, and a fresh key-value store in a scratch folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Value.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/scene/Director.h"
+#include "platform/YKJavaSide.h"
+#include "support/EngineFixture.h"
+
+namespace bridgetest {
+
+// Starts the JVM and attaches the bridge (once); false when no JVM can start here.
+bool javaReady();
+
+#define REQUIRE_JAVA()                                                              \
+    do {                                                                            \
+        if (!bridgetest::javaReady()) GTEST_SKIP() << "no JVM on this machine";       \
+    } while (0)
+
+// Custom events seen by name, with the text (or int) their value held.
+struct Posted {
+    std::string name;
+    std::string text;   // the engine value's text, or the C text for "qmMoreGameEvent"
+    bool hasValue = false;
+    double at = 0;      // engine clock seconds since the test began
+};
+
+class BridgeTest : public eng::EngineTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The calls the Java side recorded in this test.
+    static std::vector<YKJavaSide::Call> calls() { return YKJavaSide::calls(); }
+    static YKJavaSide::Call lastCall();
+    // The host's frame: the bridge's pump (the Java side delivers its answers), then a frame of dt.
+    void frame(float dt = kFrame);
+    // Listens for a custom event; every post lands in `posted`.
+    void listen(const std::string& name, bool valueIsCText = false);
+    double now() const;
+
+    std::string storeDir;
+    std::vector<Posted> posted;
+    double startTime = 0;
+};
+
+} // namespace bridgetest
