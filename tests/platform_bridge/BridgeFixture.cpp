@@ -1,5 +1,6 @@
 #include "BridgeFixture.h"
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/TextureCache.h"
@@ -24,8 +25,10 @@ void BridgeTest::SetUp() {
     eng::EngineTest::SetUp();
     storeDir = testsupport::scratchFolder("bridge");
     eng::UserDefault::setStorePath(storeDir);
+    eng::AudioEngine::lazyInit();
     YKPlatform::installHooks();
     YKPlatform::resetForProcess();
+    YKUtils::s_canClickLastTimeMap.clear();
     YKJavaBridge::resetForProcess();
     if (javaReady()) {
         YKJavaSide::clearScript();
@@ -43,6 +46,7 @@ void BridgeTest::TearDown() {
     YKUtils::releaseLastScreenShot();
     YKPlatform::resetForProcess();
     YKJavaBridge::resetForProcess();
+    eng::AudioEngine::end();
     eng::EngineTest::TearDown();
     eng::TextureCache::getInstance()->removeAllTextures();
     eng::UserDefault::setStorePath("");
