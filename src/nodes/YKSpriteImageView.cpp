@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/Image.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "nodes/YKSpriteShader.h"
 
 namespace {
@@ -70,6 +71,23 @@ bool YKSpriteImageView::loadInnerPicture(const char* file, const eng::Rect* rect
     return ok;
 }
 
+bool YKSpriteImageView::loadInnerFrame(eng::SpriteFrame* frame) {
+    if (!scale9Sprite || !frame) return false;
+    const bool ok = scale9Sprite->initWithSpriteFrame(frame, capInsets);
+    scale9Sprite->setAnchorPoint(eng::Vec2(0, 0));
+    return ok;
+}
+
+bool YKSpriteImageView::initWithSpriteFrame(eng::SpriteFrame* frame) {
+    const std::string name = spriteFileName;
+    beginLoad();
+    if (!init()) return false;
+    spriteFrameFlag = true;
+    pictureLoaded = loadInnerFrame(frame);
+    loadTextureAfter(name.c_str());
+    return pictureLoaded;
+}
+
 bool YKSpriteImageView::initWithFile(const char* file, bool premultipliedAlpha) {
     if (!init()) return false;
     pictureLoaded = loadInnerPicture(file, nullptr, premultipliedAlpha);
@@ -88,8 +106,12 @@ void YKSpriteImageView::loadSpriteTexture(bool) {
     if (spriteLoaded) return;
     initScale9Sprite();
     const std::string file = spriteFileName;
-    // A caller's premultiplication switch (loadSpriteTexture by name) brackets this.
-    pictureLoaded = loadInnerPicture(file.c_str(), nullptr, true);
+    if (spriteFrameFlag) {
+        pictureLoaded = loadInnerFrame(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(file));
+    } else {
+        // A caller's premultiplication switch (loadSpriteTexture by name) brackets this.
+        pictureLoaded = loadInnerPicture(file.c_str(), nullptr, true);
+    }
     loadTextureAfter(file.c_str());
 }
 

@@ -33,7 +33,11 @@ public:
     // cannot be initialised or the picture cannot be loaded.
     bool initWithFile(const char* file, bool premultipliedAlpha) override;
     bool initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha) override;
-    // Synchronous whatever `async` says; the sprite-frame flag is not used.
+    // init(), then the frame into the inner sprite (the view keeps the name
+    // that initWithSpriteFrameName gave and reloads it as a frame).
+    bool initWithSpriteFrame(eng::SpriteFrame* frame) override;
+    // Synchronous whatever `async` says; a view made from a sprite frame
+    // loads its frame by name again.
     void loadSpriteTexture(bool async) override;
     void loadSpriteTexture(const char* file, bool async, bool premultipliedAlpha) override;
     void loadLazySpriteTexture() override;
@@ -62,6 +66,7 @@ public:
 protected:
     // Initialises the inner sprite from the file; false when it cannot.
     bool loadInnerPicture(const char* file, const eng::Rect* rect, bool premultipliedAlpha);
+    bool loadInnerFrame(eng::SpriteFrame* frame);
 
     eng::Scale9Sprite* scale9Sprite = nullptr;  // a child of the protected node
     bool scale9Enabled = false;
