@@ -189,6 +189,7 @@ public:
     void cancelCustomizeTouchRect() { customTouchRectEnabled = false; }
     void cancelCustomizeHollowTouchRect() { hollowTouchRectEnabled = false; }
     bool isCustomizeTouchRectEnabled() const { return customTouchRectEnabled; }
+    bool isCustomizeTouchRectInNode() const { return customTouchRectInNode; }
 
     // --- ending a touch from code ------------------------------------------------------
     // Ends the touch as if the finger had been lifted, on the next scheduler pass.
