@@ -190,21 +190,22 @@ public:
 
     // --- the Java bridge ------------------------------------------------------
     // Requests to the app's Java side: an action code and a data text, sent
-    // through the bridge that the platform layer installs (setBridgeCalls).
-    // Without one every call does nothing and questions answer "".
+    // through the bridge that the platform layer installs at start-up.
+    // Without one a request does nothing and a question answers "".
     //  - callaction_void: a request without answer;
     //  - callaction_void_callback: a request answered later through callback
     //    (the bridge keeps one callback: each call replaces the one before);
-    //  - callaction_retstr: a question answered at once ("" for a null text).
+    //  - callaction_retstr: a question answered at once ("" for a null text),
+    //    through the same seam as bridgeStringCall below.
     using ActionCallback = std::function<void(int result, const char* data)>;
     static void callaction_void(int action, const char* data);
     static void callaction_void_callback(int action, int argument, const char* data, const ActionCallback& callback);
     static std::string callaction_retstr(int action, const char* data);
 
+    // The requests without an answer at once; questions go through setBridgeStringCall.
     struct BridgeCalls {
         std::function<void(int action, const char* data)> callVoid;
         std::function<void(int action, int argument, const char* data, const ActionCallback& callback)> callVoidCallback;
-        std::function<std::string(int action, const char* data)> callRetString;
     };
     // The platform layer installs its bridge here at start-up; empty calls do nothing.
     static void setBridgeCalls(BridgeCalls calls);

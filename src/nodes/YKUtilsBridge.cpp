@@ -18,6 +18,5 @@ void YKUtils::callaction_void_callback(int action, int argument, const char* dat
     if (bridge().callVoidCallback) bridge().callVoidCallback(action, argument, data, callback);
 }
 
-std::string YKUtils::callaction_retstr(int action, const char* data) {
-    return bridge().callRetString ? bridge().callRetString(action, data) : std::string();
-}
+// Questions share the seam of the node library's own questions (YKUtilsFiles.cpp).
+std::string YKUtils::callaction_retstr(int action, const char* data) { return bridgeStringCall(action, data); }

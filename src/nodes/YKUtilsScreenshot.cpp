@@ -1,9 +1,6 @@
 // The current screenshot: capture of a node off screen, a picture file in its
 // place, saving to a file, to the temporary folder and to the photo album.
-#include <ctime>
-
 #include "engine/base/Log.h"
-#include "engine/platform/Data.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Capture.h"
 #include "engine/render/Image.h"
@@ -26,33 +23,6 @@ eng::Texture2D* keepCaptured(eng::Image* image) {
     return textures()->addImage(image, YKUtils::SCREENSHOT_TEXTURE_KEY);
 }
 
-// The Java side's temporary folder (action 40).
-std::string temporaryFolder() { return YKUtils::callaction_retstr(40, ""); }
-
-// Copies a file whole, or leaves the target as it was.
-bool copyWhole(const std::string& from, const std::string& to) {
-    eng::FileUtils* files = eng::FileUtils::getInstance();
-    const std::string full = files->fullPathForFilename(from);
-    if (full.empty()) {
-        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s not found", "saveLastScreenShot", from.c_str());
-        return false;
-    }
-    eng::Data data = files->getDataFromFile(full);
-    if (data.isNull()) {
-        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s cannot be read", "saveLastScreenShot", full.c_str());
-        return false;
-    }
-    return files->writeDataToFile(data, to);
-}
-
-std::string dateStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &local);
-    return buf;
-}
 } // namespace
 
 eng::Texture2D* YKUtils::captureScreen(eng::Node* node, bool frameSize) {
@@ -145,12 +115,13 @@ bool YKUtils::saveLastScreenShot(const char* path, bool toRGB, bool unblendAlpha
         if (!ok) eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s cannot be written", "saveLastScreenShot", path);
         return ok;
     }
-    return copyWhole(last_screenshot_fromfilename, path);
+    const std::string full = eng::FileUtils::getInstance()->fullPathForFilename(last_screenshot_fromfilename);
+    return copyFile(full.empty() ? last_screenshot_fromfilename.c_str() : full.c_str(), path);
 }
 
 std::string YKUtils::saveLastScreenShot(bool jpg, bool unblendAlpha) {
     if (!last_screenshot_image && last_screenshot_fromfilename.empty()) return "";
-    const std::string path = temporaryFolder() + "screenshot" + (jpg ? ".jpg" : ".png");
+    const std::string path = getTemporaryFolderPath() + "screenshot" + (jpg ? ".jpg" : ".png");
     return saveLastScreenShot(path.c_str(), jpg, unblendAlpha) ? path : "";
 }
 
@@ -163,7 +134,7 @@ bool YKUtils::saveLastScreenShotToSystemAlbum(const char* prefix, bool jpg, bool
     }
     if (path.back() != '/') path += "/";
     if (prefix) path += replaceAll(prefix, "/", "");
-    path += dateStamp();
+    path += getSystemYMDHMS();
     path += jpg ? ".jpg" : ".png";
     if (!saveLastScreenShot(path.c_str(), jpg, unblendAlpha)) {
         // Nothing was saved: the album is not told of a picture that is not there.

@@ -87,7 +87,7 @@ bool YKJni::startVM(const VMOptions& options, std::string* error) {
     void* lib = nullptr;
     std::string tried;
     for (const std::string& path : libraryCandidates(options)) {
-        lib = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+        lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (lib) break;
         const char* why = dlerror();
         tried += "\n  " + path + ": " + (why ? why : "cannot be opened");

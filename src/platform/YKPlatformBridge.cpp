@@ -209,8 +209,8 @@ void YKPlatform::installHooks() {
     BridgeCalls calls;
     calls.callVoid = &YKJavaBridge::callVoid;
     calls.callVoidCallback = &storeCallbackAndSend;
-    calls.callRetString = &YKJavaBridge::callRetString;
     setBridgeCalls(std::move(calls));
+    setBridgeStringCall(&YKJavaBridge::callRetString);
     YKUtilsTimer::setTimerHandler(&deliverPending);
 }
 

@@ -88,7 +88,12 @@ TEST_F(BridgeTest, EveryOutgoingCodeSendsItsDataAsTheJavaSideJoinsIt) {
          {{'C', 27, 4, "T|M|A|B|C"}}},
         {"showMessage3Button message", [] { YKPlatform::showMessage3Button("M", 8, noAnswer); },
          {{'C', 27, 8, "M"}}},
-        {"package folder", [] { YKUtils::callaction_retstr(28, "game/p000|.png"); }, {{'R', 28, 0, "game/p000|.png"}}},
+        {"package folder",
+         [] {
+             std::vector<std::string> out;
+             YKUtils::getFolderFiles("game/p000", out, ".png", 0);
+         },
+         {{'R', 28, 0, "game/p000|.png"}}},
         {"showAwardDialog", [] { YKPlatform::showAwardDialog("a", "b"); }, {{'V', 29, 0, "a|b"}}},
         {"showARCamera", [] { YKPlatform::showARCamera(7, "t", true, false, true, false, noAnswer, true, "x"); },
          {{'C', 30, 7, "t|1|0|1|0|1|x"}}},
@@ -102,7 +107,7 @@ TEST_F(BridgeTest, EveryOutgoingCodeSendsItsDataAsTheJavaSideJoinsIt) {
         {"after album save", [] { YKUtils::callaction_void(34, ""); }, {{'V', 34, 0, ""}}},
         {"removeAds", [] { YKPlatform::removeAds(); }, {{'V', 35, 0, ""}}},
         {"isAdsVisible", [] { YKPlatform::isAdsVisible(); }, {{'R', 36, 0, ""}}},
-        {"temporary folder", [] { YKUtils::callaction_retstr(40, ""); }, {{'R', 40, 0, ""}}},
+        {"temporary folder", [] { YKUtils::getTemporaryFolderPath(); }, {{'R', 40, 0, ""}}},
         {"prepareAdsFullScreen", [] { YKPlatform::prepareAdsFullScreen("bH2rTq9LxVe4NcKs8GwDa3Pm"); },
          {{'V', 41, 0, "bH2rTq9LxVe4NcKs8GwDa3Pm"}}},
         {"showAdsFullScreen", [] { YKPlatform::showAdsFullScreen(); }, {{'V', 42, 0, ""}}},
@@ -210,6 +215,16 @@ TEST_F(BridgeTest, TextsCrossAsUtf8AndBadBytesAsReplacementCharacters) {
     ASSERT_TRUE(YKJavaSide::loadScript(script, &error)) << error;
     EXPECT_EQ(YKPlatform::getLocalizedString("x"), "a\xEF\xBF\xBD" "b");
     EXPECT_EQ(YKPlatform::getDeviceOSFullname(), "");
+}
+
+TEST_F(BridgeTest, FolderAndTemporaryPathAnswersReachTheNodeLibrary) {
+    REQUIRE_JAVA();
+    YKJavaSide::setRetString(28, "a.png|b.png");
+    YKJavaSide::setRetString(40, "/tmp/zelly/");
+    std::vector<std::string> out;
+    YKUtils::getFolderFiles("game/p000", out, ".png", 0);
+    EXPECT_EQ(out, (std::vector<std::string>{"game/p000/a.png"}));
+    EXPECT_EQ(YKUtils::getTemporaryFolderPath(), "/tmp/zelly/");
 }
 
 TEST_F(BridgeTest, ShowAdsConvertsPlacedValuesToPixelsAndPassesCodesOn) {
