@@ -15,6 +15,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/Label.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -53,6 +54,7 @@ protected:
         YKSkeletonDataCache::getInstance()->removeAllSkeletonData();
         eng::skel::flushDeferredTextureReferences();
         eng::SpriteFrameCache::destroyInstance();
+        eng::Label::purgeCachedFonts();
         eng::TextureCache::destroyInstance();
         eng::FileUtils::getInstance()->setSearchPaths({});
         std::error_code ec;
