@@ -55,6 +55,8 @@ public:
     void setOnTouchEnded(const YKTouchCallback& f) { onTouchEnded = f; }
     void setOnTouchCancelled(const YKTouchCallback& f) { onTouchCancelled = f; }
     void setOnSelected(const YKSelectedCallback& f) { onSelected = f; }
+    // Whether a click callback is set (dialogs press their back button only then).
+    bool hasOnClick() const { return static_cast<bool>(onClick); }
 
     // Each touch step goes through these; node kinds override and chain to them.
     virtual bool doEventTouchAble(eng::Node* node, YKTouchEvent* event);
