@@ -2,6 +2,7 @@
 #include <string>
 
 #include "HostRunner.h"
+#include "PlatformDemo.h"
 #include "core/AppDelegateFactory.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -79,6 +80,7 @@ private:
 eng::ApplicationDelegate* createDelegateFor(const std::string& demo) {
     if (demo.empty()) return createApplicationDelegate();
     if (demo == "pictures") return new PicturesDemo();
+    if (demo == "platform") return createPlatformDemo();
     return nullptr;
 }
 

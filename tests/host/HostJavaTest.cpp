@@ -1,0 +1,98 @@
+// The host plays the app's Java side on a real JVM, and runs on without one.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "HostRunner.h"
+#include "engine/base/Log.h"
+#include "platform/YKJavaBridge.h"
+#include "platform/YKJavaSide.h"
+
+namespace {
+std::string tempFolder(const char* name) {
+    auto dir = std::filesystem::temp_directory_path() / ("zelly-host-java-" + std::to_string(::getpid())) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string() + "/";
+}
+
+// Runs a command and returns what it wrote (stdout and stderr) and its exit status.
+std::string runProgram(const std::string& command, int* status) {
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    *status = pclose(p);
+    return out;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+} // namespace
+
+TEST(HostJava, ThePlatformDemoClosesItsDialogAndQuitsThroughTheJavaSide) {
+    std::string dir = tempFolder("demo");
+    host::Options opts;
+    opts.assetsDir = ZELLY_ASSETS_DIR;
+    opts.dataDir = dir + "data";
+    opts.seconds = 3;
+    opts.demo = "platform";
+    // The Java side answers the quit request with action 16, which ends the app.
+    opts.javaAnswers = dir + "answers.txt";
+    FILE* f = std::fopen(opts.javaAnswers.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs("V 16 16 0\n", f);
+    std::fclose(f);
+    host::Scenario scenario;
+    std::string err;
+    ASSERT_TRUE(scenario.parse("1.0 screenshot " + dir + "open.png\n1.2 key back\n2.4 key back\n", &err)) << err;
+    eng::LogCapture log;
+    host::RunResult r = host::run(opts, scenario);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(log.contains("dialog closed"));
+    EXPECT_TRUE(log.contains("menu button 3105"));
+    if (!YKJavaBridge::isAttached()) GTEST_SKIP() << "no JVM on this machine";
+    // The quit request went to the Java side, whose answer (action 16) ended the run at 2.4 s.
+    EXPECT_LT(r.frames, 150u);
+    bool quit = false;
+    for (const auto& c : YKJavaSide::calls()) quit = quit || (c.kind == 'V' && c.action == 16);
+    EXPECT_TRUE(quit);
+    if (r.screenshotsWritten == 0) GTEST_SKIP() << "no GL on this machine: nothing drawn";
+    EXPECT_TRUE(std::filesystem::exists(dir + "open.png"));
+}
+
+TEST(HostJava, WithoutAJvmTheHostRunsAndTheBridgeSaysSoOnce) {
+    const std::string program = ZELLY_HOST_PROGRAM;
+    if (!std::filesystem::exists(program)) GTEST_SKIP() << "zelly-host is not built";
+    std::string dir = tempFolder("nojava");
+    const std::string common = program + " --assets " + ZELLY_ASSETS_DIR + " --data " + dir +
+                               " --demo platform --null-renderer --seconds 2";
+    int status = -1;
+    std::string out = runProgram(common + " --java-libjvm /nonexistent/libjvm.so", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(count(out, "no Java side"), 1u) << out;
+    EXPECT_NE(out.find("ran 120 frames"), std::string::npos) << out;
+
+    out = runProgram(common + " --no-java", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(count(out, "no Java side"), 1u) << out;
+
+    // A script of answers that does not parse: a log line, and the run goes on.
+    const std::string script = dir + "bad.txt";
+    FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs("R 114 fine\nQ what\n", f);
+    std::fclose(f);
+    out = runProgram(common + " --java-answers " + script, &status);
+    EXPECT_EQ(status, 0) << out;
+    if (out.find("no Java side") == std::string::npos) {
+        EXPECT_NE(out.find("bad.txt:2: unknown rule 'Q'"), std::string::npos) << out;
+    }
+}
