@@ -85,6 +85,7 @@ std::vector<YKJavaSide::Call> YKJavaSide::calls() {
 }
 
 void YKJavaSide::clearCalls() { callVoid("clearCalls", "()V"); }
+void YKJavaSide::setRecording(bool on) { callVoid("setRecording", "(Z)V", static_cast<jboolean>(on ? JNI_TRUE : JNI_FALSE)); }
 void YKJavaSide::clearScript() { callVoid("clearScript", "()V"); }
 
 void YKJavaSide::setRetString(int action, const char* text) {

@@ -23,6 +23,8 @@ public:
     static std::vector<Call> calls();
     static int callCount();
     static void clearCalls();
+    // Off: requests are still answered by the rules, but not recorded.
+    static void setRecording(bool on);
 
     // Rules of answers (see the Java class for the script format).
     static void clearScript();

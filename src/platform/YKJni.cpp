@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "engine/base/Log.h"
@@ -143,6 +145,13 @@ bool YKJni::isMainThread() { return g_vm && std::this_thread::get_id() == g_main
 
 jstring YKJni::newString(JNIEnv* env, const char* utf8) {
     if (!utf8) return nullptr;
+    // Text without characters beyond the BMP reads the same in UTF-8 and in
+    // the JVM's modified UTF-8: hand it over as it is.
+    if (isPlainModifiedUtf8(utf8)) {
+        jstring s = env->NewStringUTF(utf8);
+        if (!s) clearException(env, "NewStringUTF");  // only when the JVM is out of memory
+        return s;
+    }
     return newString(env, std::string_view(utf8));
 }
 
@@ -186,6 +195,38 @@ bool YKJni::clearException(JNIEnv* env, const char* where) {
         env->DeleteLocalRef(thrown);
     }
     eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", where, text.c_str());
+    return true;
+}
+
+bool YKJni::isPlainModifiedUtf8(std::string_view utf8) {
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    const size_t n = utf8.size();
+    size_t i = 0;
+    // Plain ASCII, the usual case, eight bytes at a time.
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, s + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+        if (((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0) return false;  // a NUL byte
+    }
+    while (i < n) {
+        const unsigned char b = s[i];
+        if (b == 0) return false;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        auto cont = [&](size_t k) { return i + k < n && (s[i + k] & 0xC0) == 0x80; };
+        if (b >= 0xC2 && b <= 0xDF && cont(1)) {
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF && cont(1) && cont(2)) {
+            const unsigned v = (unsigned(b & 0x0F) << 12) | (unsigned(s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+            if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF)) return false;
+            i += 3;
+        } else {
+            return false;  // beyond the BMP (surrogate pairs in the JVM's form), or not UTF-8
+        }
+    }
     return true;
 }
 

@@ -47,5 +47,8 @@ public:
     static bool clearException(JNIEnv* env, const char* where);
 
     static std::u16string utf8ToUtf16(std::string_view utf8);
+    // Valid UTF-8 without NUL and without characters beyond the BMP: the same
+    // bytes in the JVM's modified UTF-8.
+    static bool isPlainModifiedUtf8(std::string_view utf8);
     static std::string utf16ToUtf8(std::u16string_view utf16);
 };

@@ -34,6 +34,10 @@ import java.util.Map;
  * Answers are never delivered inside the call that caused them: they wait in a
  * queue until the engine's thread runs pump(), which calls cppcallback for each
  * on that thread, as the bridge expects.
+ *
+ * Like the bridge, the class is used from the engine's thread only (so it takes
+ * no locks); only deliverOnOtherThread starts another thread, which calls
+ * cppcallback and nothing else.
  */
 public final class YKUtils {
     private YKUtils() {}
@@ -43,22 +47,20 @@ public final class YKUtils {
     // --- the calls of the native side -----------------------------------------------------
 
     public static void cpp_actionvoid(int action, String data) {
-        record('V', action, 0, data);
-        answer(voidRules, action);
+        if (recording) record('V', action, 0, data);
+        if (!voidRules.isEmpty()) answer(voidRules, action);
     }
 
     public static void cpp_actionvoid_callback(int action, int argument, String data) {
-        record('C', action, argument, data);
-        answer(callbackRules, action);
+        if (recording) record('C', action, argument, data);
+        if (!callbackRules.isEmpty()) answer(callbackRules, action);
     }
 
     public static String cpp_action_retstring(int action, String data) {
-        record('R', action, 0, data);
-        synchronized (YKUtils.class) {
-            if (nullAnswers.contains(action)) return null;
-            String text = retAnswers.get(action);
-            return text == null ? "" : text;
-        }
+        if (recording) record('R', action, 0, data);
+        if (!nullAnswers.isEmpty() && nullAnswers.contains(action)) return null;
+        String text = retAnswers.isEmpty() ? null : retAnswers.get(action);
+        return text == null ? "" : text;
     }
 
     // The peer of the bridge's benchmark: a static call that does nothing.
@@ -73,7 +75,12 @@ public final class YKUtils {
     private static final String[] datas = new String[RING];
     private static long callTotal = 0;
 
-    private static synchronized void record(char kind, int action, int argument, String data) {
+    private static boolean recording = true;
+
+    /** Off: calls are answered by the rules but not recorded (the benchmark's bare round trip). */
+    public static void setRecording(boolean on) { recording = on; }
+
+    private static void record(char kind, int action, int argument, String data) {
         int i = (int) (callTotal % RING);
         kinds[i] = kind;
         actions[i] = action;
@@ -83,19 +90,19 @@ public final class YKUtils {
     }
 
     /** Calls recorded since the last clearCalls (the ring keeps the last RING). */
-    public static synchronized int callCount() { return (int) Math.min(callTotal, Integer.MAX_VALUE); }
+    public static int callCount() { return (int) Math.min(callTotal, Integer.MAX_VALUE); }
 
     private static int slot(int index) {
         if (index < 0 || index >= callTotal || callTotal - index > RING) return -1;
         return (int) (index % RING);
     }
 
-    public static synchronized char callKind(int index) { int s = slot(index); return s < 0 ? '?' : kinds[s]; }
-    public static synchronized int callAction(int index) { int s = slot(index); return s < 0 ? 0 : actions[s]; }
-    public static synchronized int callArgument(int index) { int s = slot(index); return s < 0 ? 0 : arguments[s]; }
-    public static synchronized String callData(int index) { int s = slot(index); return s < 0 ? null : datas[s]; }
+    public static char callKind(int index) { int s = slot(index); return s < 0 ? '?' : kinds[s]; }
+    public static int callAction(int index) { int s = slot(index); return s < 0 ? 0 : actions[s]; }
+    public static int callArgument(int index) { int s = slot(index); return s < 0 ? 0 : arguments[s]; }
+    public static String callData(int index) { int s = slot(index); return s < 0 ? null : datas[s]; }
 
-    public static synchronized void clearCalls() {
+    public static void clearCalls() {
         callTotal = 0;
         java.util.Arrays.fill(datas, null);
     }
@@ -116,7 +123,7 @@ public final class YKUtils {
     private static final ArrayDeque<Answer> queue = new ArrayDeque<>();
     private static final int QUEUE_LIMIT = 1024;
 
-    private static synchronized void answer(Map<Integer, Answer> rules, int action) {
+    private static void answer(Map<Integer, Answer> rules, int action) {
         Answer a = rules.get(action);
         if (a != null) enqueue(a);
     }
@@ -126,7 +133,7 @@ public final class YKUtils {
     }
 
     /** Forgets every rule and every answer still waiting. */
-    public static synchronized void clearScript() {
+    public static void clearScript() {
         retAnswers.clear();
         nullAnswers.clear();
         callbackRules.clear();
@@ -134,7 +141,7 @@ public final class YKUtils {
         queue.clear();
     }
 
-    public static synchronized void setRetString(int action, String text) {
+    public static void setRetString(int action, String text) {
         if (text == null) {
             retAnswers.remove(action);
             nullAnswers.add(action);
@@ -144,16 +151,16 @@ public final class YKUtils {
         }
     }
 
-    public static synchronized void setCallbackAnswer(int action, int result, String data) {
+    public static void setCallbackAnswer(int action, int result, String data) {
         callbackRules.put(action, new Answer(result, data, action));
     }
 
-    public static synchronized void setVoidAnswer(int action, int answerAction, int result, String data) {
+    public static void setVoidAnswer(int action, int answerAction, int result, String data) {
         voidRules.put(action, new Answer(result, data, answerAction));
     }
 
     /** An answer or event the Java side sends at the next pump. */
-    public static synchronized void queueAnswer(int result, String data, int action) {
+    public static void queueAnswer(int result, String data, int action) {
         enqueue(new Answer(result, data, action));
     }
 
@@ -178,9 +185,7 @@ public final class YKUtils {
                 return path + ":" + (n + 1) + ": " + e.getMessage();
             }
         }
-        synchronized (YKUtils.class) {
-            for (Runnable r : steps) r.run();
-        }
+        for (Runnable r : steps) r.run();
         return null;
     }
 
@@ -280,10 +285,7 @@ public final class YKUtils {
     public static int pump() {
         int n = 0;
         while (true) {
-            Answer a;
-            synchronized (YKUtils.class) {
-                a = queue.poll();
-            }
+            Answer a = queue.poll();
             if (a == null) return n;
             cppcallback(a.result, a.data, a.action);
             ++n;
