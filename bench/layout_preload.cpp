@@ -2,18 +2,20 @@
 // their pictures and skeletons, beside the same files loaded one after another
 // on one thread (layout read and scan, picture decode, skeleton build).
 //
-// The pack: 24 1.x layouts of 160 widgets each (about 150 KB of editor JSON
-// apiece), eight 256 x 256 pictures shared by all of them and one 96 x 96
-// picture of each layout's own, and the real-data skeletons (four, shared:
-// each layout names two of them).
+// The pack: 24 1.x layouts of 160 widgets each (about 136 KB of editor JSON
+// apiece), eight pictures shared by all of them and one picture of each
+// layout's own (sizes by argument), and the real-data skeletons (four,
+// shared: each layout names two of them).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -47,14 +49,15 @@ void writePicture(const std::string& path, int size, std::mt19937& rng) {
     std::vector<unsigned char> px(static_cast<size_t>(size) * size * 4);
     for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : rng() % 256);
     eng::Image img;
-    img.initWithRawData(px.data(), px.size(), size, size, 8, false);
+    if (!img.initWithRawData(px.data(), px.size(), size, size, 8, false)) return;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    img.saveToFile(path, false);
+    if (!img.saveToFile(path, false)) std::fprintf(stderr, "cannot write %s\n", path.c_str());
 }
 
-// Options as the editor writes them, most of which the reader never asks for.
+// Options as the editor writes them, most of which the reader never asks for;
+// `extra` comes first (the first member of a key counts).
 std::string options(const std::string& cls, const std::string& name, int i, const std::string& extra) {
-    return "{\"__type\": \"" + cls + "Surrogate:#EditorCommon.JsonModel.Component.GUI\", \"classname\": \"" + cls +
+    return "{" + extra + "\"__type\": \"" + cls + "Surrogate:#EditorCommon.JsonModel.Component.GUI\", \"classname\": \"" + cls +
            "\", \"name\": \"" + name + "\", \"ZOrder\": " + std::to_string(i % 5) +
            ", \"actiontag\": " + std::to_string(1000 + i) +
            ", \"anchorPointX\": 0.5, \"anchorPointY\": 0.5, \"classType\": \"CocoStudio.EngineAdapterWrap.CS" + cls +
@@ -64,7 +67,7 @@ std::string options(const std::string& cls, const std::string& name, int i, cons
            "\"scaleX\": 1, \"scaleY\": 1, \"sizePercentX\": 0.1, \"sizePercentY\": 0.1, \"sizeType\": 0, "
            "\"tag\": " + std::to_string(i) + ", \"touchAble\": false, \"useMergedTexture\": true, \"visible\": true, "
            "\"width\": 100, \"x\": " + std::to_string(i * 3 % 900) + ", \"y\": " + std::to_string(i * 7 % 600) +
-           extra + "}";
+           "}";
 }
 
 std::string widget(const std::string& cls, const std::string& opts, const std::string& children = "") {
@@ -82,24 +85,24 @@ std::string layoutText(int n) {
         std::string children;
         for (int k = 0; k < 7; ++k) {
             const int i = p * 8 + k;
-            const std::string shared = "pack/shared" + std::to_string(i % kShared) + ".png";
+            const std::string shared = "pack/shared" + std::to_string((i / 3 + n) % kShared) + ".png";
             if (!children.empty()) children += ",";
             switch (k % 3) {
             case 0:
                 children += widget("ImageView", options("ImageView", "image" + std::to_string(i), i,
-                                                        ", \"fileNameData\": " + file(shared)));
+                                                        "\"fileNameData\": " + file(shared) + ","));
                 break;
             case 1:
                 children += widget("Button", options("Button", "button" + std::to_string(i), i,
-                                                     ", \"normalData\": " + file(shared) +
+                                                     "\"normalData\": " + file(shared) +
                                                          ", \"pressedData\": " + file("pack/own" + std::to_string(n) +
                                                                                       ".png") +
-                                                         ", \"text\": \"\", \"fontSize\": 14"));
+                                                         ", \"text\": \"\", \"fontSize\": 14,"));
                 break;
             default:
                 children += widget("Label", options("Label", "label" + std::to_string(i), i,
-                                                    ", \"text\": \"Text Label\", \"fontName\": \"Arial\", "
-                                                    "\"fontSize\": 20, \"hAlignment\": 0, \"vAlignment\": 0"));
+                                                    "\"text\": \"Text Label\", \"fontName\": \"Arial\", "
+                                                    "\"fontSize\": 20, \"hAlignment\": 0, \"vAlignment\": 0,"));
             }
         }
         if (!panels.empty()) panels += ",";
@@ -108,9 +111,9 @@ std::string layoutText(int n) {
     for (int s = 0; s < 2; ++s) {
         const auto& sk = kSkeletons[(n + s) % 4];
         panels += "," + widget("QMSpineView", options("QMSpineView", "spine" + std::to_string(s), s,
-                                                      ", \"customProperty\": \"{\\\"JsonFile\\\": \\\"" +
+                                                      "\"customProperty\": \"{\\\"JsonFile\\\": \\\"" +
                                                           std::string(sk[0]) + "\\\", \\\"AtlasFile\\\": \\\"" +
-                                                          sk[1] + "\\\"}\""));
+                                                          sk[1] + "\\\"}\","));
     }
     return "{\"textures\": [], \"texturesPng\": [], \"version\": \"1.5.0.0\", \"widgetTree\": " +
            widget("Panel", options("Panel", "root", 0, ""), panels) + "}";
@@ -121,13 +124,13 @@ struct Pack {
     std::vector<std::string> layouts;
     size_t bytes = 0;
 
-    Pack() {
+    Pack(int big, int small) {
         std::string tmpl = (std::filesystem::temp_directory_path() / "zelly-preload-XXXXXX").string();
         dir = std::string(::mkdtemp(tmpl.data())) + "/";
         std::mt19937 rng(7);
-        for (int i = 0; i < kShared; ++i) writePicture(dir + "pack/shared" + std::to_string(i) + ".png", 256, rng);
+        for (int i = 0; i < kShared; ++i) writePicture(dir + "pack/shared" + std::to_string(i) + ".png", big, rng);
         for (int n = 0; n < kLayouts; ++n) {
-            writePicture(dir + "pack/own" + std::to_string(n) + ".png", 96, rng);
+            writePicture(dir + "pack/own" + std::to_string(n) + ".png", small, rng);
             const std::string name = "pack/layout" + std::to_string(n) + ".json";
             const std::string text = layoutText(n);
             bytes += text.size();
@@ -145,23 +148,39 @@ void forgetEverything() {
     eng::AutoreleasePool::current()->clear();
 }
 
+int g_frames = 0;
 void preloadPack(const Pack& pack) {
     YKLayerJsonPreload* preload = YKLayerJsonPreload::getInstance();
     int done = 0;
     for (const std::string& f : pack.layouts) preload->asyncPreload(f, nullptr, [&](const std::string&, void*) { ++done; });
     eng::Director* director = eng::Director::getInstance();
-    while (done < static_cast<int>(pack.layouts.size())) director->advance(1.0f / 60);
+    while (done < static_cast<int>(pack.layouts.size())) {
+        // Frames as fast as they go; between them the main thread gives way
+        // as it would while waiting for the next frame.
+        director->advance(1.0f / 60);
+        ++g_frames;
+        std::this_thread::yield();
+    }
 }
 
+// Time spent reading and scanning layouts, decoding pictures and building skeletons.
+double g_layouts = 0, g_pictures = 0, g_skeletons = 0;
 void loadPackOnOneThread(const Pack& pack) {
     for (const std::string& f : pack.layouts) {
         PreloadJsonResourceInfo info;
         info.preloadInfo = std::make_unique<PreloadInfo>();
         info.preloadInfo->fileName = f;
+        auto t0 = std::chrono::steady_clock::now();
         if (auto doc = YKLayerJson::readJsonFromFile(f.c_str())) YKLayerJson1x::parseJsonPreloadRoot(info, doc->root());
+        auto t1 = std::chrono::steady_clock::now();
         for (const std::string& t : info.textureFiles) eng::TextureCache::getInstance()->addImage(t);
+        auto t2 = std::chrono::steady_clock::now();
         for (const auto& [json, atlas] : info.skeletonFiles)
             YKSkeletonDataCache::getInstance()->addSkeletonData(json, atlas);
+        auto t3 = std::chrono::steady_clock::now();
+        g_layouts += std::chrono::duration<double>(t1 - t0).count();
+        g_pictures += std::chrono::duration<double>(t2 - t1).count();
+        g_skeletons += std::chrono::duration<double>(t3 - t2).count();
     }
 }
 
@@ -169,7 +188,9 @@ void BM_PreloadPack(benchmark::State& state) {
     eng::setLogToStderr(false);
     static eng::NullRenderBackend backend(64, 64);
     eng::RenderBackend::setCurrent(&backend);
-    Pack pack;
+    Pack pack(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    g_frames = 0;
+    g_layouts = g_pictures = g_skeletons = 0;
     eng::FileUtils::getInstance()->setSearchPaths({pack.dir, bench::realdataDir() + "/"});
     eng::Director* director = eng::Director::getInstance();
     director->runWithScene(eng::Scene::create());
@@ -203,6 +224,10 @@ void BM_PreloadPack(benchmark::State& state) {
     state.counters["one_thread_ms"] = serialSeconds / n * 1000;
     state.counters["speedup"] = preloadSeconds > 0 ? serialSeconds / preloadSeconds : 0;
     state.counters["textures"] = static_cast<double>(textures);
+    state.counters["frames"] = g_frames / n;
+    state.counters["one_thread_layouts_ms"] = g_layouts / n * 1000;
+    state.counters["one_thread_pictures_ms"] = g_pictures / n * 1000;
+    state.counters["one_thread_skeletons_ms"] = g_skeletons / n * 1000;
     state.counters["skeletons"] = static_cast<double>(skeletons);
     state.counters["layout_kb"] = static_cast<double>(pack.bytes) / 1024.0 / kLayouts;
     forgetEverything();
@@ -211,7 +236,11 @@ void BM_PreloadPack(benchmark::State& state) {
     eng::Director::destroyInstance();
     eng::setLogToStderr(true);
 }
-BENCHMARK(BM_PreloadPack)->Unit(benchmark::kMillisecond)->Iterations(10);
+// Arguments: the sizes of the shared and of each layout's own pictures.
+// Pictures are decoded by the texture cache's one loader thread, so the
+// picture-heavy pack is bound by that thread; the second pack shows the
+// two workers on the layouts and skeletons.
+BENCHMARK(BM_PreloadPack)->Unit(benchmark::kMillisecond)->Iterations(10)->Args({256, 96})->Args({32, 32});
 
 } // namespace
 

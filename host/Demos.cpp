@@ -7,8 +7,9 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/render/Label.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "nodes/YKButton.h"
 #include "nodes/YKSprite.h"
@@ -16,17 +17,30 @@
 namespace host {
 namespace {
 
-// "pictures": sprites, a button with a title and a click counter, and labels in
-// the system font and a bitmap font over a gradient.
-class PicturesDemo : public eng::ApplicationDelegate {
+// A demo: the game's design size at 60 frames a second, one scene that build() fills.
+class Demo : public eng::ApplicationDelegate {
 public:
     bool applicationDidFinishLaunching() override {
         auto* director = eng::Director::getInstance();
         director->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NO_BORDER);
         director->setAnimationInterval(1.0 / 60.0);
         auto* scene = eng::Scene::create();
-        const eng::Size win = director->getWinSize();
+        build(scene, director->getWinSize());
+        director->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
 
+protected:
+    virtual void build(eng::Scene* scene, const eng::Size& win) = 0;
+};
+
+// "pictures": sprites, a button with a title and a click counter, and labels in
+// the system font and a bitmap font over a gradient.
+class PicturesDemo : public Demo {
+protected:
+    void build(eng::Scene* scene, const eng::Size& win) override {
         scene->addChild(eng::LayerGradient::create(eng::Color4B(90, 170, 235, 255), eng::Color4B(120, 200, 110, 255)));
 
         auto* title = eng::Label::createWithSystemFont("Zelly town", "Arial", 72);
@@ -65,14 +79,34 @@ public:
             });
             scene->addChild(button);
         }
-        director->runWithScene(scene);
-        return true;
     }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
 
 private:
     int _clicks = 0;
+};
+
+// "particles": the particle lists found on the search paths (run it with
+// --assets pointing at a folder of them, such as the real sample lists), each
+// in its own quarter of a dark sky; effects that end start again every 1.5 s.
+class ParticlesDemo : public Demo {
+protected:
+    void build(eng::Scene* scene, const eng::Size& win) override {
+        scene->addChild(eng::LayerGradient::create(eng::Color4B(10, 14, 40, 255), eng::Color4B(40, 20, 60, 255)));
+        const char* lists[] = {"Phoenix.plist", "SpinningPeas.plist", "qipao01.plist", "magic.plist"};
+        const eng::Vec2 places[] = {{0.25f, 0.62f}, {0.75f, 0.62f}, {0.25f, 0.18f}, {0.75f, 0.32f}};
+        int shown = 0;
+        for (int i = 0; i < 4; ++i) {
+            eng::ParticleSystemQuad* ps = eng::ParticleSystemQuad::create(lists[i]);
+            if (!ps) continue;
+            ps->setPosition(win.width * places[i].x, win.height * places[i].y);
+            if (ps->getDuration() >= 0) {
+                ps->schedule([ps](float) { ps->resetSystem(); }, 1.5f, "again");
+            }
+            scene->addChild(ps);
+            ++shown;
+        }
+        if (shown == 0) eng::logPrint(eng::LOG_WARN, "demo", "no particle list found; pass --assets DIR");
+    }
 };
 
 } // namespace
@@ -80,6 +114,7 @@ private:
 eng::ApplicationDelegate* createDelegateFor(const std::string& demo) {
     if (demo.empty()) return createApplicationDelegate();
     if (demo == "pictures") return new PicturesDemo();
+    if (demo == "particles") return new ParticlesDemo();
     if (demo == "platform") return createPlatformDemo();
     return nullptr;
 }

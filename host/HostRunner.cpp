@@ -5,17 +5,17 @@
 #include <memory>
 
 #include "core/AppDelegateFactory.h"
+#include "core/CoreLibrary.h"
+#include "engine/base/ProcessReset.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/events/TouchInput.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/render/RenderCaches.h"
 #include "engine/scene/Director.h"
 #include "HostGraphics.h"
 #include "platform/YKJavaBridge.h"
 #include "platform/YKJavaSide.h"
-#include "platform/YKPlatform.h"
 
 namespace host {
 
@@ -76,10 +76,10 @@ bool parseArgs(int argc, char** argv, Options* o, std::string* msg) {
 
 namespace {
 // The app's Java side: the JVM is started (or, in a later run of the same
-// process, joined) on this thread, the engine's main thread; the bridge is
-// installed whether or not a JVM could start (without one it does nothing).
+// process, joined) on this thread, the engine's main thread. The bridge is
+// installed by the platform layer's register function whether or not a JVM
+// can start (without one it does nothing); the shutdown's reset lets go of it.
 void startJavaSide(const Options& opts) {
-    YKPlatform::installHooks();
     if (!opts.java) {
         eng::logPrint(eng::LOG_INFO, "host", "no Java side (--no-java): bridge requests do nothing");
         YKJavaBridge::detach();
@@ -111,6 +111,8 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
                          [](const Step& a, const Step& b) { return a.time < b.time; });
     }
 
+    // Every layer's hooks and resets, lowest first.
+    registerGameLibraries();
     eng::Clock::reset();
     eng::Clock::setVirtual(!opts.realtime);
 
@@ -183,12 +185,9 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
     }
     applyDue(end);
 
-    eng::TouchInput::reset();
-    eng::Director::destroyInstance();
-    // With the scenes gone, nothing uses the fonts, frames and textures the run
-    // cached: drop them while the drawing surface still stands.
-    eng::purgeUnusedRenderCaches();
-    app->setDelegate(nullptr);
+    // Scenes, caches and every other process-wide state go, higher layers
+    // first, while the drawing surface still stands.
+    eng::resetProcessState();
     result.ok = true;
     return result;
 }

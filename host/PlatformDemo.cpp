@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/Label.h"
 #include "engine/scene/Director.h"
+#include "engine/render/LayerColor.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "nodes/YKButton.h"

@@ -42,9 +42,6 @@ std::atomic<bool> g_premultiplyEnabled{true};
 std::atomic<std::thread::id> g_premultiplyOwner{std::thread::id()};
 thread_local int t_premultiplyDepth = 0;
 
-// Larger pictures are refused rather than allocated (256 MB of RGBA).
-constexpr uint64_t kMaxPixels = 8192ull * 8192ull;
-
 inline uint8_t premultiply(unsigned c, unsigned a) { return static_cast<uint8_t>((c * a + 127) / 255); }
 } // namespace
 
@@ -67,6 +64,10 @@ void Image::setPremultipliedAlphaEnabled(bool enabled) {
     g_premultiplyMutex.unlock();
 }
 
+void Image::resetPremultipliedAlpha() {
+    while (t_premultiplyDepth > 0) setPremultipliedAlphaEnabled(true);
+}
+
 bool Image::isPremultipliedAlphaEnabled() { return g_premultiplyEnabled.load(); }
 
 bool Image::decodePremultipliesOnThisThread() {
@@ -82,6 +83,18 @@ bool Image::isPng(const unsigned char* data, size_t length) {
 
 bool Image::isJpg(const unsigned char* data, size_t length) {
     return data && length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+bool Image::isTiff(const unsigned char* data, size_t length) {
+    if (!data || length < 4) return false;
+    // Little- or big-endian, classic (42) or big (43) TIFF.
+    const bool little = data[0] == 'I' && data[1] == 'I' && (data[2] == 42 || data[2] == 43) && data[3] == 0;
+    const bool big = data[0] == 'M' && data[1] == 'M' && data[2] == 0 && (data[3] == 42 || data[3] == 43);
+    return little || big;
+}
+
+bool Image::isDecodableSize(uint64_t w, uint64_t h) {
+    return w > 0 && h > 0 && w <= 16384 && h <= 16384 && w * h <= 8192ull * 8192ull;
 }
 
 bool Image::initWithImageFile(const std::string& path) {
@@ -119,6 +132,9 @@ bool Image::initWithImageData(const unsigned char* data, size_t length) {
     } else if (isJpg(data, length)) {
         _fileType = Format::JPG;
         ok = decodeJpg(data, length);
+    } else if (isTiff(data, length)) {
+        _fileType = Format::TIFF;
+        ok = decodeTiff(data, length);
     } else {
         logPrint(LOG_WARN, "Image", "unknown image format (%zu bytes)", length);
     }
@@ -235,8 +251,7 @@ bool Image::decodePng(const unsigned char* data, size_t length) {
     if (!alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (w == 0 || h == 0 || w > 16384 || h > 16384 || uint64_t(w) * h > kMaxPixels ||
-        png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) {
+    if (!isDecodableSize(w, h) || png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) {
         png_error(png, "unsupported picture size or layout");
     }
     _data.resize(static_cast<size_t>(w) * h * 4);
@@ -311,10 +326,6 @@ struct JpegError {
 // Coefficients of a progressive 8192 x 8192 picture in full colour take 384 MB.
 constexpr long kMaxJpegWorkingMemory = 512L * 1024 * 1024;
 
-bool jpegSizeAllowed(unsigned w, unsigned h) {
-    return w > 0 && h > 0 && w <= 16384 && h <= 16384 && uint64_t(w) * h <= kMaxPixels;
-}
-
 void jpegErrorExit(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<JpegError*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
@@ -346,7 +357,7 @@ bool Image::decodeJpg(const unsigned char* data, size_t length) {
     jpeg_read_header(&cinfo, TRUE);
     // Refuse a size from the header before libjpeg allocates for it: a
     // progressive picture keeps every coefficient of the whole image in memory.
-    if (!jpegSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+    if (!isDecodableSize(cinfo.image_width, cinfo.image_height)) {
         std::snprintf(err.message, sizeof(err.message), "unsupported size %u x %u", cinfo.image_width,
                       cinfo.image_height);
         jpeg_destroy_decompress(&cinfo);
@@ -365,7 +376,7 @@ bool Image::decodeJpg(const unsigned char* data, size_t length) {
     jpeg_start_decompress(&cinfo);
     unsigned w = cinfo.output_width, h = cinfo.output_height;
     int comps = cinfo.output_components;
-    if (!jpegSizeAllowed(w, h)) {
+    if (!isDecodableSize(w, h)) {
         std::snprintf(err.message, sizeof(err.message), "unsupported size %u x %u", w, h);
         jpeg_destroy_decompress(&cinfo);
         logPrint(LOG_WARN, "Image", "JPEG decode failed: %s", err.message);

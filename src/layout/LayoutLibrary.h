@@ -1,9 +1,7 @@
 #pragma once
-// Start-up of the layout loader: installs what it plugs into the layers
-// below it (the skeleton-data cache's asynchronous add goes through the
-// preloader). Called once by the app's start-up and by the test fixtures.
+// The layout loader's start-up: registers the node library (and through it
+// the engine) first, plugs the preloader into the skeleton-data cache's
+// asynchronous add, and adds the reset of the preloader (its workers stopped
+// and joined, its jobs dropped) to the process-reset list. Calling it again
+// is harmless.
 void registerLayoutLibrary();
-
-// Puts the layout loader's process-wide state back to its start (stops the
-// preloader's workers and drops its jobs).
-void resetLayoutLibrary();

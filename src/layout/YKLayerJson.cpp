@@ -5,9 +5,10 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Label.h"
-#include "layout/LayoutOptionalKinds.h"
+#include "engine/render/ParticleSystem.h"
 #include "layout/YKLayerJson1x.h"
 #include "nodes/YKButton.h"
+#include "nodes/YKScrollLayer.h"
 #include "nodes/YKSkeletonAnimation.h"
 #include "nodes/YKSkeletonData.h"
 #include "nodes/YKSprite.h"
@@ -34,11 +35,8 @@ YKLayerJson* YKLayerJson::create(const char* file) {
     if (isJson1x(root)) {
         layer = new YKLayerJson1x();
     } else {
-        layer = layoutkinds::newLayout2x();
-        if (!layer) {
-            eng::logPrint(eng::LOG_WARN, kTag, "no reader for the 2.x layout %s", file);
-            return nullptr;
-        }
+        eng::logPrint(eng::LOG_WARN, kTag, "2.x layouts are not built yet: %s", file);
+        return nullptr;
     }
     if (!layer->initFromJson(root, file)) {
         delete layer;
@@ -140,10 +138,10 @@ YKSkeletonAnimation* YKLayerJson::getSubSkeleton(const char* key) const {
     return downcast<YKSkeletonAnimation>(getSubNode(key));
 }
 YKScrollLayer* YKLayerJson::getSubScrollLayer(const char* key) const {
-    return layoutkinds::asScrollLayer(getSubNode(key));
+    return downcast<YKScrollLayer>(getSubNode(key));
 }
 eng::ParticleSystemQuad* YKLayerJson::getSubParticle(const char* key) const {
-    return layoutkinds::asParticle(getSubNode(key));
+    return downcast<eng::ParticleSystemQuad>(getSubNode(key));
 }
 YKLayerJson* YKLayerJson::getSubLayerJson(const char* key) const { return downcast<YKLayerJson>(getSubNode(key)); }
 
@@ -241,7 +239,9 @@ eng::Node* YKLayerJson::createJsonNodeByType(const char*, JsonNodeType type, con
     }
     case kJsonNodeTypeScrollView:
     case kJsonNodeTypeListView:
-    case kJsonNodeTypePageView: return layoutkinds::newScrollLayer(horizontal);
+    case kJsonNodeTypePageView:
+        if (horizontal) return YKHScrollLayer::create();
+        return YKVScrollLayer::create();
     default: return nullptr;
     }
 }
@@ -262,7 +262,8 @@ YKActionTimeline* YKLayerJson::playAnimationRelative(eng::Node*, const char*, bo
 // --- list views -------------------------------------------------------------------------------------
 
 void YKLayerJson::shiftListViewItems(eng::Node* listView) {
-    if (!layoutkinds::isVerticalScrollLayer(listView)) return;
+    auto* list = dynamic_cast<YKScrollLayer*>(listView);
+    if (!list || list->isHScrollbox()) return;
     const eng::Vector<eng::Node*>& children = listView->getChildren();
     if (children.empty()) return;
     // Read straight after the children were added: the list is still in the order they came.

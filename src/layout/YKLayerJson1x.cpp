@@ -9,9 +9,9 @@
 #include "engine/base/Log.h"
 #include "engine/render/Label.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "layout/LayoutOptionalKinds.h"
 #include "layout/YKLayerJsonPreload.h"
 #include "nodes/YKButton.h"
+#include "nodes/YKScrollLayer.h"
 #include "nodes/YKSkeletonAnimation.h"
 #include "nodes/YKSprite.h"
 #include "nodes/YKUtils.h"
@@ -243,7 +243,7 @@ eng::Node* YKLayerJson1x::readJsonNode(eng::JsonValue widget, eng::Node* node) {
         child->setPosition(size.width * anchor.x + child->getPositionX(),
                            size.height * anchor.y + child->getPositionY());
         if (YKBase* b = YKBase::convertToYKBase(child)) b->saveCurrentPosition();
-        layoutkinds::makeStrip(child);
+        if (auto* strip = dynamic_cast<YKScrollLayer*>(child)) strip->initWithSubNodes(strip->isClipAreaEnabled());
     }
     if (kind == kJsonNodeTypeListView) shiftListViewItems(node);
     return node;
@@ -407,7 +407,9 @@ eng::Node* YKLayerJson1x::makeScrollLayer(eng::JsonValue options, const char* na
     if (!layer) return node;
     layer->setContentSize(eng::Size(options.getFloat("width", 0), options.getFloat("height", 0)));
     if (Json_getBool(options, "editorClipAble", false)) layer->setClipArea(eng::Rect::ZERO, false);
-    if (kind == kJsonNodeTypePageView) layoutkinds::setPaged(layer, true);
+    if (kind == kJsonNodeTypePageView) {
+        if (auto* pages = dynamic_cast<YKScrollLayer*>(layer)) pages->setPaged(true);
+    }
     return node;
 }
 

@@ -98,19 +98,19 @@ void YKLayerJsonPreload::stopWorkers() {
 // --- queueing ------------------------------------------------------------------------------------
 
 void YKLayerJsonPreload::asyncPreload(const std::string& file, void* userData, const Callback& callback) {
-    postEvent(START_NOTIFICATION, userData);
-    auto request = std::make_unique<PreloadInfo>();
-    request->fileName = file;
-    request->userData = userData;
-    request->callback = callback;
-    asyncPreload(std::move(request));
+    queueJob(file, std::string(), userData, callback);
 }
 
 void YKLayerJsonPreload::asyncPreloadSpine(const std::string& jsonFile, const std::string& atlasFile, void* userData,
                                            const Callback& callback) {
+    queueJob(jsonFile, atlasFile, userData, callback);
+}
+
+void YKLayerJsonPreload::queueJob(const std::string& file, const std::string& atlasFile, void* userData,
+                                  const Callback& callback) {
     postEvent(START_NOTIFICATION, userData);
     auto request = std::make_unique<PreloadInfo>();
-    request->fileName = jsonFile;
+    request->fileName = file;
     request->atlasFileName = atlasFile;
     request->userData = userData;
     request->callback = callback;

@@ -112,6 +112,8 @@ private:
     void stopWorkers();
 
     // Main thread.
+    // Posts the start event, then queues a request (atlas empty for a layout).
+    void queueJob(const std::string& file, const std::string& atlasFile, void* userData, const Callback& callback);
     void onCheckPreloadTimer(float delta);
     void onAsyncLoadImageCallback(eng::Texture2D* texture);
     void onAsyncLoadImageFailCallback();

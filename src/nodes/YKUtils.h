@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/ActionInterval.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/base/Vector.h"
 #include "engine/math/Math.h"
 
 namespace eng {
+class FiniteTimeAction;
 class Node;
+class ParticleSystemQuad;
 class Scene;
 class Image;
 class RenderTexture;
@@ -42,6 +46,9 @@ public:
     static YKUtilsTimer* makeNewCurrent();
     // The last number used in a scheduler key (0 before the first call).
     static int32_t lastKeyNumber();
+    // No current instance, key numbers from 1 again. Earlier instances stay
+    // alive (calls still queued on them may run).
+    static void resetCurrent();
 
     // The bridge's hand-off of answers to the next scheduler tick: start()
     // schedules onTimer once on this instance (again before it ran: nothing
@@ -209,6 +216,8 @@ public:
     };
     // The platform layer installs its bridge here at start-up; empty calls do nothing.
     static void setBridgeCalls(BridgeCalls calls);
+    // No bridge: the requests, the questions and the answer hand-off empty (process reset).
+    static void resetBridgeCalls();
 
     // --- screenshots (YKUtilsScreenshot.cpp) ---------------------------------
     // At most one current screenshot: a captured picture (texture "_K_YK_SC")
@@ -235,7 +244,40 @@ public:
     // Java side about the new picture when it was written; false otherwise.
     static bool saveLastScreenShotToSystemAlbum(const char* prefix, bool jpg, bool unblendAlpha);
 
-    // --- sound playback (src/platform/YKUtilsSound.cpp) --------------------
+    // --- Bezier paths and particles (YKUtilsPaths.cpp) --------------------
+    // Path lists: "points", texts 'A|B|C' of three point texts (a node, the
+    // handle on the side the path comes from, the handle on the side it
+    // leaves towards), and "curves", texts of comma-separated indices into
+    // "points". A segment from node P to node Q runs from P.A with the control
+    // points P.C and Q.B to Q.A. A missing file or array gives empty results;
+    // points without two bars and indices that name no (good) point are left
+    // out of their curve; each writes a log line.
+    //
+    // Per curve, the nodes as Bezier configurations (end = A, first control
+    // point = B, second = C).
+    static std::vector<std::vector<eng::ccBezierConfig>> preReadBezierPlist(const char* file);
+    // Per curve, points along its segments (getPointVector) and the last
+    // node's position; a curve of fewer than two nodes gives none. Segments
+    // past about a million points in all are left out.
+    static std::vector<std::vector<eng::Vec2>> readBezierPonitsFromPlist(const char* file, int step, int samples);
+    // Per curve, a placement at its first node and a Bezier move of
+    // `duration` seconds along each segment; run in sequence. With `closed`
+    // the last move goes back to the curve's first node instead.
+    static std::vector<eng::Vector<eng::FiniteTimeAction*>> readBezierActionPlist(const char* file, float duration,
+                                                                                bool closed);
+    // Appends points of the cubic segment, evenly spaced in t, about `step`
+    // apart by a length estimated from `samples` chords (at least 2): start
+    // first, end never. At most 65536 points per segment.
+    static void getPointVector(std::vector<eng::Vec2>& out, const eng::Vec2& start, const eng::Vec2& control1,
+                               const eng::Vec2& control2, const eng::Vec2& end, int step, int samples);
+    // A particle effect from a particle list, added to `parent` at `zOrder`
+    // and named by the file: at `position`, or with `centred` at the centre of
+    // the parent's content; scaled and turned (degrees). Null (and a log line)
+    // when the parent is null or the list cannot be used.
+    static eng::ParticleSystemQuad* playParticle(const char* file, eng::Node* parent, int zOrder, bool autoRemove,
+                                                 bool centred, const eng::Vec2& position, float scale, float rotation);
+
+    // --- sound playback (through YKSoundService, nodes/YKSoundService.h) ---
     // One background-music track, a registry of effects by key (normally the
     // file stem), the two mute flags "isBGMusicMute" and "isEffectMute" of the
     // key-value store, volume fades and the game-wide silence. Audio ids are
@@ -296,6 +338,10 @@ public:
                                          const std::function<void()>& onDone);
     static void breakEffectVolumeFade(const std::string& name);
 
+    // Puts every static below back to its start value (the screenshot kept is
+    // given back).
+    static void resetState();
+
     // --- static state ------------------------------------------------------
     // Debounce times by key; only grows.
     static std::map<std::string, int64_t> s_canClickLastTimeMap;
@@ -312,7 +358,8 @@ public:
     static bool s_isCaptureScreen;
     static bool s_isCaptureScreenFrameSize;
     static eng::Vec2 s_isCaptureScreenOffset;
-    // The current screenshot (at most one of the two is set).
+    // The current screenshot (at most one of the two is set; the image holds
+    // one reference for YKUtils).
     static eng::Image* last_screenshot_image;
     static std::string last_screenshot_fromfilename;
     // Background music and the sound-effect registry.

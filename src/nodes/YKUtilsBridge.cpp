@@ -10,6 +10,12 @@ YKUtils::BridgeCalls& bridge() {
 
 void YKUtils::setBridgeCalls(BridgeCalls calls) { bridge() = std::move(calls); }
 
+void YKUtils::resetBridgeCalls() {
+    bridge() = BridgeCalls{};
+    resetBridgeStringCall();
+    YKUtilsTimer::setTimerHandler(nullptr);
+}
+
 void YKUtils::callaction_void(int action, const char* data) {
     if (bridge().callVoid) bridge().callVoid(action, data);
 }

@@ -96,10 +96,12 @@ bool YKUtils::saveLastScreenShot(const char* path, bool toRGB, bool unblendAlpha
             // A copy: the held picture stays premultiplied, so a second save divides once again only its own copy.
             eng::Image* image = last_screenshot_image;
             auto* copy = new eng::Image();
-            copy->initWithRawData(image->getData(), image->getDataLen(), image->getWidth(), image->getHeight(), 8,
-                                  image->hasPremultipliedAlpha());
-            YKGraphics::unblendAlpha(copy);
-            ok = copy->saveToFile(path, toRGB);
+            ok = copy->initWithRawData(image->getData(), image->getDataLen(), image->getWidth(), image->getHeight(), 8,
+                                       image->hasPremultipliedAlpha());
+            if (ok) {
+                YKGraphics::unblendAlpha(copy);
+                ok = copy->saveToFile(path, toRGB);
+            }
             copy->release();
         } else {
             ok = last_screenshot_image->saveToFile(path, toRGB);

@@ -3,6 +3,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Ref.h"
 #include "engine/scene/Director.h"
+#include "engine/render/LayerColor.h"
 #include "engine/scene/Layer.h"
 #include "layout/YKLayerJson.h"
 #include "nodes/YKSprite.h"
@@ -31,13 +32,13 @@ QMModalDialog::~QMModalDialog() = default;
 bool QMModalDialog::init(YKBase* dialogContent, bool remove) {
     if (!YKLayer::init()) return false;
     if (!dialogContent || !dialogContent->nodeInstance()) return false;
-    maskOpacity = 150;
-    maskDuration = 0.5f;
-    autoRemove = remove;
-    backKeyToolbar = nullptr;
-    closeCallback = nullptr;
-    shownCallback = nullptr;
-    shown = false;
+    _maskOpacity = 150;
+    _maskDuration = 0.5f;
+    _autoRemove = remove;
+    _backKeyToolbar = nullptr;
+    _closeCallback = nullptr;
+    _shownCallback = nullptr;
+    _shown = false;
     setVisible(false);
 
     // The dialog's own touch side is the whole window.
@@ -46,43 +47,43 @@ bool QMModalDialog::init(YKBase* dialogContent, bool remove) {
     setTouchSwallowsTouches(true);
     setCustomizeTouchRect(windowRect(), false);
 
-    maskLayer = eng::LayerColor::create(eng::Color4B(0, 0, 0, 0));
-    maskLayer->setOpacity(0);
-    addChild(maskLayer, MASK_Z_ORDER);
+    _maskLayer = eng::LayerColor::create(eng::Color4B(0, 0, 0, 0));
+    _maskLayer->setOpacity(0);
+    addChild(_maskLayer, MASK_Z_ORDER);
 
-    content = dialogContent;
-    content->saveCurrentScale();
-    content->saveCurrentPosition();
-    content->saveCurrentRotation();
-    content->setClickAble(true);
-    content->noClickMoveEffect();
-    content->setTouchSwallowsTouches(true);
-    content->saveCurrentEnabled(true);
-    content->setEnabled(false, true);  // until shown
-    addChild(content->nodeInstance(), CONTENT_Z_ORDER);
+    _content = dialogContent;
+    _content->saveCurrentScale();
+    _content->saveCurrentPosition();
+    _content->saveCurrentRotation();
+    _content->setClickAble(true);
+    _content->noClickMoveEffect();
+    _content->setTouchSwallowsTouches(true);
+    _content->saveCurrentEnabled(true);
+    _content->setEnabled(false, true);  // until shown
+    addChild(_content->nodeInstance(), CONTENT_Z_ORDER);
 
     setKeyEscapeClose(true);
     return true;
 }
 
-eng::Node* QMModalDialog::getContentNode() const { return content ? content->nodeInstance() : nullptr; }
+eng::Node* QMModalDialog::getContentNode() const { return _content ? _content->nodeInstance() : nullptr; }
 
 void QMModalDialog::onEnterTransitionDidFinish() { YKLayer::onEnterTransitionDidFinish(); }
 
 bool QMModalDialog::touchBegan(eng::Touch* touch, eng::Event* event) {
     if (!isVisible() || !isEnabled()) return false;
-    if (content && content->containsTouchLocation(touch)) return false;  // the content's own listeners take it
+    if (_content && _content->containsTouchLocation(touch)) return false;  // the content's own listeners take it
     return YKLayer::touchBegan(touch, event);
 }
 
 void QMModalDialog::setKeyEscapeClose(bool on) {
     if (on) {
-        if (backKeyToolbar) return;
-        backKeyToolbar = QMToolbar::createBackKey([this] { invokeOrClose(); });
-        if (backKeyToolbar) addChild(backKeyToolbar, -1);
-    } else if (backKeyToolbar) {
-        backKeyToolbar->removeFromParent();
-        backKeyToolbar = nullptr;
+        if (_backKeyToolbar) return;
+        _backKeyToolbar = QMToolbar::createBackKey([this] { invokeOrClose(); });
+        if (_backKeyToolbar) addChild(_backKeyToolbar, -1);
+    } else if (_backKeyToolbar) {
+        _backKeyToolbar->removeFromParent();
+        _backKeyToolbar = nullptr;
     }
 }
 
@@ -98,42 +99,42 @@ void QMModalDialog::setClickOutsideClose(bool on) {
 void QMModalDialog::show(int type) {
     if (isVisible()) return;
     eng::RefPtr<QMModalDialog> keep(this);
-    animationType = type;
-    shown = false;
+    _animationType = type;
+    _shown = false;
     getContentNode()->setVisible(false);
-    content->restoreSavedEnabled(true);
+    _content->restoreSavedEnabled(true);
     setVisible(true);
 
-    const eng::Rect cover = maskLayer->getWorldToNodeAffineTransform().applyRect(windowRect());
-    maskLayer->setContentSize(cover.size);
-    maskLayer->setPosition(cover.origin);
+    const eng::Rect cover = _maskLayer->getWorldToNodeAffineTransform().applyRect(windowRect());
+    _maskLayer->setContentSize(cover.size);
+    _maskLayer->setPosition(cover.origin);
     doShowMaskLayer();
     doShowAnimation(type);
 }
 
 void QMModalDialog::doShowMaskLayer() {
-    maskLayer->stopAllActions();
-    maskLayer->runAction(eng::FadeTo::create(maskDuration, maskOpacity));
+    _maskLayer->stopAllActions();
+    _maskLayer->runAction(eng::FadeTo::create(_maskDuration, _maskOpacity));
 }
 
 eng::ActionInterval* QMModalDialog::scaleToSaved(float duration, float k) const {
-    return eng::ScaleTo::create(duration, content->getSavedScaleX() * k, content->getSavedScaleY() * k);
+    return eng::ScaleTo::create(duration, _content->getSavedScaleX() * k, _content->getSavedScaleY() * k);
 }
 
 void QMModalDialog::doShowAnimation(int type) {
     eng::Node* node = getContentNode();
     node->stopAllActions();
-    node->setScaleX(content->getSavedScaleX() * 0.5f);
-    node->setScaleY(content->getSavedScaleY() * 0.5f);
+    node->setScaleX(_content->getSavedScaleX() * 0.5f);
+    node->setScaleY(_content->getSavedScaleY() * 0.5f);
     auto shownStep = eng::CallFunc::create([this] { onDialogShown(); });
     switch (type) {
     case QMModalDialogAnimationPop:
-        content->runActionFadeInSavedOpacity(0.3f, 0, true, 0, false);
+        _content->runActionFadeInSavedOpacity(0.3f, 0, true, 0, false);
         node->runAction(eng::Sequence::create(eng::Show::create(), scaleToSaved(0.2f, 1.2f), scaleToSaved(0.1f, 0.8f),
                                               scaleToSaved(0.1f, 1.0f), shownStep));
         break;
     case QMModalDialogAnimationBack:
-        content->runActionFadeInSavedOpacity(0.3f, 0, true, 0, false);
+        _content->runActionFadeInSavedOpacity(0.3f, 0, true, 0, false);
         node->runAction(eng::Sequence::create(
             eng::Show::create(), eng::EaseBackOut::create(scaleToSaved(0.5f, 1.0f)),
             shownStep));
@@ -144,9 +145,9 @@ void QMModalDialog::doShowAnimation(int type) {
 }
 
 void QMModalDialog::onDialogShown() {
-    shown = true;
-    if (shownCallback) {
-        DialogCallback callback = shownCallback;
+    _shown = true;
+    if (_shownCallback) {
+        DialogCallback callback = _shownCallback;
         callback(this);
     }
 }
@@ -154,31 +155,31 @@ void QMModalDialog::onDialogShown() {
 // --- close ---------------------------------------------------------------------------------------
 
 void QMModalDialog::close(int type) {
-    if (!content || !content->isEnabled()) return;
+    if (!_content || !_content->isEnabled()) return;
     eng::RefPtr<QMModalDialog> keep(this);  // the close callback may remove the dialog
-    content->setEnabled(false, true);
+    _content->setEnabled(false, true);
     stopAllActions();
     doHideMaskLayer();
     doEventClosed();
     doCloseHide();
-    doCloseAnimation(type == -1 ? animationType : type);
+    doCloseAnimation(type == -1 ? _animationType : type);
 }
 
 void QMModalDialog::doHideMaskLayer() {
-    maskLayer->stopAllActions();
-    maskLayer->runAction(eng::FadeTo::create(maskDuration, 0));
+    _maskLayer->stopAllActions();
+    _maskLayer->runAction(eng::FadeTo::create(_maskDuration, 0));
 }
 
 void QMModalDialog::doEventClosed() {
-    if (closeCallback) {
-        DialogCallback callback = closeCallback;
+    if (_closeCallback) {
+        DialogCallback callback = _closeCallback;
         callback(this);
     }
 }
 
 void QMModalDialog::doCloseHide() {
     runAction(eng::Sequence::create(eng::DelayTime::create(HIDE_AFTER), eng::Hide::create()));
-    if (autoRemove)
+    if (_autoRemove)
         runAction(eng::Sequence::create(eng::DelayTime::create(REMOVE_AFTER), eng::RemoveSelf::create(true)));
 }
 
@@ -187,12 +188,12 @@ void QMModalDialog::doCloseAnimation(int type) {
     node->stopAllActions();
     switch (type) {
     case QMModalDialogAnimationPop:
-        content->runActionFadeOut(0.2f, 0.2f, false, 0, false);
+        _content->runActionFadeOut(0.2f, 0.2f, false, 0, false);
         node->runAction(
             eng::Sequence::create(scaleToSaved(0.2f, 1.3f), scaleToSaved(0.2f, 0.1f), eng::Hide::create()));
         break;
     case QMModalDialogAnimationBack:
-        content->runActionFadeOut(0.2f, 0.3f, false, 0, false);
+        _content->runActionFadeOut(0.2f, 0.3f, false, 0, false);
         node->runAction(eng::Sequence::create(
             eng::Spawn::create(eng::FadeOut::create(0.5f), eng::EaseBackIn::create(eng::ScaleTo::create(0.5f, 0.5f))),
             eng::Hide::create()));
@@ -234,7 +235,7 @@ void QMModalDialogEx::doCloseHide() { QMModalDialog::doCloseHide(); }
 
 void QMModalDialogEx::doShowAnimation(int type) {
     eng::Node* node = getContentNode();
-    const float sx = content->getSavedScaleX(), sy = content->getSavedScaleY();
+    const float sx = _content->getSavedScaleX(), sy = _content->getSavedScaleY();
     node->stopAllActions();
     node->setScaleX(sx * 0.5f);
     node->setScaleY(sy * 0.5f);
@@ -254,8 +255,8 @@ void QMModalDialogEx::doShowAnimation(int type) {
         break;
     case QMModalDialogAnimationFade:
         at(1.0f);
-        content->runActionFadeOut(0, 0, false, 10, false);  // transparent at once
-        content->runActionFadeIn(0.3f, 0, false, 10, false);
+        _content->runActionFadeOut(0, 0, false, 10, false);  // transparent at once
+        _content->runActionFadeIn(0.3f, 0, false, 10, false);
         node->runAction(eng::Sequence::create(easeOut(toSaved(0.15f, 1.1f)), easeOut(toSaved(0.15f, 1.0f))));
         break;
     case QMModalDialogAnimationZoom:
@@ -265,8 +266,8 @@ void QMModalDialogEx::doShowAnimation(int type) {
         break;
     case QMModalDialogAnimationShrink:
         at(1.5f);
-        content->runActionFadeOut(0, 0, false, 10, false);
-        content->runActionFadeIn(0.15f, 0, false, 10, false);
+        _content->runActionFadeOut(0, 0, false, 10, false);
+        _content->runActionFadeIn(0.15f, 0, false, 10, false);
         node->runAction(eng::Sequence::create(eng::Show::create(), toSaved(0.15f, 1.0f)));
         break;
     case QMModalDialogAnimationZoomSlow:
@@ -298,7 +299,7 @@ void QMModalDialogEx::doCloseAnimation(int type) {
         break;
     case QMModalDialogAnimationFade:
         // The content stays visible; the whole dialog hides 0.6 s after the close began.
-        content->runActionFadeOut(0.3f, 0, false, 10, false);
+        _content->runActionFadeOut(0.3f, 0, false, 10, false);
         node->runAction(eng::Sequence::create(easeOut(toSaved(0.15f, 1.1f)), easeOut(toSaved(0.15f, 1.0f))));
         break;
     case QMModalDialogAnimationZoom:
@@ -306,7 +307,7 @@ void QMModalDialogEx::doCloseAnimation(int type) {
                                               eng::Hide::create()));
         break;
     case QMModalDialogAnimationShrink:
-        content->runActionFadeOut(0.15f, 0, false, 10, false);
+        _content->runActionFadeOut(0.15f, 0, false, 10, false);
         node->runAction(eng::Sequence::create(toSaved(0.15f, 1.5f), eng::Hide::create()));
         break;
     case QMModalDialogAnimationZoomSlow:
@@ -324,13 +325,13 @@ void QMModalDialogEx::doCloseAnimation(int type) {
 void QMModalDialogEx::playButtonShowAni() {
     auto* layout = dynamic_cast<YKLayerJson*>(getContentNode());
     if (!layout) return;
-    for (size_t i = 0; i < aniButtonNames.size(); ++i) {
-        YKSprite* sprite = layout->getSubSprite(aniButtonNames[i].c_str());
+    for (size_t i = 0; i < _aniButtonNames.size(); ++i) {
+        YKSprite* sprite = layout->getSubSprite(_aniButtonNames[i].c_str());
         if (!sprite) continue;
         const float bx = sprite->getSavedScaleX(), by = sprite->getSavedScaleY();
         sprite->setScale(0);
         sprite->runAction(eng::Sequence::create(
-            eng::DelayTime::create(0.2f + static_cast<float>(i) * addButtonInterval),
+            eng::DelayTime::create(0.2f + static_cast<float>(i) * _addButtonInterval),
             easeOut(eng::ScaleTo::create(0.15f, bx * 1.1f, by * 1.1f)), easeOut(eng::ScaleTo::create(0.15f, bx, by))));
     }
 }

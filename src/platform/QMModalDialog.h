@@ -76,37 +76,37 @@ public:
     bool touchBegan(eng::Touch* touch, eng::Event* event) override;
 
     bool isShowing() const { return isVisible(); }
-    bool isShown() const { return isVisible() && shown; }
+    bool isShown() const { return isVisible() && _shown; }
     eng::Node* getContentNode() const;
-    YKBase* getContent() const { return content; }
+    YKBase* getContent() const { return _content; }
 
     void setKeyEscapeClose(bool on);
     void setClickOutsideClose(bool on);
     void setOnClickOutside(const YKTouchCallback& callback) { setOnClick(callback); }
-    void setOnDialogClose(const DialogCallback& callback) { closeCallback = callback; }
-    void setOnDialogShown(const DialogCallback& callback) { shownCallback = callback; }
-    void setMaskOpacity(uint8_t opacity) { maskOpacity = opacity; }
-    void setMaskDuration(float seconds) { maskDuration = seconds; }
-    uint8_t getMaskOpacity() const { return maskOpacity; }
-    float getMaskDuration() const { return maskDuration; }
-    eng::LayerColor* getMaskLayer() const { return maskLayer; }
-    QMToolbar* getBackKeyToolbar() const { return backKeyToolbar; }
-    int getAnimationType() const { return animationType; }
+    void setOnDialogClose(const DialogCallback& callback) { _closeCallback = callback; }
+    void setOnDialogShown(const DialogCallback& callback) { _shownCallback = callback; }
+    void setMaskOpacity(uint8_t opacity) { _maskOpacity = opacity; }
+    void setMaskDuration(float seconds) { _maskDuration = seconds; }
+    uint8_t getMaskOpacity() const { return _maskOpacity; }
+    float getMaskDuration() const { return _maskDuration; }
+    eng::LayerColor* getMaskLayer() const { return _maskLayer; }
+    QMToolbar* getBackKeyToolbar() const { return _backKeyToolbar; }
+    int getAnimationType() const { return _animationType; }
 
 protected:
     // The content's saved scale times k, as a scale action.
     eng::ActionInterval* scaleToSaved(float duration, float k) const;
 
-    YKBase* content = nullptr;
-    uint8_t maskOpacity = 150;
-    float maskDuration = 0.5f;
-    bool autoRemove = false;
-    bool shown = false;
-    QMToolbar* backKeyToolbar = nullptr;
-    eng::LayerColor* maskLayer = nullptr;
-    int animationType = 0;
-    DialogCallback closeCallback;
-    DialogCallback shownCallback;
+    YKBase* _content = nullptr;
+    uint8_t _maskOpacity = 150;
+    float _maskDuration = 0.5f;
+    bool _autoRemove = false;
+    bool _shown = false;
+    QMToolbar* _backKeyToolbar = nullptr;
+    eng::LayerColor* _maskLayer = nullptr;
+    int _animationType = 0;
+    DialogCallback _closeCallback;
+    DialogCallback _shownCallback;
 };
 
 class QMModalDialogEx : public QMModalDialog {
@@ -120,13 +120,13 @@ public:
     void doCloseAnimation(int type) override;
 
     // A layout sprite of the content that pops in after the show, in order of adding.
-    void addAniButton(const std::string& name) { aniButtonNames.push_back(name); }
-    void setAddButtonInterval(float seconds) { addButtonInterval = seconds; }
-    float getAddButtonInterval() const { return addButtonInterval; }
+    void addAniButton(const std::string& name) { _aniButtonNames.push_back(name); }
+    void setAddButtonInterval(float seconds) { _addButtonInterval = seconds; }
+    float getAddButtonInterval() const { return _addButtonInterval; }
 
 protected:
     void playButtonShowAni();
 
-    std::vector<std::string> aniButtonNames;
-    float addButtonInterval = 0.2f;
+    std::vector<std::string> _aniButtonNames;
+    float _addButtonInterval = 0.2f;
 };

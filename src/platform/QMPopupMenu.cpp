@@ -11,7 +11,7 @@ QMPopupMenu* QMPopupMenu::create(const YKTouchCallback& clickCallback) {
     return eng::createWithInit<QMPopupMenu>(clickCallback);
 }
 
-QMPopupMenu::QMPopupMenu() { invisibleBackKey = true; }
+QMPopupMenu::QMPopupMenu() { _invisibleBackKey = true; }
 
 QMPopupMenu::~QMPopupMenu() = default;
 
@@ -25,7 +25,7 @@ bool QMPopupMenu::init(const YKTouchCallback& callback) {
     const eng::Size win = eng::Director::getInstance()->getWinSize();
     setCustomizeTouchRect(eng::Rect(0, 0, win.width, win.height), false);
     setOnTouchAble([this](eng::Node*, YKTouchEvent*) {
-        if (autoCloseMenu) closeMenu(true, false);
+        if (_autoCloseMenu) closeMenu(true, false);
         return false;
     });
     return true;
@@ -46,36 +46,36 @@ void QMPopupMenu::onMenuButtonClick(eng::Node* node, YKTouchEvent* event) {
 
 YKButton* QMPopupMenu::setMainButton(const char* file, float x, float y, int tag, float scale, const char* separator,
                                      const char* suffix, int zOrder, int touchPriority) {
-    mainButtonTag = tag;
+    _mainButtonTag = tag;
     YKButton* button = addButton(file, x, y, tag, scale, separator, suffix, zOrder, touchPriority);
     if (button) {
         const eng::Size s = button->getContentSize();
-        mainButtonSize = eng::Size(s.width * button->getScaleX(), s.height * button->getScaleY());
+        _mainButtonSize = eng::Size(s.width * button->getScaleX(), s.height * button->getScaleY());
     }
     return button;
 }
 
 YKButton* QMPopupMenu::addHorizontalButton(const char* file, int tag, float scale, const char* separator,
                                            const char* suffix, int touchPriority) {
-    horizontalTags.push_back(tag);
+    _horizontalTags.push_back(tag);
     return addButton(file, 0, 0, tag, scale, separator, suffix, 0, touchPriority);
 }
 
 YKButton* QMPopupMenu::addVerticalButton(const char* file, int tag, float scale, const char* separator,
                                          const char* suffix, int touchPriority) {
-    verticalTags.push_back(tag);
+    _verticalTags.push_back(tag);
     return addButton(file, 0, 0, tag, scale, separator, suffix, 0, touchPriority);
 }
 
 YKButton* QMPopupMenu::addFixedHorizontalButton(const char* file, int tag, float scale, const char* separator,
                                                 const char* suffix, int touchPriority) {
-    fixedHorizontalTags.push_back(tag);
+    _fixedHorizontalTags.push_back(tag);
     return addHorizontalButton(file, tag, scale, separator, suffix, touchPriority);
 }
 
 YKButton* QMPopupMenu::addFixedVerticalButton(const char* file, int tag, float scale, const char* separator,
                                               const char* suffix, int touchPriority) {
-    fixedVerticalTags.push_back(tag);
+    _fixedVerticalTags.push_back(tag);
     return addVerticalButton(file, tag, scale, separator, suffix, touchPriority);
 }
 
@@ -85,17 +85,17 @@ YKButton* QMPopupMenu::setVerticalMoreGameButton(const char* file, int tag, floa
 }
 
 void QMPopupMenu::setHorizontalButtonTags(const std::vector<int>& tags) {
-    horizontalTags = tags;
+    _horizontalTags = tags;
     snapClosed();
 }
 
 void QMPopupMenu::setVerticalButtonTags(const std::vector<int>& tags) {
-    verticalTags = tags;
+    _verticalTags = tags;
     snapClosed();
 }
 
 void QMPopupMenu::setMainButtonTag(int tag) {
-    mainButtonTag = tag;
+    _mainButtonTag = tag;
     snapClosed();
 }
 
@@ -107,13 +107,13 @@ int QMPopupMenu::getTagIndex(const std::vector<int>& list, int tag) {
 void QMPopupMenu::removeItem(int tag) {
     eng::Node* button = getChildByTag(tag);
     if (!button) return;
-    if (opened) {
+    if (_opened) {
         closeMenu(true, false);
         button->runAction(eng::Sequence::create(eng::DelayTime::create(0.5f), eng::RemoveSelf::create(true)));
     } else {
         button->removeFromParentAndCleanup(true);
     }
-    for (std::vector<int>* list : {&horizontalTags, &verticalTags, &fixedHorizontalTags, &fixedVerticalTags}) {
+    for (std::vector<int>* list : {&_horizontalTags, &_verticalTags, &_fixedHorizontalTags, &_fixedVerticalTags}) {
         auto it = std::find(list->begin(), list->end(), tag);
         if (it != list->end()) list->erase(it);
     }
@@ -121,27 +121,27 @@ void QMPopupMenu::removeItem(int tag) {
 
 // --- opening and closing -----------------------------------------------------------------------
 
-eng::Node* QMPopupMenu::mainButton() { return getChildByTag(mainButtonTag); }
+eng::Node* QMPopupMenu::mainButton() { return getChildByTag(_mainButtonTag); }
 
 void QMPopupMenu::steps(eng::Vec2* row, eng::Vec2* column) {
     eng::Node* main = mainButton();
     const eng::Vec2 p = convertToWorldSpace(main->getPosition());
     const eng::Size win = eng::Director::getInstance()->getWinSize();
-    const float space = static_cast<float>(buttonSpace);
-    *row = eng::Vec2(space + mainButtonSize.width, 0);
-    *column = eng::Vec2(0, space + mainButtonSize.height);
+    const float space = static_cast<float>(_buttonSpace);
+    *row = eng::Vec2(space + _mainButtonSize.width, 0);
+    *column = eng::Vec2(0, space + _mainButtonSize.height);
     if (p.x > win.width / 2) *row = -*row;           // the row opens to the left
     if (p.y > win.height / 2) *column = -*column;    // the column opens downwards
 }
 
 void QMPopupMenu::openMenu(bool reportMainClick) {
-    if (opened || !mainButton()) return;
+    if (_opened || !mainButton()) return;
     _openMenu();
     if (reportMainClick) QMToolbar::onMenuButtonClick(mainButton(), nullptr);
 }
 
 void QMPopupMenu::toggleMenu(bool reportMainClick) {
-    if (opened)
+    if (_opened)
         closeMenu(reportMainClick, false);
     else
         openMenu(reportMainClick);
@@ -149,12 +149,12 @@ void QMPopupMenu::toggleMenu(bool reportMainClick) {
 
 void QMPopupMenu::_openMenu() {
     if (!mainButton()) return;
-    opened = true;
+    _opened = true;
     eng::Vec2 row, column;
     steps(&row, &column);
-    if (openMenuCallback) openMenuCallback();
-    layOut(horizontalTags, row);
-    layOut(verticalTags, column);
+    if (_openMenuCallback) _openMenuCallback();
+    layOut(_horizontalTags, row);
+    layOut(_verticalTags, column);
     refreshMainItem();
 }
 
@@ -173,13 +173,13 @@ void QMPopupMenu::layOut(const std::vector<int>& tags, const eng::Vec2& step) {
 }
 
 void QMPopupMenu::closeMenu(bool reportMainClick, bool force) {
-    if (!mainButton() || (!opened && !force)) return;
-    opened = false;
+    if (!mainButton() || (!_opened && !force)) return;
+    _opened = false;
     eng::Vec2 row, column;
     steps(&row, &column);
-    collapse(horizontalTags, fixedHorizontalTags, row, !force);
-    collapse(verticalTags, fixedVerticalTags, column, !force);
-    if (closeMenuCallback) closeMenuCallback();
+    collapse(_horizontalTags, _fixedHorizontalTags, row, !force);
+    collapse(_verticalTags, _fixedVerticalTags, column, !force);
+    if (_closeMenuCallback) _closeMenuCallback();
     refreshMainItem();
     if (reportMainClick) QMToolbar::onMenuButtonClick(mainButton(), nullptr);
 }
@@ -215,14 +215,14 @@ void QMPopupMenu::snapClosed() {
     if (!mainButton()) return;
     eng::Vec2 row, column;
     steps(&row, &column);
-    collapse(horizontalTags, fixedHorizontalTags, row, false);
-    collapse(verticalTags, fixedVerticalTags, column, false);
+    collapse(_horizontalTags, _fixedHorizontalTags, row, false);
+    collapse(_verticalTags, _fixedVerticalTags, column, false);
 }
 
 void QMPopupMenu::refreshMainItem() {
     auto* sprite = dynamic_cast<YKSprite*>(mainButton());
     if (!sprite) return;
-    if (opened)
+    if (_opened)
         sprite->loadSpriteTextureAddSuffix("_", "opened", false);
     else
         sprite->loadSpriteTextureRemoveSuffix("_", false);

@@ -43,23 +43,23 @@ public:
     void setHorizontalButtonTags(const std::vector<int>& tags);
     void setVerticalButtonTags(const std::vector<int>& tags);
     void setMainButtonTag(int tag);
-    int getMainButtonTag() const { return mainButtonTag; }
-    int getHorizontalButtonCount() const { return static_cast<int>(horizontalTags.size()); }
-    int getVerticalButtonCount() const { return static_cast<int>(verticalTags.size()); }
+    int getMainButtonTag() const { return _mainButtonTag; }
+    int getHorizontalButtonCount() const { return static_cast<int>(_horizontalTags.size()); }
+    int getVerticalButtonCount() const { return static_cast<int>(_verticalTags.size()); }
 
     // With reportMainClick the click callback then sees a main-button click (null event).
     void openMenu(bool reportMainClick);
     void closeMenu(bool reportMainClick, bool force);
     void toggleMenu(bool reportMainClick);
-    bool isOpened() const { return opened; }
+    bool isOpened() const { return _opened; }
 
-    void setButtonSpace(int space) { buttonSpace = space; }
-    int getButtonSpace() const { return buttonSpace; }
+    void setButtonSpace(int space) { _buttonSpace = space; }
+    int getButtonSpace() const { return _buttonSpace; }
     // A touch anywhere closes the open menu (and reports a main-button click); the touch goes on.
-    void setAutoCloseMenu(bool on) { autoCloseMenu = on; }
-    bool isAutoCloseMenu() const { return autoCloseMenu; }
-    void setOpenMenuCallBack(const std::function<void()>& fn) { openMenuCallback = fn; }
-    void setCloseMenuCallBack(const std::function<void()>& fn) { closeMenuCallback = fn; }
+    void setAutoCloseMenu(bool on) { _autoCloseMenu = on; }
+    bool isAutoCloseMenu() const { return _autoCloseMenu; }
+    void setOpenMenuCallBack(const std::function<void()>& fn) { _openMenuCallback = fn; }
+    void setCloseMenuCallBack(const std::function<void()>& fn) { _closeMenuCallback = fn; }
 
     // Removes the button of the tag (after 0.5 s when the menu has to close first) and its tag.
     void removeItem(int tag);
@@ -76,15 +76,15 @@ protected:
     void snapClosed();
     void refreshMainItem();
 
-    int mainButtonTag = TAG_MENU;
-    std::function<void()> openMenuCallback;
-    std::function<void()> closeMenuCallback;
-    eng::Size mainButtonSize;
-    std::vector<int> horizontalTags;
-    std::vector<int> verticalTags;
-    std::vector<int> fixedHorizontalTags;
-    std::vector<int> fixedVerticalTags;
-    bool opened = false;
-    int buttonSpace = 10;
-    bool autoCloseMenu = false;
+    int _mainButtonTag = TAG_MENU;
+    std::function<void()> _openMenuCallback;
+    std::function<void()> _closeMenuCallback;
+    eng::Size _mainButtonSize;
+    std::vector<int> _horizontalTags;
+    std::vector<int> _verticalTags;
+    std::vector<int> _fixedHorizontalTags;
+    std::vector<int> _fixedVerticalTags;
+    bool _opened = false;
+    int _buttonSpace = 10;
+    bool _autoCloseMenu = false;
 };

@@ -26,10 +26,10 @@ QMSnapshotLayer::~QMSnapshotLayer() = default;
 
 bool QMSnapshotLayer::init(const YKTouchCallback& callback) {
     if (!YKLayer::init()) return false;
-    effectSprite = nullptr;
-    closeButton = nullptr;
-    saveButtonVisible = true;
-    clickCallback = callback;
+    _effectSprite = nullptr;
+    _closeButton = nullptr;
+    _saveButtonVisible = true;
+    _clickCallback = callback;
 
     setClickAble(true);
     noClickMoveEffect();
@@ -39,17 +39,17 @@ bool QMSnapshotLayer::init(const YKTouchCallback& callback) {
     setVisible(false);
     setEnabled(false, true);
 
-    bgSprite = eng::Sprite::create(FRAME_PICTURE);
-    const eng::Size frame = bgSprite ? bgSprite->getContentSize() : eng::Size();
+    _bgSprite = eng::Sprite::create(FRAME_PICTURE);
+    const eng::Size frame = _bgSprite ? _bgSprite->getContentSize() : eng::Size();
     if (frame.width <= 0 || frame.height <= 0) {
         eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", "QMSnapshotLayer", "no frame picture snapshotBg.png");
         return false;
     }
-    addChild(bgSprite, 0);
+    addChild(_bgSprite, 0);
     const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
-    scaleToWidth = visible.width / frame.width;
-    scaleToHeight = visible.height / frame.height;
-    snapshotSprite = nullptr;
+    _scaleToWidth = visible.width / frame.width;
+    _scaleToHeight = visible.height / frame.height;
+    _snapshotSprite = nullptr;
 
     if (QMToolbar* back = QMToolbar::createBackKey([this] { hide(true); })) addChild(back);
     return true;
@@ -57,10 +57,10 @@ bool QMSnapshotLayer::init(const YKTouchCallback& callback) {
 
 void QMSnapshotLayer::onEnter() {
     YKLayer::onEnter();
-    if (saveButtonVisible) {
+    if (_saveButtonVisible) {
         // What the owner hid before the first entry stays hidden on every show.
-        for (YKButton* b : buttons) b->saveCurrentVisible();
-        saveButtonVisible = false;
+        for (YKButton* b : _buttons) b->saveCurrentVisible();
+        _saveButtonVisible = false;
     }
 }
 
@@ -78,9 +78,9 @@ YKButton* QMSnapshotLayer::addButton(const char* file, int tag, float scale, flo
     if (separator && suffix) button->noClickMoveEffect();
     button->setEnabled(false, true);
     if (tag == TAG_CLOSE)
-        closeButton = button;
+        _closeButton = button;
     else
-        buttons.push_back(button);
+        _buttons.push_back(button);
     if (x != 0 || y != 0) button->setPosition(x, y);
     addChild(button, 2);
     return button;
@@ -97,71 +97,71 @@ void QMSnapshotLayer::snapShow(eng::Node* node, bool flash, bool pixelSize) {
 void QMSnapshotLayer::snapShow(const char* file, bool flash) { show(YKUtils::captureScreenFromFile(file), flash); }
 
 void QMSnapshotLayer::show(eng::Texture2D* texture, bool flash) {
-    if (snapshotSprite) {
-        snapshotSprite->removeFromParent();
-        snapshotSprite = nullptr;
+    if (_snapshotSprite) {
+        _snapshotSprite->removeFromParent();
+        _snapshotSprite = nullptr;
     }
     const float tw = texture ? static_cast<float>(texture->getPixelsWide()) : 0.0f;
     const float th = texture ? static_cast<float>(texture->getPixelsHigh()) : 0.0f;
     if (tw > 0 && th > 0) {
-        snapshotSprite = eng::Sprite::createWithTexture(texture);
-        if (snapshotSprite) addChild(snapshotSprite, 1);
+        _snapshotSprite = eng::Sprite::createWithTexture(texture);
+        if (_snapshotSprite) addChild(_snapshotSprite, 1);
     } else {
         eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", "QMSnapshotLayer", "no picture to show");
     }
 
     const eng::Size win = winSize();
     const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
-    const eng::Size frame = bgSprite->getContentSize();
+    const eng::Size frame = _bgSprite->getContentSize();
     const bool upright = win.height > win.width;
 
     // The frame fills the visible width (upright) or height (wide) and takes
     // the picture's proportions, 15 or 20 points short the other way.
-    float fx = scaleToWidth, fy = scaleToHeight;
-    if (snapshotSprite) {
+    float fx = _scaleToWidth, fy = _scaleToHeight;
+    if (_snapshotSprite) {
         if (upright)
-            fy = (frame.width * scaleToWidth * th / tw - 15) / frame.height;
+            fy = (frame.width * _scaleToWidth * th / tw - 15) / frame.height;
         else
-            fx = (frame.height * scaleToHeight * tw / th - 20) / frame.width;
+            fx = (frame.height * _scaleToHeight * tw / th - 20) / frame.width;
     }
-    bgSprite->setScaleX(fx);
-    bgSprite->setScaleY(fy);
-    bgSprite->setPosition(win.width / 2, win.height / 2);
-    const eng::Rect f = bgSprite->getBoundingBox();
+    _bgSprite->setScaleX(fx);
+    _bgSprite->setScaleY(fy);
+    _bgSprite->setPosition(win.width / 2, win.height / 2);
+    const eng::Rect f = _bgSprite->getBoundingBox();
 
-    if (closeButton) {
+    if (_closeButton) {
         if (upright) {
-            closeButton->setAnchorPoint(eng::Vec2(1, 1));
-            closeButton->setPosition(f.getMaxX() - 5, f.getMaxY());
+            _closeButton->setAnchorPoint(eng::Vec2(1, 1));
+            _closeButton->setPosition(f.getMaxX() - 5, f.getMaxY());
         } else {
-            closeButton->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-            closeButton->setPosition(f.getMaxX() - 66 * fx, f.getMaxY() - 42 * fy);
+            _closeButton->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+            _closeButton->setPosition(f.getMaxX() - 66 * fx, f.getMaxY() - 42 * fy);
         }
     }
 
-    if (snapshotSprite) {
+    if (_snapshotSprite) {
         const float k = upright ? visible.width / tw * 0.8f : visible.height / th * 0.775f;
-        snapshotSprite->setScale(k);
-        snapshotSprite->setAnchorPoint(eng::Vec2(0.5f, 1));
-        const float photoW = snapshotSprite->getContentSize().width * k;
-        const float photoH = snapshotSprite->getContentSize().height * k;
+        _snapshotSprite->setScale(k);
+        _snapshotSprite->setAnchorPoint(eng::Vec2(0.5f, 1));
+        const float photoW = _snapshotSprite->getContentSize().width * k;
+        const float photoH = _snapshotSprite->getContentSize().height * k;
         const float y = upright ? f.getMaxY() - ((f.size.width - 16 * fx) - photoW) / 2
                                 : f.getMaxY() - (f.size.height - photoH) * 0.4f;
-        snapshotSprite->setPosition(win.width / 2, y);
-        const eng::Rect p = snapshotSprite->getBoundingBox();
+        _snapshotSprite->setPosition(win.width / 2, y);
+        const eng::Rect p = _snapshotSprite->getBoundingBox();
 
         // The buttons stand halfway between the photo's bottom and a line 34 scaled points above the frame's.
         const float lineY = p.getMinY() - (p.getMinY() - (f.getMinY() + 34 * fy)) / 2;
         std::vector<float> widths;
-        for (YKButton* b : buttons) widths.push_back(b->getContentSize().width * b->getScaleX());
-        if (buttons.size() == 1) {
-            buttons[0]->setPosition(p.getMaxX() - widths[0] / 2 - 20, lineY);
-        } else if (buttons.size() >= 2) {
+        for (YKButton* b : _buttons) widths.push_back(b->getContentSize().width * b->getScaleX());
+        if (_buttons.size() == 1) {
+            _buttons[0]->setPosition(p.getMaxX() - widths[0] / 2 - 20, lineY);
+        } else if (_buttons.size() >= 2) {
             const float total = std::accumulate(widths.begin(), widths.end(), 0.0f);
-            const float gap = (p.size.width - total) / static_cast<float>(buttons.size() + 1);
+            const float gap = (p.size.width - total) / static_cast<float>(_buttons.size() + 1);
             float x = f.getMinX() + (f.size.width - p.size.width) / 2 + gap;  // the first button's left edge
-            for (size_t i = 0; i < buttons.size(); ++i) {
-                buttons[i]->setPosition(x + widths[i] / 2, lineY);
+            for (size_t i = 0; i < _buttons.size(); ++i) {
+                _buttons[i]->setPosition(x + widths[i] / 2, lineY);
                 x += widths[i] + gap;
             }
         }
@@ -183,23 +183,23 @@ void QMSnapshotLayer::show(eng::Texture2D* texture, bool flash) {
 }
 
 void QMSnapshotLayer::playCameraEffect() {
-    if (!effectSprite) {
-        effectSprite = eng::Sprite::create(FLASH_PICTURE);
-        if (!effectSprite) {
+    if (!_effectSprite) {
+        _effectSprite = eng::Sprite::create(FLASH_PICTURE);
+        if (!_effectSprite) {
             eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", "QMSnapshotLayer", "no flash picture snapshotEffect.png");
             setControlVisibleEnabled(true);
             return;
         }
-        effectSprite->setScale(1000);
-        addChild(effectSprite, FLASH_Z_ORDER);
+        _effectSprite->setScale(1000);
+        addChild(_effectSprite, FLASH_Z_ORDER);
     }
     const eng::Size win = winSize();
-    effectSprite->setPosition(convertToNodeSpace(eng::Vec2(win.width / 2, win.height / 2)));
+    _effectSprite->setPosition(convertToNodeSpace(eng::Vec2(win.width / 2, win.height / 2)));
     setControlVisibleEnabled(false);
-    effectSprite->stopAllActions();
-    effectSprite->setVisible(true);
-    effectSprite->setOpacity(255);
-    effectSprite->runAction(eng::Sequence::create(eng::FadeOut::create(0.25f), eng::Hide::create(),
+    _effectSprite->stopAllActions();
+    _effectSprite->setVisible(true);
+    _effectSprite->setOpacity(255);
+    _effectSprite->runAction(eng::Sequence::create(eng::FadeOut::create(0.25f), eng::Hide::create(),
                                                   eng::DelayTime::create(0.3f),
                                                   eng::CallFunc::create([this] { onCameraEffectEnded(); })));
 }
@@ -208,33 +208,33 @@ void QMSnapshotLayer::onCameraEffectEnded() { setControlVisibleEnabled(true); }
 
 void QMSnapshotLayer::setControlVisibleEnabled(bool on) {
     setEnabled(on, true);
-    if (closeButton) {
-        closeButton->setEnabled(on, true);
-        closeButton->setVisible(on);
+    if (_closeButton) {
+        _closeButton->setEnabled(on, true);
+        _closeButton->setVisible(on);
     }
-    for (YKButton* b : buttons) {
+    for (YKButton* b : _buttons) {
         b->setEnabled(on, true);
         b->setVisible(on && b->getSavedVisible());
     }
-    bgSprite->setVisible(on);
-    if (snapshotSprite) snapshotSprite->setVisible(on);
+    _bgSprite->setVisible(on);
+    if (_snapshotSprite) _snapshotSprite->setVisible(on);
 }
 
 void QMSnapshotLayer::hide(bool notify) {
     eng::RefPtr<QMSnapshotLayer> keep(this);
     setVisible(false);
     setControlVisibleEnabled(false);
-    if (notify && closeButton && clickCallback) {
-        YKTouchCallback callback = clickCallback;
-        callback(closeButton, nullptr);
+    if (notify && _closeButton && _clickCallback) {
+        YKTouchCallback callback = _clickCallback;
+        callback(_closeButton, nullptr);
     }
 }
 
 void QMSnapshotLayer::onButtonClick(eng::Node* node, YKTouchEvent* event) {
     eng::RefPtr<QMSnapshotLayer> keep(this);
     if (node && node->getTag() == TAG_CLOSE) hide(false);
-    if (clickCallback) {
-        YKTouchCallback callback = clickCallback;
+    if (_clickCallback) {
+        YKTouchCallback callback = _clickCallback;
         callback(node, event);
     }
 }

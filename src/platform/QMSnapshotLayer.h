@@ -35,7 +35,7 @@ public:
 
     YKButton* addButton(const char* file, int tag, float scale, float x, float y, const char* separator,
                         const char* suffix, int touchPriority);
-    void setOnButtonClick(const YKTouchCallback& callback) { clickCallback = callback; }
+    void setOnButtonClick(const YKTouchCallback& callback) { _clickCallback = callback; }
 
     // Captures node (only rect when it is not empty; pixelSize: at device
     // pixels) as the current screenshot and shows it.
@@ -49,27 +49,27 @@ public:
     void setControlVisibleEnabled(bool on);
     void playCameraEffect();
 
-    void setScaleToWidth(float s) { scaleToWidth = s; }
-    void setScaleToHeight(float s) { scaleToHeight = s; }
-    float getScaleToWidth() const { return scaleToWidth; }
-    float getScaleToHeight() const { return scaleToHeight; }
-    eng::Sprite* getSnapshotSprite() const { return snapshotSprite; }
-    eng::Sprite* getFrameSprite() const { return bgSprite; }
-    eng::Sprite* getFlashSprite() const { return effectSprite; }
-    YKButton* getCloseButton() const { return closeButton; }
-    const std::vector<YKButton*>& getButtons() const { return buttons; }
+    void setScaleToWidth(float s) { _scaleToWidth = s; }
+    void setScaleToHeight(float s) { _scaleToHeight = s; }
+    float getScaleToWidth() const { return _scaleToWidth; }
+    float getScaleToHeight() const { return _scaleToHeight; }
+    eng::Sprite* getSnapshotSprite() const { return _snapshotSprite; }
+    eng::Sprite* getFrameSprite() const { return _bgSprite; }
+    eng::Sprite* getFlashSprite() const { return _effectSprite; }
+    YKButton* getCloseButton() const { return _closeButton; }
+    const std::vector<YKButton*>& getButtons() const { return _buttons; }
 
 protected:
     void onButtonClick(eng::Node* node, YKTouchEvent* event);
     void onCameraEffectEnded();
 
-    float scaleToWidth = 1;
-    float scaleToHeight = 1;
-    bool saveButtonVisible = true;
-    eng::Sprite* snapshotSprite = nullptr;
-    eng::Sprite* effectSprite = nullptr;
-    eng::Sprite* bgSprite = nullptr;
-    YKButton* closeButton = nullptr;
-    std::vector<YKButton*> buttons;
-    YKTouchCallback clickCallback;
+    float _scaleToWidth = 1;
+    float _scaleToHeight = 1;
+    bool _saveButtonVisible = true;
+    eng::Sprite* _snapshotSprite = nullptr;
+    eng::Sprite* _effectSprite = nullptr;
+    eng::Sprite* _bgSprite = nullptr;
+    YKButton* _closeButton = nullptr;
+    std::vector<YKButton*> _buttons;
+    YKTouchCallback _clickCallback;
 };

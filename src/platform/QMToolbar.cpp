@@ -29,7 +29,7 @@ bool QMToolbar::init(const YKTouchCallback& callback) {
     auto* keys = eng::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](eng::EventKeyboard::KeyCode code, eng::Event* event) { onKeyReleased(code, event); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
-    clickCallback = callback;
+    _clickCallback = callback;
     return true;
 }
 
@@ -57,19 +57,19 @@ void QMToolbar::onMenuButtonClick(eng::Node* node, YKTouchEvent* event) {
         YKUtils::setIsEffectMute(YKUtils::getIsBGMusicMute());
         musicButtonStatus();
     }
-    if (clickCallback) clickCallback(node, event);
+    if (_clickCallback) _clickCallback(node, event);
 }
 
 void QMToolbar::setMusicButtonFile(const char* onFile, const char* offFile) {
-    musicOnFile = onFile ? onFile : "";
-    musicOffFile = offFile ? offFile : "";
+    _musicOnFile = onFile ? onFile : "";
+    _musicOffFile = offFile ? offFile : "";
 }
 
 void QMToolbar::musicButtonStatus() {
     YKButton* music = getButtonByTag(TAG_MUSIC);
     if (!music) return;
     const bool muted = YKUtils::getIsBGMusicMute();
-    const std::string& chosen = muted ? musicOffFile : musicOnFile;
+    const std::string& chosen = muted ? _musicOffFile : _musicOnFile;
     const std::string file = !chosen.empty() ? chosen : (muted ? DEFAULT_MUSIC_OFF : DEFAULT_MUSIC_ON);
     music->loadSpriteTexture(file.c_str(), false, true);
 }
@@ -101,10 +101,10 @@ void QMToolbar::onBackKey() {
     // What the press runs may remove this toolbar (a dialog closing its owner).
     eng::RefPtr<QMToolbar> keep(this);
     if (!target) {
-        if (!backKeyCallback) return;  // the press is not consumed
+        if (!_backKeyCallback) return;  // the press is not consumed
         if (now - s_keyBackClickedTime > KEY_INTERVAL_MS) {
             s_keyBackClickedTime = now;
-            std::function<void()> fn = backKeyCallback;
+            std::function<void()> fn = _backKeyCallback;
             fn();
         }
         return;
@@ -112,10 +112,10 @@ void QMToolbar::onBackKey() {
     if (now - s_keyBackClickedTime <= KEY_INTERVAL_MS) return;
     s_keyBackClickedTime = now;
     eng::RefPtr<YKButton> keepTarget(target);
-    if (target->isEnabled() && (invisibleBackKey || YKUtils::isVisibleInParent(target)))
+    if (target->isEnabled() && (_invisibleBackKey || YKUtils::isVisibleInParent(target)))
         onMenuButtonClick(target, nullptr);
-    if (backKeyCallback) {
-        std::function<void()> fn = backKeyCallback;
+    if (_backKeyCallback) {
+        std::function<void()> fn = _backKeyCallback;
         fn();
     }
 }

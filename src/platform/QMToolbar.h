@@ -60,10 +60,10 @@ public:
     // The keyboard listener's key release (BACK 6, MENU 18; others ignored).
     virtual void onKeyReleased(eng::EventKeyboard::KeyCode keyCode, eng::Event* event);
 
-    void setOnBackKey(const std::function<void()>& fn) { backKeyCallback = fn; }
+    void setOnBackKey(const std::function<void()>& fn) { _backKeyCallback = fn; }
     // BACK clicks its target button even while that button (or a parent) is hidden.
-    void setInvisibleBackKey(bool on) { invisibleBackKey = on; }
-    bool isInvisibleBackKey() const { return invisibleBackKey; }
+    void setInvisibleBackKey(bool on) { _invisibleBackKey = on; }
+    bool isInvisibleBackKey() const { return _invisibleBackKey; }
     // False turns BACK off for every toolbar (MENU still works).
     static void setBackKeyEnabled(bool on) { s_backKeyEnabled = on; }
     static bool isBackKeyEnabled() { return s_backKeyEnabled; }
@@ -72,11 +72,11 @@ public:
     static void resetForProcess();
 
 protected:
-    std::string musicOnFile;
-    std::string musicOffFile;
-    YKTouchCallback clickCallback;
-    std::function<void()> backKeyCallback;
-    bool invisibleBackKey = false;
+    std::string _musicOnFile;
+    std::string _musicOffFile;
+    YKTouchCallback _clickCallback;
+    std::function<void()> _backKeyCallback;
+    bool _invisibleBackKey = false;
 
     static bool s_backKeyEnabled;
     static int64_t s_keyBackClickedTime;

@@ -7,6 +7,7 @@
 
 #include "engine/base/Log.h"
 #include "nodes/YKUtils.h"
+#include "platform/YKJavaSide.h"
 #include "platform/YKPlatform.h"
 
 namespace {
@@ -194,6 +195,13 @@ void YKJavaBridge::pump() {
 }
 
 void YKJavaBridge::resetForProcess() {
+    if (g_attached) {
+        // The host's Java side forgets its rules and its record, then the bridge lets go of it.
+        YKJavaSide::clearScript();
+        YKJavaSide::clearCalls();
+        YKJavaSide::setRecording(true);
+        detach();
+    }
     g_loggedNoJava = false;
     g_loggedOffThread = false;
     std::lock_guard<std::mutex> lock(g_queueMutex);

@@ -58,7 +58,9 @@ public:
     // main one the answer is queued for pump().
     static void receive(int result, std::string data, int action);
 
-    // Forgets the queue of answers and the "logged once" notes.
+    // Back to the start: the host's Java side (when attached) forgets its rules
+    // and record, the bridge detaches from the JVM (which runs on), the queue
+    // of answers and the "logged once" notes are forgotten.
     static void resetForProcess();
 
     // The class, for the host's own calls into its Java side (YKJavaSide); null when detached.

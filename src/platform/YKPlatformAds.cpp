@@ -254,15 +254,11 @@ void YKPlatform::firstTimeRating(const char* title, const char* message, const c
 std::string YKPlatform::getPlatformStoreName() { return cachedAnswer(g_storeName, 78); }
 std::string YKPlatform::getMarlixChannel() { return cachedAnswer(g_channel, 126); }
 
+// The statics of YKUtils (adverts off, the last banner y, the device facts,
+// the permission list) go back with the node library's reset.
 void YKPlatform::resetServicesForProcess() {
     g_interstitialCounter = 0;
     g_storeName.clear();
     g_channel.clear();
-    s_adsDisabled = false;
-    s_adsLastPosY = -1;
-    s_deviceType.clear();
-    s_isLowPerformanceDevice = -2;
-    s_isIPhone5 = -2;
-    permissionListCache.clear();
     ykplatform::resetDeviceChecks();
 }

@@ -217,4 +217,5 @@ void YKPlatform::installHooks() {
 void YKPlatform::resetForProcess() {
     g_bridge = BridgeState{};
     resetServicesForProcess();
+    YKJavaBridge::resetForProcess();
 }

@@ -8,9 +8,11 @@
 #include "engine/data/Json.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
+#include "engine/render/Label.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "layout/LayoutLibrary.h"
 #include "layout/YKLayerJson1x.h"
 #include "layout/YKLayerJsonPreload.h"
 #include "nodes/YKSkeletonData.h"
@@ -19,6 +21,7 @@ namespace {
 
 eng::Scene* scene() {
     static eng::Scene* s = [] {
+        registerLayoutLibrary();
         static eng::NullRenderBackend backend(64, 64);
         eng::RenderBackend::setCurrent(&backend);
         const std::string& dir = fuzz::scratch();
@@ -84,5 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     YKSkeletonDataCache::getInstance()->removeAllSkeletonData();
     eng::AutoreleasePool::current()->clear();
+    eng::Label::purgeCachedFonts();
     return 0;
 }

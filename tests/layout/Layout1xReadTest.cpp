@@ -13,10 +13,7 @@
 #include "nodes/YKButton.h"
 #include "nodes/YKSkeletonAnimation.h"
 #include "nodes/YKSprite.h"
-#if __has_include("nodes/YKScrollLayer.h")
 #include "nodes/YKScrollLayer.h"
-#define LAYOUT_TEST_SCROLL_LAYERS 1
-#endif
 
 namespace {
 
@@ -201,9 +198,6 @@ TEST_F(Layout1xReadTest, TheHookRunsAfterEachNodeAndForSkippedSkeletons) {
 }
 
 TEST_F(Layout1xReadTest, ScrollKindsBecomeStrips) {
-#ifndef LAYOUT_TEST_SCROLL_LAYERS
-    GTEST_SKIP() << "scroll layers are not built in";
-#else
     YKLayerJson1x* layout = load("scrolls.json");
     ASSERT_NE(layout, nullptr);
     const struct {
@@ -229,7 +223,6 @@ TEST_F(Layout1xReadTest, ScrollKindsBecomeStrips) {
     // At y 250 nothing moves; a horizontal list is never shifted.
     EXPECT_FLOAT_EQ(layout->getSubNode("m1")->getPositionY(), 250);
     EXPECT_FLOAT_EQ(layout->getSubNode("h1")->getPositionY(), 280);
-#endif
 }
 
 TEST_F(Layout1xReadTest, BrokenMembersStillLoadTheRest) {
@@ -252,7 +245,7 @@ TEST_F(Layout1xReadTest, BrokenMembersStillLoadTheRest) {
           {"classname": "LabelBMFont", "options": {"classname": "LabelBMFont", "name": "badfont",
              "fileNameData": {"path": "nowhere.fnt"}}},
           {"classname": "QMSpineView", "options": {"classname": "QMSpineView", "name": "lostspine",
-             "customProperty": "{\"JsonFile\": \"none.json\", \"AtlasFile\": \"none.atlas\"}"}},
+             "customProperty": "{\"JsonFile\": \"none.json\", \"AtlasFile\": \"none.atlas\", \"Skin\": \"night\", \"Animation\": \"walk\"}"}},
           {"classname": "QMSpineView", "options": {"classname": "QMSpineView", "name": "brokenprop",
              "customProperty": "{not json"}},
           {"classname": "Panel", "options": "not an object", "children": [

@@ -15,25 +15,25 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/render/Label.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/skeleton/SkeletonTextures.h"
-#include "layout/LayoutLibrary.h"
-#include "nodes/NodesFixture.h"
+#include "support/NodesFixture.h"
 #include "nodes/YKSkeletonData.h"
-#include "support/SoundFiles.h"
+#include "support/TestFiles.h"
 
 namespace layouttest {
 
 inline std::string fixtureDir() { return std::string(ZELLY_FIXTURES_DIR) + "/"; }
-inline std::string realdataDir() { return std::string(ZELLY_REALDATA_DIR) + "/"; }
+inline std::string realdataDir() { return testsupport::realdata(""); }
 
-#define SKIP_WITHOUT_REALDATA(folder)                                                           \
-    do {                                                                                        \
-        if (!std::filesystem::exists(layouttest::realdataDir() + (folder)))                     \
-            GTEST_SKIP() << "realdata folder absent: " << layouttest::realdataDir() << (folder); \
+// Skips the running test when the real sample folder (or its subfolder) is absent.
+#define SKIP_WITHOUT_REALDATA(folder)                                                            \
+    do {                                                                                         \
+        ZELLY_REQUIRE_REALDATA();                                                                \
+        if (!std::filesystem::exists(testsupport::realdata(folder)))                             \
+            GTEST_SKIP() << "real sample folder absent: " << testsupport::realdata(folder);     \
     } while (0)
 
 class LayoutTest : public nodestest::NodesFixture {
@@ -42,23 +42,15 @@ protected:
         nodestest::NodesFixture::SetUp();
         static eng::NullRenderBackend backend(256, 256);
         eng::RenderBackend::setCurrent(&backend);
-        scratch = testsupport::scratchFolder("layout") + "/";
+        folder = std::make_unique<testsupport::TempFolder>("layout");
+        scratch = folder->path();
         eng::FileUtils::getInstance()->setSearchPaths(
             {scratch, fixtureDir() + "layout/", fixtureDir(), std::string(ZELLY_ASSETS_DIR) + "/"});
-        registerLayoutLibrary();
     }
 
     void TearDown() override {
-        resetLayoutLibrary();
-        nodestest::NodesFixture::TearDown();  // the scene and its nodes go
-        YKSkeletonDataCache::getInstance()->removeAllSkeletonData();
-        eng::skel::flushDeferredTextureReferences();
-        eng::SpriteFrameCache::destroyInstance();
-        eng::Label::purgeCachedFonts();
-        eng::TextureCache::destroyInstance();
-        eng::FileUtils::getInstance()->setSearchPaths({});
-        std::error_code ec;
-        std::filesystem::remove_all(scratch, ec);
+        nodestest::NodesFixture::TearDown();  // the process reset: preloader, caches, scene
+        folder.reset();
     }
 
     // Writes text under the scratch folder (found through the search paths)
@@ -82,7 +74,8 @@ protected:
         return true;
     }
 
-    std::string scratch;
+    std::unique_ptr<testsupport::TempFolder> folder;
+    std::string scratch;  // folder's path, ending with "/"
 };
 
 } // namespace layouttest

@@ -118,6 +118,19 @@ TEST_F(LayoutPreloadTest, ALayoutNamingNothingCompletesOnTheNextFrame) {
     EXPECT_EQ(events.size(), 3u);
 }
 
+// Each request alone, after the workers have gone to sleep: every one is
+// taken up without a later request to wake a worker.
+TEST_F(LayoutPreloadTest, EveryRequestIsTakenUpWithoutAnother) {
+    const std::string file = write("single.json", layout1x(""));
+    for (int i = 0; i < 150; ++i) {
+        preload->asyncPreload(file, nullptr, Callback());
+        ASSERT_TRUE(pumpUntilResult(5)) << "request " << i << " was not taken up";
+        ASSERT_TRUE(pumpUntil([&] { return count("complete:") == static_cast<size_t>(i + 1); }, 5)) << i;
+        if (i % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // let both workers sleep
+    }
+    EXPECT_EQ(preload->getTaskCount(), 0u);
+}
+
 TEST_F(LayoutPreloadTest, NestedLayoutsStartBeforeTheirParentCompletes) {
     write("leaf1.json", layout1x(""));
     write("leaf2.json", layout1x(""));
@@ -258,7 +271,7 @@ TEST_F(LayoutPreloadTest, TheResetStopsTheWorkersAndDropsTheJobs) {
         preload->asyncPreload(write("r" + std::to_string(i) + ".json", layout1x(image("i", "red.png"))), nullptr,
                               recorder("x"));
     frame();
-    resetLayoutLibrary();
+    YKLayerJsonPreload::destroyInstance();  // the preloader's process reset
     for (int i = 0; i < 5; ++i) frame();  // nothing of the dropped jobs runs any more
     EXPECT_EQ(count("callback:"), count("complete:"));
     // A new preloader starts afresh.

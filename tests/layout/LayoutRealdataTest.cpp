@@ -11,6 +11,7 @@
 #include "layout/YKLayerJson1x.h"
 #include "LayoutFixture.h"
 #include "nodes/YKButton.h"
+#include "nodes/YKScrollLayer.h"
 #include "nodes/YKSprite.h"
 
 namespace {
@@ -86,14 +87,15 @@ TEST_F(LayoutRealdataTest, PositionsAreThoseOfTheFiles) {
     YKLayerJson1x* ccs = load("CCS1_5_1.ExportJson");
     ASSERT_NE(ccs, nullptr);
     EXPECT_EQ(ccs->getContentSize(), eng::Size(960, 640));
+    // Items of a scroll, list or page view are tagged with their place in the strip.
     const struct {
         const char* key;
         Vec2 position;
         int tag;
     } nodes[] = {
-        {"Button_2", {84, 598}, 5},   {"Image_4", {326, 584}, 7},   {"Label_9", {763, 504}, 12},
-        {"Panel_11", {37, 265}, 14},  {"Button_12", {40, 153}, 15}, {"ScrollView_16", {353, 261}, 19},
-        {"Button_17", {80, 156}, 20}, {"Panel_31", {200, 0}, 34},   {"Button_37", {55, 151}, 40},
+        {"Button_2", {84, 598}, 5},  {"Image_4", {326, 584}, 7},   {"Label_9", {763, 504}, 12},
+        {"Panel_11", {37, 265}, 14}, {"Button_12", {40, 153}, 15}, {"ScrollView_16", {353, 261}, 19},
+        {"Button_17", {80, 156}, 0}, {"Panel_31", {200, 0}, 1},    {"Button_37", {55, 151}, 40},
     };
     for (const auto& n : nodes) {
         eng::Node* node = ccs->getSubNode(n.key);
@@ -107,6 +109,12 @@ TEST_F(LayoutRealdataTest, PositionsAreThoseOfTheFiles) {
     EXPECT_EQ(pages->getSubNode("PageView_1269")->getPosition(), Vec2(362, 265));
     EXPECT_EQ(pages->getSubNode("Label_1273")->getPosition(), Vec2(175, 95));
     EXPECT_EQ(pages->getSubLabel("UItest")->getString(), "UI_test");
+    YKScrollLayer* strip = pages->getSubScrollLayer("PageView_1269");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->isPaged());
+    EXPECT_EQ(strip->getItemCount(), 3);
+    EXPECT_FALSE(ccs->getSubScrollLayer("ListView_20")->isHScrollbox());
+    EXPECT_TRUE(ccs->getSubScrollLayer("ScrollView_16")->isHScrollbox());
 }
 
 TEST_F(LayoutRealdataTest, TheOnePointFiveExportUsesItsSpriteSheet) {
@@ -132,6 +140,10 @@ TEST_F(LayoutRealdataTest, TheOnePointFiveExportUsesItsSpriteSheet) {
     EXPECT_EQ(btn->getNormalFileName(), button);
     EXPECT_TRUE(btn->isSpriteLoaded());
     EXPECT_EQ(btn->getContentSize(), eng::Size(103, 40));
+    // The list view: its first item (y 305, 40 high, anchored in its middle)
+    // overflows the 200 high list by 125; every item moves down by that.
+    EXPECT_FLOAT_EQ(layout->getSubNode("Button_21")->getPositionY(), 180);
+    EXPECT_FLOAT_EQ(layout->getSubNode("Button_26")->getPositionY(), 20 - 125);
     frame();
 }
 
