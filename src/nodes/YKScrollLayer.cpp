@@ -33,13 +33,13 @@ int wholePage(float v) {
 
 // --- items -------------------------------------------------------------------
 
-YKScrollItem::YKScrollItem(YKBase* c, float w, float h) : content(c), width(w), height(h) {
-    node = c ? c->nodeInstance() : nullptr;
-    if (node) node->retain();
+YKScrollItem::YKScrollItem(YKBase* c, float w, float h) : _content(c), _width(w), _height(h) {
+    _node = c ? c->nodeInstance() : nullptr;
+    if (_node) _node->retain();
 }
 
 YKScrollItem::~YKScrollItem() {
-    if (node) node->release();
+    if (_node) _node->release();
 }
 
 YKScrollItem* YKScrollItem::create(YKBase* content, float width, float height) {
@@ -61,8 +61,8 @@ YKScrollLayer::YKScrollLayer() {
 }
 
 YKScrollLayer::~YKScrollLayer() {
-    if (pageTrackbar) pageTrackbar->release();
-    if (background) background->nodeInstance()->release();
+    if (_pageTrackbar) _pageTrackbar->release();
+    if (_background) _background->nodeInstance()->release();
 }
 
 YKHScrollLayer::YKHScrollLayer() {
@@ -94,30 +94,30 @@ eng::Vec2 YKScrollLayer::pointOnAxis(float p) {
     return isHScrollbox() ? eng::Vec2(p, getPositionY()) : eng::Vec2(getPositionX(), p);
 }
 
-float YKScrollLayer::viewLength() { return isHScrollbox() ? scrollRect.size.width : scrollRect.size.height; }
+float YKScrollLayer::viewLength() { return isHScrollbox() ? _scrollRect.size.width : _scrollRect.size.height; }
 
-float YKScrollLayer::contentLength() { return isHScrollbox() ? contentWidth : contentHeight; }
+float YKScrollLayer::contentLength() { return isHScrollbox() ? _contentWidth : _contentHeight; }
 
 void YKScrollLayer::updatePageCount() {
     const float view = viewLength();
     const float content = contentLength();
     // A scroll rectangle without length holds everything on one page.
     if (!(view > 0)) {
-        pageCount = content > 0 ? 1.0f : 0.0f;
+        _pageCount = content > 0 ? 1.0f : 0.0f;
         return;
     }
     const float pages = content / view;
     if (!(pages > 0)) {
-        pageCount = 0;
+        _pageCount = 0;
         return;
     }
     float n = std::floor(pages);
     if (pages - n > 0.05) n += 1;
-    pageCount = n;
+    _pageCount = n;
 }
 
 eng::Vec2 YKScrollLayer::toParent(eng::Touch* touch) const {
-    if (!touch) return lastTouchPoint;
+    if (!touch) return _lastTouchPoint;
     eng::Node* parent = getParent();
     return parent ? parent->convertToNodeSpace(touch->getLocation()) : touch->getLocation();
 }
@@ -129,30 +129,30 @@ void YKScrollLayer::initWithItems(const eng::Vector<YKScrollItem*>& given, const
                                   const eng::Color3B& itemEffectColor, bool itemsClickAble, bool itemTouchRects,
                                   bool clip,
                                   float itemSpacing, float startSpace) {
-    scrollRect = scroll;
-    touchRect = touch ? *touch : scroll;
-    selectedIndex = -1;
-    preSelectedIndex = -2;
-    lazyLoad = lazy;
-    builtFromChildren = false;
-    setCustomizeTouchRect(touchRect, true);
-    spacing = itemSpacing < 0 ? 0 : itemSpacing;
+    _scrollRect = scroll;
+    _touchRect = touch ? *touch : scroll;
+    _selectedIndex = -1;
+    _preSelectedIndex = -2;
+    _lazyLoad = lazy;
+    _builtFromChildren = false;
+    setCustomizeTouchRect(_touchRect, true);
+    _spacing = itemSpacing < 0 ? 0 : itemSpacing;
 
     // A copy first: the list given may be this layer's own, and the nodes may
     // be among the children cleared here (the items hold them meanwhile).
     eng::Vector<YKScrollItem*> list = given;
-    items = std::move(list);
+    _items = std::move(list);
     removeAllChildrenWithCleanup(true);
-    if (items.empty()) return;
+    if (_items.empty()) return;
 
-    if (clip) setClipArea(scrollRect, true);
+    if (clip) setClipArea(_scrollRect, true);
 
     const bool horizontal = isHScrollbox();
-    float edge = horizontal ? scrollRect.getMinX() + startSpace : scrollRect.getMaxY() - startSpace;
+    float edge = horizontal ? _scrollRect.getMinX() + startSpace : _scrollRect.getMaxY() - startSpace;
     float alongSum = 0;
     const bool noEffect = itemEffectOpacity == 255 && itemEffectColor == eng::Color3B(255, 255, 255);
-    for (size_t i = 0; i < items.size(); ++i) {
-        YKScrollItem* item = items.at(i);
+    for (size_t i = 0; i < _items.size(); ++i) {
+        YKScrollItem* item = _items.at(i);
         eng::Node* node = item->getContentNode();
         YKBase* yk = item->getContentBase();
         if (!node || !yk) continue;
@@ -161,23 +161,23 @@ void YKScrollLayer::initWithItems(const eng::Vector<YKScrollItem*>& given, const
         const eng::Vec2 anchor = node->getAnchorPoint();
         float offsetX = 0, offsetY = 0;
         if (horizontal) {
-            if (spacing > 0) {
+            if (_spacing > 0) {
                 node->setAnchorPoint(eng::Vec2(0, anchor.y));
             } else {
                 offsetX = w * anchor.x;
             }
             pos.x = edge + offsetX;
-            edge += w + spacing;
-            alongSum += w + spacing;
+            edge += w + _spacing;
+            alongSum += w + _spacing;
         } else {
-            if (spacing > 0) {
+            if (_spacing > 0) {
                 node->setAnchorPoint(eng::Vec2(anchor.x, 1));
             } else {
                 offsetY = -h * (1 - anchor.y);
             }
             pos.y = edge + offsetY;
-            edge -= h + spacing;
-            alongSum += h + spacing;
+            edge -= h + _spacing;
+            alongSum += h + _spacing;
         }
         node->setPosition(pos);
         node->setTag(static_cast<int>(i));
@@ -192,17 +192,17 @@ void YKScrollLayer::initWithItems(const eng::Vector<YKScrollItem*>& given, const
             yk->setEffectOpacity(itemEffectOpacity);
             yk->setEffectColor(itemEffectColor);
         }
-        if (hasItemSelectedSeparator)
-            yk->setSelectedSpriteSuffix(itemSelectedSeparator.c_str(),
-                                        hasItemSelectedSuffix ? itemSelectedSuffix.c_str() : nullptr, false);
+        if (_hasItemSelectedSeparator)
+            yk->setSelectedSpriteSuffix(_itemSelectedSeparator.c_str(),
+                                        _hasItemSelectedSuffix ? _itemSelectedSuffix.c_str() : nullptr, false);
         if (itemTouchRects && dynamic_cast<YKLayer*>(node)) {
             if (horizontal)
-                yk->setCustomizeTouchRect(eng::Rect(-offsetX, touchRect.origin.y - node->getPositionY(), w,
-                                                    touchRect.size.height),
+                yk->setCustomizeTouchRect(eng::Rect(-offsetX, _touchRect.origin.y - node->getPositionY(), w,
+                                                    _touchRect.size.height),
                                           true);
             else
-                yk->setCustomizeTouchRect(eng::Rect(touchRect.origin.x - node->getPositionX(), -offsetY,
-                                                    touchRect.size.width, h),
+                yk->setCustomizeTouchRect(eng::Rect(_touchRect.origin.x - node->getPositionX(), -offsetY,
+                                                    _touchRect.size.width, h),
                                           true);
         }
         if (itemsClickAble) {
@@ -216,29 +216,29 @@ void YKScrollLayer::initWithItems(const eng::Vector<YKScrollItem*>& given, const
         addChild(node);
     }
     if (horizontal) {
-        contentWidth = alongSum;
-        contentHeight = scrollRect.size.height;
+        _contentWidth = alongSum;
+        _contentHeight = _scrollRect.size.height;
     } else {
-        contentWidth = scrollRect.size.width;
-        contentHeight = alongSum;
+        _contentWidth = _scrollRect.size.width;
+        _contentHeight = alongSum;
     }
-    contentWidth *= getScaleX();
-    contentHeight *= getScaleY();
+    _contentWidth *= getScaleX();
+    _contentHeight *= getScaleY();
     updatePageCount();
-    firstPageLoaded = false;
-    currentPage = 0;
-    previousPage = 0;
+    _firstPageLoaded = false;
+    _currentPage = 0;
+    _previousPage = 0;
 }
 
 void YKScrollLayer::initWithSubNodes(bool clip) {
-    builtFromChildren = true;
-    scrollRect = getBoundingBox();
-    if (clip) setClipArea(scrollRect, true);
-    touchRect = scrollRect;
-    setCustomizeTouchRect(touchRect, true);
-    selectedIndex = -1;
-    preSelectedIndex = -2;
-    items.clear();
+    _builtFromChildren = true;
+    _scrollRect = getBoundingBox();
+    if (clip) setClipArea(_scrollRect, true);
+    _touchRect = _scrollRect;
+    setCustomizeTouchRect(_touchRect, true);
+    _selectedIndex = -1;
+    _preSelectedIndex = -2;
+    _items.clear();
 
     const bool horizontal = isHScrollbox();
     std::vector<eng::Node*> kids = getChildren().raw();
@@ -269,56 +269,56 @@ void YKScrollLayer::initWithSubNodes(bool clip) {
         }
         yk->setTouchSwallowsTouches(false);
         if (getTouchPriority() != 0) yk->setTouchPriority(getTouchPriority() - 1);
-        child->setTag(static_cast<int>(items.size()));
-        items.pushBack(YKScrollItem::create(yk, w, h));
+        child->setTag(static_cast<int>(_items.size()));
+        _items.pushBack(YKScrollItem::create(yk, w, h));
         rightmost = std::max(rightmost, box.getMaxX());
         lowest = std::min(lowest, box.getMinY());
         previous = child;
     }
     if (horizontal) {
-        contentWidth = rightmost * getScaleX();
-        contentHeight = scrollRect.size.height;
+        _contentWidth = rightmost * getScaleX();
+        _contentHeight = _scrollRect.size.height;
     } else {
-        contentWidth = scrollRect.size.width;
-        contentHeight = scrollRect.size.height - lowest * getScaleY();
+        _contentWidth = _scrollRect.size.width;
+        _contentHeight = _scrollRect.size.height - lowest * getScaleY();
     }
-    firstPagePosition = getPosition();
+    _firstPagePosition = getPosition();
     updatePageCount();
-    firstPageLoaded = false;
-    currentPage = 0;
-    previousPage = 0;
+    _firstPageLoaded = false;
+    _currentPage = 0;
+    _previousPage = 0;
 }
 
 void YKScrollLayer::setScrollRect(const eng::Rect& rect) {
-    scrollRect = rect;
-    touchRect = rect;
+    _scrollRect = rect;
+    _touchRect = rect;
     const bool clipping = isClipAreaEnabled();
     setClipArea(rect, true);
     setClipEnabled(clipping);
-    setCustomizeTouchRect(touchRect, true);
+    setCustomizeTouchRect(_touchRect, true);
     settle(0, 0);
 }
 
 void YKScrollLayer::resetScrollRectWithBoundingBox() {
-    firstPagePosition = getPosition();
+    _firstPagePosition = getPosition();
     setScrollRect(getBoundingBox());
 }
 
 void YKScrollLayer::setScrollFirstLastSpace(float first, float last) {
-    firstSpace = first;
-    lastSpace = last;
+    _firstSpace = first;
+    _lastSpace = last;
     settle(0, 0);
 }
 
 void YKScrollLayer::setScrollContentLength(float length) {
     if (isHScrollbox())
-        contentWidth = length;
+        _contentWidth = length;
     else
-        contentHeight = length;
+        _contentHeight = length;
 }
 
 void YKScrollLayer::setLimitScroll(bool limit, float afterMax, float beforeMin) {
-    limitScroll = limit;
+    _limitScroll = limit;
     if (!limit) {
         setMoveAbleRect(eng::Rect(0, 0, 0, 0));
         return;
@@ -332,12 +332,12 @@ void YKScrollLayer::setLimitScroll(bool limit, float afterMax, float beforeMin) 
 }
 
 void YKScrollLayer::setIsPageScrollAni(bool on) {
-    scrollAni = on;
+    _scrollAni = on;
     setMoveAble(on);
 }
 
 void YKScrollLayer::pauseScroll() {
-    scrollPaused = true;
+    _scrollPaused = true;
     setHorizontalMove(false);
     setVerticalMove(false);
     setEnabled(false, false);
@@ -346,7 +346,7 @@ void YKScrollLayer::pauseScroll() {
 void YKScrollLayer::resumeScroll() {
     scheduleOnce(
         [this](float) {
-            scrollPaused = false;
+            _scrollPaused = false;
             if (isHScrollbox())
                 setHorizontalMove(true);
             else
@@ -357,18 +357,18 @@ void YKScrollLayer::resumeScroll() {
 }
 
 void YKScrollLayer::setBackground(YKBase* node, float x, float y) {
-    if (background && background != node) {
-        eng::Node* old = background->nodeInstance();
-        background = nullptr;
+    if (_background && _background != node) {
+        eng::Node* old = _background->nodeInstance();
+        _background = nullptr;
         old->removeFromParentAndCleanup(true);
         old->release();
     }
     if (!node) return;
     eng::Node* n = node->nodeInstance();
     if (!n) return;
-    if (background != node) {
+    if (_background != node) {
         n->retain();
-        background = node;
+        _background = node;
     }
     n->setPosition(x, y);
     if (n->getParent() == this)
@@ -383,16 +383,16 @@ void YKScrollLayer::lockLayerJsonBackground() {
 
 void YKScrollLayer::setPageChangedTrackbar(YKTrackBar* bar) {
     if (bar) bar->retain();
-    if (pageTrackbar) pageTrackbar->release();
-    pageTrackbar = bar;
+    if (_pageTrackbar) _pageTrackbar->release();
+    _pageTrackbar = bar;
     if (!bar) return;
-    bar->setCount(wholePage(pageCount));
-    bar->setSelectIndex(wholePage(currentPage));
-    bar->setVisible(pageCount > 1);
+    bar->setCount(wholePage(_pageCount));
+    bar->setSelectIndex(wholePage(_currentPage));
+    bar->setVisible(_pageCount > 1);
 }
 
 void YKScrollLayer::doEventScrollStoped(eng::Node*) {
-    if (onScrollStoped) onScrollStoped(this);
+    if (_onScrollStoped) _onScrollStoped(this);
 }
 
 // --- pages ---------------------------------------------------------------------
@@ -403,17 +403,17 @@ void YKScrollLayer::getPageItems(float page, int& first, int& last, float& pageP
     const float view = viewLength();
     const float pageStart = view * page;
     const float pageEnd = view * (page + 1) - 1;
-    const float origin = horizontal ? -firstPagePosition.x : firstPagePosition.y;
+    const float origin = horizontal ? -_firstPagePosition.x : _firstPagePosition.y;
     first = -1;
     last = -1;
     float ends = 0, lengths = 0, lastStart = 0;
     const int n = getItemCount();
     for (int i = 0; i < n; ++i) {
-        YKScrollItem* item = items.at(static_cast<size_t>(i));
+        YKScrollItem* item = _items.at(static_cast<size_t>(i));
         const float length = horizontal ? item->getWidth() : item->getHeight();
-        ends += (length + spacing) * scale;
+        ends += (length + _spacing) * scale;
         lengths += length * scale;
-        lastStart = ends - (length + spacing) * scale;
+        lastStart = ends - (length + _spacing) * scale;
         if (first == -1 && lengths - pageStart > length * scale * 0.5f) {
             first = i;
             pagePosition = lastStart + origin;
@@ -438,9 +438,9 @@ void YKScrollLayer::lazyLoadPage(float page, bool async) {
     int first = -1, last = -1, unused = 0;
     float position = 0;
     getPageItems(page > 0 ? page - 1 : page, first, unused, position);
-    getPageItems(page < pageCount - 1 ? page + 1 : page, unused, last, position);
+    getPageItems(page < _pageCount - 1 ? page + 1 : page, unused, last, position);
     for (int i = 0; i < n; ++i) {
-        YKScrollItem* item = items.at(static_cast<size_t>(i));
+        YKScrollItem* item = _items.at(static_cast<size_t>(i));
         eng::Node* node = item->getContentNode();
         if (!node) continue;
         if (i >= first && i <= last) {
@@ -461,23 +461,23 @@ void YKScrollLayer::runScroll(eng::FiniteTimeAction* moves) {
 }
 
 void YKScrollLayer::changedPage() {
-    if (currentPage == previousPage) return;
-    if (pageTrackbar) pageTrackbar->setSelectIndex(wholePage(currentPage));
-    if (onPageChange) onPageChange(this, wholePage(currentPage), wholePage(previousPage));
+    if (_currentPage == _previousPage) return;
+    if (_pageTrackbar) _pageTrackbar->setSelectIndex(wholePage(_currentPage));
+    if (_onPageChange) _onPageChange(this, wholePage(_currentPage), wholePage(_previousPage));
 }
 
 void YKScrollLayer::showPage(int page, bool async, bool animate) {
-    const int count = wholePage(pageCount);
+    const int count = wholePage(_pageCount);
     if (page < 0)
-        page = scrollAni && count >= 1 ? 0 : count - 1;
+        page = _scrollAni && count >= 1 ? 0 : count - 1;
     else if (page >= count)
-        page = scrollAni ? count - 1 : 0;
+        page = _scrollAni ? count - 1 : 0;
 
-    currentPage = static_cast<float>(page);
+    _currentPage = static_cast<float>(page);
     int first = -1, last = -1;
     float position = 0;
-    getPageItems(currentPage, first, last, position);
-    if (lazyLoad) lazyLoadPage(currentPage, async);
+    getPageItems(_currentPage, first, last, position);
+    if (_lazyLoad) lazyLoadPage(_currentPage, async);
 
     if (first < 0) {
         // No items: nothing to scroll to.
@@ -485,7 +485,7 @@ void YKScrollLayer::showPage(int page, bool async, bool animate) {
     } else {
         const eng::Vec2 target = isHScrollbox() ? eng::Vec2(-position, getPositionY())
                                                 : eng::Vec2(getPositionX(), position);
-        if (animate && scrollAni) {
+        if (animate && _scrollAni) {
             runScroll(eng::EaseSineOut::create(eng::MoveTo::create(kPageSlide, target)));
         } else {
             // A slide still running would carry the layer on to its old page.
@@ -495,17 +495,17 @@ void YKScrollLayer::showPage(int page, bool async, bool animate) {
         }
     }
     changedPage();
-    firstPageLoaded = true;
-    previousPage = currentPage;
+    _firstPageLoaded = true;
+    _previousPage = _currentPage;
 }
 
-void YKScrollLayer::showCurrPage(bool animate) { showPage(wholePage(currentPage), true, animate); }
-void YKScrollLayer::showNextPage() { showPage(wholePage(currentPage) + 1, true, true); }
-void YKScrollLayer::showPrevPage() { showPage(wholePage(currentPage) - 1, true, true); }
+void YKScrollLayer::showCurrPage(bool animate) { showPage(wholePage(_currentPage), true, animate); }
+void YKScrollLayer::showNextPage() { showPage(wholePage(_currentPage) + 1, true, true); }
+void YKScrollLayer::showPrevPage() { showPage(wholePage(_currentPage) - 1, true, true); }
 
 void YKScrollLayer::showLast(bool async, bool animate) {
-    if (paged) {
-        showPage(wholePage(pageCount) - 1, async, animate);
+    if (_paged) {
+        showPage(wholePage(_pageCount) - 1, async, animate);
         return;
     }
     stopActionByTag(SCROLL_ACTION_TAG);
@@ -514,28 +514,28 @@ void YKScrollLayer::showLast(bool async, bool animate) {
 }
 
 void YKScrollLayer::loadFirstPageOnce(bool async, bool animate) {
-    if (!firstPageLoaded) showPage(wholePage(currentPage), async, animate);
+    if (!_firstPageLoaded) showPage(wholePage(_currentPage), async, animate);
 }
 
 void YKScrollLayer::showPageAndHideOther(int page) {
-    showPage(page, lazyLoad, false);
+    showPage(page, _lazyLoad, false);
     int first = -1, last = -1;
     float position = 0;
-    getPageItems(currentPage, first, last, position);
+    getPageItems(_currentPage, first, last, position);
     const int n = getItemCount();
     for (int i = 0; i < n; ++i) {
         if (i >= first && i <= last) continue;
-        if (eng::Node* node = items.at(static_cast<size_t>(i))->getContentNode()) node->setVisible(false);
+        if (eng::Node* node = _items.at(static_cast<size_t>(i))->getContentNode()) node->setVisible(false);
     }
 }
 
-float YKScrollLayer::getCurrentPage() { return paged ? currentPage : getPageFromPosition(axisPosition()); }
+float YKScrollLayer::getCurrentPage() { return _paged ? _currentPage : getPageFromPosition(axisPosition()); }
 
 float YKScrollLayer::getPageFromPosition(float p) {
     const float view = viewLength();
     if (!(view > 0)) return 0;
-    float page = isHScrollbox() ? (firstPagePosition.x - p) / view : (p - firstPagePosition.y) / view;
-    if (page >= pageCount) page = pageCount - 1;
+    float page = isHScrollbox() ? (_firstPagePosition.x - p) / view : (p - _firstPagePosition.y) / view;
+    if (page >= _pageCount) page = _pageCount - 1;
     return page;
 }
 
@@ -543,21 +543,21 @@ YKScrollItem* YKScrollLayer::getCurrentPageFirstItem() {
     int first = -1, last = -1;
     float position = 0;
     getPageItems(getCurrentPage(), first, last, position);
-    return first >= 0 ? items.at(static_cast<size_t>(first)) : nullptr;
+    return first >= 0 ? _items.at(static_cast<size_t>(first)) : nullptr;
 }
 
 float YKScrollLayer::getMinPosition() {
     if (isHScrollbox()) {
-        const float f = firstPagePosition.x;
-        return std::min(f, f - (contentWidth - scrollRect.size.width)) - lastSpace;
+        const float f = _firstPagePosition.x;
+        return std::min(f, f - (_contentWidth - _scrollRect.size.width)) - _lastSpace;
     }
-    return firstPagePosition.y - firstSpace;
+    return _firstPagePosition.y - _firstSpace;
 }
 
 float YKScrollLayer::getMaxPosition() {
-    if (isHScrollbox()) return firstPagePosition.x + firstSpace;
-    const float f = firstPagePosition.y;
-    return std::max(f, f + contentHeight - scrollRect.size.height) + lastSpace;
+    if (isHScrollbox()) return _firstPagePosition.x + _firstSpace;
+    const float f = _firstPagePosition.y;
+    return std::max(f, f + _contentHeight - _scrollRect.size.height) + _lastSpace;
 }
 
 eng::Vec2 YKScrollLayer::getLastPagePosition() {
@@ -566,13 +566,13 @@ eng::Vec2 YKScrollLayer::getLastPagePosition() {
 
 float YKHScrollLayer::getItemScrollPosition(int index) {
     float sum = 0;
-    for (int i = 0; i <= index && i < getItemCount(); ++i) sum += getItem(i)->getWidth() + spacing;
+    for (int i = 0; i <= index && i < getItemCount(); ++i) sum += getItem(i)->getWidth() + _spacing;
     return std::max(-sum * getScaleX(), getMinPosition());
 }
 
 float YKVScrollLayer::getItemScrollPosition(int index) {
     float sum = 0;
-    for (int i = 0; i <= index && i < getItemCount(); ++i) sum += getItem(i)->getHeight() + spacing;
+    for (int i = 0; i <= index && i < getItemCount(); ++i) sum += getItem(i)->getHeight() + _spacing;
     return std::min(sum * getScaleY(), getMaxPosition());
 }
 
@@ -589,15 +589,15 @@ bool YKScrollLayer::containsTouchLocation(eng::Touch* touch) {
 
 bool YKScrollLayer::doEventTouchAble(eng::Node* node, YKTouchEvent* event) {
     stopActionByTag(SCROLL_ACTION_TAG);
-    if (event) lastTouchPoint = event->position;
+    if (event) _lastTouchPoint = event->position;
     return YKLayer::doEventTouchAble(node, event);
 }
 
 bool YKScrollLayer::doEventWillMoveTo(eng::Node* node, YKTouchEvent* event) {
-    if (!limitScroll && event) {
+    if (!_limitScroll && event) {
         const eng::Vec2 now = toParent(event->touch);
-        const eng::Vec2 before = lastTouchPoint;
-        lastTouchPoint = now;
+        const eng::Vec2 before = _lastTouchPoint;
+        _lastTouchPoint = now;
         const float p = axisPosition();
         const float lo = getMinPosition(), hi = getMaxPosition();
         if (p < lo || p > hi) {
@@ -617,14 +617,14 @@ bool YKScrollLayer::doEventWillMoveTo(eng::Node* node, YKTouchEvent* event) {
 
 void YKScrollLayer::doEventMoveEnded(eng::Node* node, YKTouchEvent* event) {
     YKLayer::doEventMoveEnded(node, event);
-    if (!event || !isEnabled() || scrollPaused) return;
+    if (!event || !isEnabled() || _scrollPaused) return;
     settle(isHScrollbox() ? event->offsetInWorld.x : event->offsetInWorld.y, event->elapsed);
 }
 
 void YKScrollLayer::settle(float offset, int64_t elapsedMs) {
-    if (!scrollAni) return;
+    if (!_scrollAni) return;
     const bool horizontal = isHScrollbox();
-    if (paged) {
+    if (_paged) {
         if (offset < -kPageTurnDrag) {
             horizontal ? showNextPage() : showPrevPage();
         } else if (offset > kPageTurnDrag) {
@@ -653,7 +653,7 @@ void YKScrollLayer::settle(float offset, int64_t elapsedMs) {
             const bool below = target < lo;
             end = below ? lo : hi;
             eng::FiniteTimeAction* out =
-                limitScroll ? static_cast<eng::FiniteTimeAction*>(eng::DelayTime::create(0))
+                _limitScroll ? static_cast<eng::FiniteTimeAction*>(eng::DelayTime::create(0))
                             : eng::EaseSineIn::create(eng::MoveTo::create(
                                   kOvershootTime, pointOnAxis(below ? lo - kOvershoot : hi + kOvershoot)));
             moves = eng::Sequence::create(out, eng::EaseSineOut::create(eng::MoveTo::create(kPageSlide,
@@ -664,10 +664,10 @@ void YKScrollLayer::settle(float offset, int64_t elapsedMs) {
         moves = eng::EaseSineOut::create(eng::MoveTo::create(kSpringBack, pointOnAxis(end)));
     } else {
         doEventScrollStoped(this);
-        if (lazyLoad) lazyLoadPage(getPageFromPosition(p), true);
+        if (_lazyLoad) lazyLoadPage(getPageFromPosition(p), true);
         return;
     }
-    if (lazyLoad) lazyLoadPage(getPageFromPosition(end), true);
+    if (_lazyLoad) lazyLoadPage(getPageFromPosition(end), true);
     runScroll(moves);
 }
 
@@ -682,13 +682,13 @@ void YKScrollLayer::update(float dt) {
     YKLayer::update(dt);
     if (!hasProtectedNode()) return;
     const eng::AffineTransform& t = getNodeToParentAffineTransform();
-    const eng::AffineTransform& was = backgroundPlacedFor;
-    if (backgroundPlaced && t.a == was.a && t.b == was.b && t.c == was.c && t.d == was.d && t.tx == was.tx &&
+    const eng::AffineTransform& was = _backgroundPlacedFor;
+    if (_backgroundPlaced && t.a == was.a && t.b == was.b && t.c == was.c && t.d == was.d && t.tx == was.tx &&
         t.ty == was.ty)
         return;
-    backgroundPlaced = true;
-    backgroundPlacedFor = t;
-    const eng::Vec2 centre(scrollRect.getMidX(), scrollRect.getMidY());
+    _backgroundPlaced = true;
+    _backgroundPlacedFor = t;
+    const eng::Vec2 centre(_scrollRect.getMidX(), _scrollRect.getMidY());
     eng::Node* parent = getParent();
     const eng::Vec2 local = convertToNodeSpace(parent ? parent->convertToWorldSpace(centre) : centre);
     for (eng::Node* child : getProtectedNode()->getChildren())

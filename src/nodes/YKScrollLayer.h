@@ -41,18 +41,18 @@ public:
     static eng::Vector<YKScrollItem*> create(const std::vector<std::string>& fileNames, float x, float y,
                                              float scale);
 
-    YKBase* getContentBase() const { return content; }
-    eng::Node* getContentNode() const { return node; }
-    float getWidth() const { return width; }
-    float getHeight() const { return height; }
-    void setWidth(float w) { width = w; }
-    void setHeight(float h) { height = h; }
+    YKBase* getContentBase() const { return _content; }
+    eng::Node* getContentNode() const { return _node; }
+    float getWidth() const { return _width; }
+    float getHeight() const { return _height; }
+    void setWidth(float w) { _width = w; }
+    void setHeight(float h) { _height = h; }
 
 private:
-    YKBase* content = nullptr;
-    eng::Node* node = nullptr;  // retained
-    float width = 0;
-    float height = 0;
+    YKBase* _content = nullptr;
+    eng::Node* _node = nullptr;  // retained
+    float _width = 0;
+    float _height = 0;
 };
 
 class YKScrollLayer : public YKLayer {
@@ -83,39 +83,39 @@ public:
     void initWithSubNodes(bool clip);
     void setScrollRect(const eng::Rect& rect);
     void resetScrollRectWithBoundingBox();
-    const eng::Rect& getScrollRect() const { return scrollRect; }
-    const eng::Rect& getTouchRect() const { return touchRect; }
-    const eng::Vec2& getFirstPagePosition() const { return firstPagePosition; }
-    float getPageCount() const { return pageCount; }
+    const eng::Rect& getScrollRect() const { return _scrollRect; }
+    const eng::Rect& getTouchRect() const { return _touchRect; }
+    const eng::Vec2& getFirstPagePosition() const { return _firstPagePosition; }
+    float getPageCount() const { return _pageCount; }
     void setScrollFirstLastSpace(float first, float last);
     void setScrollContentLength(float length);
     // With limit, dragging stays within the scroll range widened by beforeMin
     // and afterMax, and neither the rubber band nor a fling's overshoot runs.
     void setLimitScroll(bool limit, float afterMax, float beforeMin);
-    bool isLimitScroll() const { return limitScroll; }
+    bool isLimitScroll() const { return _limitScroll; }
     // Off: the layer cannot be dragged, nothing settles after a release,
     // showPage jumps and page numbers wrap around.
     void setIsPageScrollAni(bool on);
-    bool getIsPageScrollAni() const { return scrollAni; }
+    bool getIsPageScrollAni() const { return _scrollAni; }
     // The layer scrolls page by page (page views).
-    void setPaged(bool on) { paged = on; }
-    bool isPaged() const { return paged; }
-    bool isLazyLoad() const { return lazyLoad; }
-    float getItemSpacing() const { return spacing; }
+    void setPaged(bool on) { _paged = on; }
+    bool isPaged() const { return _paged; }
+    bool isLazyLoad() const { return _lazyLoad; }
+    float getItemSpacing() const { return _spacing; }
     void pauseScroll();
     // Scrolling comes back 0.1 s later.
     void resumeScroll();
-    bool isScrollPaused() const { return scrollPaused; }
+    bool isScrollPaused() const { return _scrollPaused; }
     // A background that scrolls with the items (z-order -1000); null removes it.
     void setBackground(YKBase* node, float x, float y);
-    YKBase* getBackground() const { return background; }
+    YKBase* getBackground() const { return _background; }
     // Keeps the layout background (tag 32020 in the protected node) centred
     // on the scroll rectangle while the items scroll.
     void lockLayerJsonBackground();
     void setPageChangedTrackbar(YKTrackBar* bar);
-    YKTrackBar* getPageChangedTrackbar() const { return pageTrackbar; }
-    void setOnPageChange(const PageChangeCallback& f) { onPageChange = f; }
-    void setOnScrollStoped(const ScrollStopCallback& f) { onScrollStoped = f; }
+    YKTrackBar* getPageChangedTrackbar() const { return _pageTrackbar; }
+    void setOnPageChange(const PageChangeCallback& f) { _onPageChange = f; }
+    void setOnScrollStoped(const ScrollStopCallback& f) { _onScrollStoped = f; }
 
     // --- pages ----------------------------------------------------------------
     // async: load the pictures asynchronously when lazy loading.
@@ -125,8 +125,8 @@ public:
     void showPrevPage();
     void showLast(bool async, bool animate);
     void loadFirstPageOnce(bool async, bool animate);
-    void setFirstPageLoaded(bool loaded) { firstPageLoaded = loaded; }
-    bool isFirstPageLoaded() const { return firstPageLoaded; }
+    void setFirstPageLoaded(bool loaded) { _firstPageLoaded = loaded; }
+    bool isFirstPageLoaded() const { return _firstPageLoaded; }
     void showPageAndHideOther(int page);
     // Paged: the stored current page; otherwise the page at the position (not rounded).
     float getCurrentPage();
@@ -138,20 +138,20 @@ public:
     eng::Vec2 getLastPagePosition();
 
     // --- items ----------------------------------------------------------------
-    const eng::Vector<YKScrollItem*>& getItems() const { return items; }
-    int getItemCount() const { return static_cast<int>(items.size()); }
+    const eng::Vector<YKScrollItem*>& getItems() const { return _items; }
+    int getItemCount() const { return static_cast<int>(_items.size()); }
     // The index must be valid.
-    YKScrollItem* getItem(int index) const { return items.at(static_cast<size_t>(index)); }
+    YKScrollItem* getItem(int index) const { return _items.at(static_cast<size_t>(index)); }
     // The node's tag.
     int getItemIndex(eng::Node* node) const;
     YKScrollItem* getItem(eng::Node* node) const;
-    void setOnItemClick(const ItemClickCallback& f) { onItemClickCallback = f; }
+    void setOnItemClick(const ItemClickCallback& f) { _onItemClickCallback = f; }
     // The click of every clickable item: passed on only when the touch lies
     // inside the touch rectangle.
     void onItemClick(eng::Node* node, YKTouchEvent* event);
     void setSelectedItem(int index);
-    int getSelectedItem() const { return selectedIndex; }
-    int getPreSelectedItem() const { return preSelectedIndex; }
+    int getSelectedItem() const { return _selectedIndex; }
+    int getPreSelectedItem() const { return _preSelectedIndex; }
     // Handed by initWithItems to every item as its pressed picture; both texts are copied.
     void setSpriteItemSelectedSuffix(const char* separator, const char* suffix);
 
@@ -209,41 +209,41 @@ protected:
     void runScroll(eng::FiniteTimeAction* moves);
     void changedPage();
 
-    eng::Vector<YKScrollItem*> items;
-    bool lazyLoad = false;
-    bool builtFromChildren = false;
-    float contentWidth = 0;
-    float contentHeight = 0;
-    float pageCount = 0;
-    float currentPage = 0;
-    float previousPage = 0;
-    eng::Rect scrollRect;
-    eng::Rect touchRect;
-    int selectedIndex = -1;
-    int preSelectedIndex = -2;
-    float spacing = 0;
-    YKTrackBar* pageTrackbar = nullptr;  // retained
-    YKBase* background = nullptr;        // its node retained
-    ItemClickCallback onItemClickCallback;
-    PageChangeCallback onPageChange;
-    ScrollStopCallback onScrollStoped;
-    bool scrollAni = true;
-    bool firstPageLoaded = false;
+    eng::Vector<YKScrollItem*> _items;
+    bool _lazyLoad = false;
+    bool _builtFromChildren = false;
+    float _contentWidth = 0;
+    float _contentHeight = 0;
+    float _pageCount = 0;
+    float _currentPage = 0;
+    float _previousPage = 0;
+    eng::Rect _scrollRect;
+    eng::Rect _touchRect;
+    int _selectedIndex = -1;
+    int _preSelectedIndex = -2;
+    float _spacing = 0;
+    YKTrackBar* _pageTrackbar = nullptr;  // retained
+    YKBase* _background = nullptr;        // its node retained
+    ItemClickCallback _onItemClickCallback;
+    PageChangeCallback _onPageChange;
+    ScrollStopCallback _onScrollStoped;
+    bool _scrollAni = true;
+    bool _firstPageLoaded = false;
     // The items' pressed picture: copies of the texts (null when not set).
-    bool hasItemSelectedSeparator = false;
-    bool hasItemSelectedSuffix = false;
-    std::string itemSelectedSeparator;
-    std::string itemSelectedSuffix;
-    bool scrollPaused = false;
-    bool limitScroll = false;
-    eng::Vec2 firstPagePosition{0, 0};
-    eng::Vec2 lastTouchPoint{0, 0};
-    float firstSpace = 0;
-    float lastSpace = 0;
-    bool paged = false;
+    bool _hasItemSelectedSeparator = false;
+    bool _hasItemSelectedSuffix = false;
+    std::string _itemSelectedSeparator;
+    std::string _itemSelectedSuffix;
+    bool _scrollPaused = false;
+    bool _limitScroll = false;
+    eng::Vec2 _firstPagePosition{0, 0};
+    eng::Vec2 _lastTouchPoint{0, 0};
+    float _firstSpace = 0;
+    float _lastSpace = 0;
+    bool _paged = false;
     // The transform for which the layout background was last placed.
-    bool backgroundPlaced = false;
-    eng::AffineTransform backgroundPlacedFor;
+    bool _backgroundPlaced = false;
+    eng::AffineTransform _backgroundPlacedFor;
 
 private:
     // Numbers the timers of the edits of all scroll layers.

@@ -37,27 +37,27 @@ YKScrollItem* YKScrollLayer::getItem(eng::Node* node) const {
 }
 
 void YKScrollLayer::onItemClick(eng::Node* node, YKTouchEvent* event) {
-    if (!event || !event->touch || !onItemClickCallback) return;
-    if (touchRect.containsPoint(toParent(event->touch))) onItemClickCallback(node, event);
+    if (!event || !event->touch || !_onItemClickCallback) return;
+    if (_touchRect.containsPoint(toParent(event->touch))) _onItemClickCallback(node, event);
 }
 
 void YKScrollLayer::setSelectedItem(int index) {
-    preSelectedIndex = selectedIndex;
+    _preSelectedIndex = _selectedIndex;
     const int n = getItemCount();
     // The remembered index may be stale after removals: only a valid one is
     // taken out of the selected state.
-    if (selectedIndex >= 0 && selectedIndex < n)
-        if (YKBase* old = getItem(selectedIndex)->getContentBase()) old->setIsSelected(false);
-    selectedIndex = index;
+    if (_selectedIndex >= 0 && _selectedIndex < n)
+        if (YKBase* old = getItem(_selectedIndex)->getContentBase()) old->setIsSelected(false);
+    _selectedIndex = index;
     if (index >= 0 && index < n)
         if (YKBase* now = getItem(index)->getContentBase()) now->setIsSelected(true);
 }
 
 void YKScrollLayer::setSpriteItemSelectedSuffix(const char* separator, const char* suffix) {
-    hasItemSelectedSeparator = separator != nullptr;
-    itemSelectedSeparator = separator ? separator : "";
-    hasItemSelectedSuffix = suffix != nullptr;
-    itemSelectedSuffix = suffix ? suffix : "";
+    _hasItemSelectedSeparator = separator != nullptr;
+    _itemSelectedSeparator = separator ? separator : "";
+    _hasItemSelectedSuffix = suffix != nullptr;
+    _itemSelectedSuffix = suffix ? suffix : "";
 }
 
 // --- edits ----------------------------------------------------------------------
@@ -82,8 +82,8 @@ void YKScrollLayer::removeItem(int index, float duration, bool removeNow, const 
     const int n = getItemCount();
     if (index < 0 || index >= n) return;
     YKScrollItem* removed = getItem(index);
-    const eng::Vec2 by = isHScrollbox() ? eng::Vec2(-(removed->getWidth() + spacing), 0)
-                                        : eng::Vec2(0, removed->getHeight() + spacing);
+    const eng::Vec2 by = isHScrollbox() ? eng::Vec2(-(removed->getWidth() + _spacing), 0)
+                                        : eng::Vec2(0, removed->getHeight() + _spacing);
     for (int j = index + 1; j < n; ++j) {
         YKScrollItem* item = getItem(j);
         if (eng::Node* node = item->getContentNode()) node->setTag(node->getTag() - 1);
@@ -91,7 +91,7 @@ void YKScrollLayer::removeItem(int index, float duration, bool removeNow, const 
     }
     if (removeNow)
         if (eng::Node* node = removed->getContentNode()) node->removeFromParent();
-    items.erase(static_cast<size_t>(index));
+    _items.erase(static_cast<size_t>(index));
 
     const std::string key = YKUtils::stringAddInt("scrollRemoveItemKey", ++s_editCounter, 1);
     scheduleOnce(
@@ -103,7 +103,7 @@ void YKScrollLayer::removeItem(int index, float duration, bool removeNow, const 
 }
 
 void YKScrollLayer::removeItem(YKScrollItem* item, float duration, bool removeNow, const EditCallback& done) {
-    const long index = items.getIndex(item);
+    const long index = _items.getIndex(item);
     if (index >= 0) removeItem(static_cast<int>(index), duration, removeNow, done);
 }
 
@@ -117,11 +117,11 @@ eng::Vec2 YKScrollLayer::insertItem(int index, YKScrollItem* item, float duratio
     if (!node) return eng::Vec2(0, 0);
     const int count = getItemCount();
     index = std::clamp(index, 0, count);
-    items.insert(static_cast<size_t>(index), item);
+    _items.insert(static_cast<size_t>(index), item);
 
     const bool horizontal = isHScrollbox();
-    const eng::Vec2 origin = horizontal ? eng::Vec2(builtFromChildren ? 0 : scrollRect.origin.x, 0)
-                                        : eng::Vec2(0, builtFromChildren ? getContentSize().height : scrollRect.getMaxY());
+    const eng::Vec2 origin = horizontal ? eng::Vec2(_builtFromChildren ? 0 : _scrollRect.origin.x, 0)
+                                        : eng::Vec2(0, _builtFromChildren ? getContentSize().height : _scrollRect.getMaxY());
     float widths = 0, heights = 0;
     for (int i = 0; i < index; ++i) {
         widths += getItem(i)->getWidth();
@@ -178,10 +178,10 @@ eng::Vec2 YKScrollLayer::addItem(YKScrollItem* item, float duration, const EditC
 void YKScrollLayer::refreshScrollContent() {
     const bool horizontal = isHScrollbox();
     float sum = 0;
-    for (YKScrollItem* item : items) sum += (horizontal ? item->getWidth() : item->getHeight()) + spacing;
+    for (YKScrollItem* item : _items) sum += (horizontal ? item->getWidth() : item->getHeight()) + _spacing;
     if (horizontal)
-        contentWidth = sum * getScaleX();
+        _contentWidth = sum * getScaleX();
     else
-        contentHeight = sum * getScaleY();
-    if (!scrollPaused) settle(0, 0);
+        _contentHeight = sum * getScaleY();
+    if (!_scrollPaused) settle(0, 0);
 }

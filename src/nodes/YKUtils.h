@@ -216,7 +216,8 @@ public:
     };
     // The platform layer installs its bridge here at start-up; empty calls do nothing.
     static void setBridgeCalls(BridgeCalls calls);
-    // No bridge: the requests, the questions and the answer hand-off empty (process reset).
+    // No bridge: the requests and the answer hand-off empty (process reset;
+    // the questions' seam has its own, resetBridgeStringCall).
     static void resetBridgeCalls();
 
     // --- screenshots (YKUtilsScreenshot.cpp) ---------------------------------

@@ -12,7 +12,6 @@ void YKUtils::setBridgeCalls(BridgeCalls calls) { bridge() = std::move(calls); }
 
 void YKUtils::resetBridgeCalls() {
     bridge() = BridgeCalls{};
-    resetBridgeStringCall();
     YKUtilsTimer::setTimerHandler(nullptr);
 }
 

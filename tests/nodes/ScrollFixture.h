@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/base/Clock.h"
-#include "support/NodesFixture.h"
 #include "nodes/YKBase.h"
 #include "nodes/YKScrollLayer.h"
 #include "nodes/YKUtils.h"
+#include "support/NodesFixture.h"
 
 namespace scrolltest {
 
@@ -22,15 +22,6 @@ using nodestest::RecordingNode;
 
 class ScrollTest : public nodestest::NodesFixture {
 protected:
-    void SetUp() override {
-        nodestest::NodesFixture::SetUp();
-        YKScrollLayer::resetEditCounter();
-    }
-    void TearDown() override {
-        YKScrollLayer::resetEditCounter();
-        nodestest::NodesFixture::TearDown();
-    }
-
     // Recording items of the given lengths along the axis (200 across).
     static eng::Vector<YKScrollItem*> recordingItems(const std::vector<float>& lengths, bool horizontal,
                                                      std::vector<RecordingNode*>* nodes = nullptr) {

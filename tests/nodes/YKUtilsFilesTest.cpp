@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,20 +29,10 @@ protected:
     void SetUp() override {
         eng::EngineTest::SetUp();
         files = eng::FileUtils::getInstance();
-        oldWritable = files->getWritablePath();
-        oldSearchPaths = files->getSearchPaths();
-        tempFolder = std::make_unique<testsupport::TempFolder>("ykutils-files");
-        root = tempFolder->dir();
+        root = scratch.dir();
         writable = root + "/writable/";
         fs::create_directories(writable);
         files->setWritablePath(writable);
-    }
-    void TearDown() override {
-        YKUtils::resetBridgeStringCall();
-        files->setWritablePath(oldWritable);
-        files->setSearchPaths(oldSearchPaths);
-        tempFolder.reset();
-        eng::EngineTest::TearDown();
     }
 
     static void write(const std::string& path, const std::string& bytes) {
@@ -69,9 +58,7 @@ protected:
     }
 
     eng::FileUtils* files = nullptr;
-    std::string oldWritable;
-    std::vector<std::string> oldSearchPaths;
-    std::unique_ptr<testsupport::TempFolder> tempFolder;
+    testsupport::TempFolder scratch{"ykutils-files"};
     std::string root, writable;
     std::vector<Call> calls;
 };
