@@ -1,6 +1,7 @@
 // Built-in demo scenes the host can run in place of the game (--demo NAME).
 #include <string>
 
+#include "DemoSupport.h"
 #include "HostRunner.h"
 #include "PlatformDemo.h"
 #include "core/AppDelegateFactory.h"
@@ -12,43 +13,22 @@
 #include "engine/render/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "nodes/YKButton.h"
+#include "nodes/YKSprite3D.h"
 #include "nodes/YKSprite.h"
 
 namespace host {
 namespace {
 
-// A demo: the game's design size at 60 frames a second, one scene that build() fills.
-class Demo : public eng::ApplicationDelegate {
+// "pictures": sprites, a button with a title and a click counter, and labels in
+// the system font and a bitmap font over a gradient.
+class PicturesDemo : public eng::ApplicationDelegate {
 public:
     bool applicationDidFinishLaunching() override {
         auto* director = eng::Director::getInstance();
-        director->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NO_BORDER);
-        director->setAnimationInterval(1.0 / 60.0);
-        auto* scene = eng::Scene::create();
-        build(scene, director->getWinSize());
-        director->runWithScene(scene);
-        return true;
-    }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-
-protected:
-    virtual void build(eng::Scene* scene, const eng::Size& win) = 0;
-};
-
-// "pictures": sprites, a button with a title and a click counter, and labels in
-// the system font and a bitmap font over a gradient.
-class PicturesDemo : public Demo {
-protected:
-    void build(eng::Scene* scene, const eng::Size& win) override {
-        scene->addChild(eng::LayerGradient::create(eng::Color4B(90, 170, 235, 255), eng::Color4B(120, 200, 110, 255)));
-
-        auto* title = eng::Label::createWithSystemFont("Zelly town", "Arial", 72);
-        if (title) {
-            title->setPosition(win.width / 2, win.height - 110);
+        auto* scene = newDemoScene(eng::Color4B(90, 170, 235, 255), eng::Color4B(120, 200, 110, 255));
+        const eng::Size win = director->getWinSize();
+        if (auto* title = addLabel(scene, "Zelly town", 72, eng::Vec2(win.width / 2, win.height - 110)))
             title->setColor(eng::Color3B(255, 250, 230));
-            scene->addChild(title);
-        }
 
         const char* pictures[] = {"demo/sprite_red.png", "demo/sprite_blue.png", "demo/sprite_red.png"};
         for (int i = 0; i < 3; ++i) {
@@ -79,19 +59,62 @@ protected:
             });
             scene->addChild(button);
         }
+        director->runWithScene(scene);
+        return true;
     }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
 
 private:
     int _clicks = 0;
 };
 
+// "sprite3d": the 3D test model, turned towards the viewer, spinning its cube
+// and waving its arm, with its touch box drawn as a green wire cube. A tap on
+// the model counts on the label.
+class Sprite3DDemo : public eng::ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override {
+        auto* director = eng::Director::getInstance();
+        auto* scene = newDemoScene(eng::Color4B(40, 60, 110, 255), eng::Color4B(90, 120, 160, 255));
+        const eng::Size win = director->getWinSize();
+        addLabel(scene, "3D sprite", 56, eng::Vec2(win.width / 2, win.height - 80));
+        eng::Label* taps = addLabel(scene, "taps: 0", 36, eng::Vec2(win.width / 2, 70));
+        YKSprite3D* model = YKSprite3D::create("demo/box3d.glb", nullptr);
+        if (model) {
+            model->setPosition(win.width / 2 - 120, win.height / 2);
+            model->setScale(110);
+            model->setScaleZ(110);
+            model->setRotation3D(eng::Vec3(15, -25, 0));
+            model->playAnimation("", "spin", 0, 0, 0, false);
+            model->playAnimation("", "wave", 0, 0, 0, false);
+            model->setDebugDrawEnabled(true);
+            model->setOnClick([this, taps](eng::Node*, YKTouchEvent*) {
+                ++_taps;
+                eng::logPrint(eng::LOG_INFO, "demo", "model tapped %d", _taps);
+                if (taps) taps->setString("taps: " + std::to_string(_taps));
+            });
+            scene->addChild(model);
+        }
+        director->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+private:
+    int _taps = 0;
+};
+
 // "particles": the particle lists found on the search paths (run it with
 // --assets pointing at a folder of them, such as the real sample lists), each
 // in its own quarter of a dark sky; effects that end start again every 1.5 s.
-class ParticlesDemo : public Demo {
-protected:
-    void build(eng::Scene* scene, const eng::Size& win) override {
-        scene->addChild(eng::LayerGradient::create(eng::Color4B(10, 14, 40, 255), eng::Color4B(40, 20, 60, 255)));
+class ParticlesDemo : public eng::ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override {
+        auto* director = eng::Director::getInstance();
+        auto* scene = newDemoScene(eng::Color4B(10, 14, 40, 255), eng::Color4B(40, 20, 60, 255));
+        const eng::Size win = director->getWinSize();
         const char* lists[] = {"Phoenix.plist", "SpinningPeas.plist", "qipao01.plist", "magic.plist"};
         const eng::Vec2 places[] = {{0.25f, 0.62f}, {0.75f, 0.62f}, {0.25f, 0.18f}, {0.75f, 0.32f}};
         int shown = 0;
@@ -106,7 +129,11 @@ protected:
             ++shown;
         }
         if (shown == 0) eng::logPrint(eng::LOG_WARN, "demo", "no particle list found; pass --assets DIR");
+        director->runWithScene(scene);
+        return true;
     }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
 };
 
 } // namespace
@@ -114,6 +141,7 @@ protected:
 eng::ApplicationDelegate* createDelegateFor(const std::string& demo) {
     if (demo.empty()) return createApplicationDelegate();
     if (demo == "pictures") return new PicturesDemo();
+    if (demo == "sprite3d") return new Sprite3DDemo();
     if (demo == "particles") return new ParticlesDemo();
     if (demo == "platform") return createPlatformDemo();
     return nullptr;

@@ -5,10 +5,11 @@
 // like the back button asks the Java side to quit (action 16).
 #include "PlatformDemo.h"
 
+#include "DemoSupport.h"
+
 #include "engine/base/Log.h"
 #include "engine/render/Label.h"
 #include "engine/scene/Director.h"
-#include "engine/render/LayerColor.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "nodes/YKButton.h"
@@ -24,25 +25,14 @@ namespace {
 
 const char* const kTag = "demo";
 
-eng::Label* label(const char* text, float size, const eng::Color3B& colour) {
-    eng::Label* l = eng::Label::createWithSystemFont(text, "Arial", size);
-    if (l) l->setColor(colour);
-    return l;
-}
-
 class PlatformDemo : public eng::ApplicationDelegate {
 public:
     bool applicationDidFinishLaunching() override {
         auto* director = eng::Director::getInstance();
-        director->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NO_BORDER);
-        director->setAnimationInterval(1.0 / 60.0);
-        auto* scene = eng::Scene::create();
+        auto* scene = newDemoScene(eng::Color4B(90, 170, 235, 255), eng::Color4B(120, 200, 110, 255));
         const eng::Size win = director->getWinSize();
-        scene->addChild(eng::LayerGradient::create(eng::Color4B(90, 170, 235, 255), eng::Color4B(120, 200, 110, 255)));
-        if (eng::Label* title = label("Zelly town", 72, eng::Color3B(255, 250, 230))) {
-            title->setPosition(win.width / 2, win.height - 110);
-            scene->addChild(title);
-        }
+        if (eng::Label* title = addLabel(scene, "Zelly town", 72, eng::Vec2(win.width / 2, win.height - 110)))
+            title->setColor(eng::Color3B(255, 250, 230));
 
         // The scene's toolbar: BACK presses its back button.
         QMToolbar* toolbar = QMToolbar::create([](eng::Node* node, YKTouchEvent*) {
@@ -77,7 +67,8 @@ public:
             back->setPosition(280, 180);
             panel->addChild(back);
         }
-        if (eng::Label* text = label("Well done, Zelly!", 46, eng::Color3B(90, 60, 40))) {
+        if (eng::Label* text = eng::Label::createWithSystemFont("Well done, Zelly!", "Arial", 46)) {
+            text->setColor(eng::Color3B(90, 60, 40));
             text->setPosition(280, 230);
             panel->addChild(text);
         }

@@ -4,6 +4,7 @@
 #include "engine/base/ProcessReset.h"
 #include "platform/QMToolbar.h"
 #include "platform/YKPlatform.h"
+#include "platform/PhysicsLoader.h"
 #include "platform/YKUtilsSound.h"
 
 void registerPlatformLibrary() {
@@ -14,4 +15,5 @@ void registerPlatformLibrary() {
     eng::addProcessReset("platform.sound", [] { PlatformSound::instance().reset(); });
     eng::addProcessReset("platform.bridge", [] { YKPlatform::resetForProcess(); });
     eng::addProcessReset("platform.toolbar", [] { QMToolbar::resetForProcess(); });
+    eng::addProcessReset("platform.physicsLoader", [] { PhysicsLoader::resetInstance(); });
 }
