@@ -25,7 +25,10 @@ bool QMPopupMenu::init(const YKTouchCallback& callback) {
     const eng::Size win = eng::Director::getInstance()->getWinSize();
     setCustomizeTouchRect(eng::Rect(0, 0, win.width, win.height), false);
     setOnTouchAble([this](eng::Node*, YKTouchEvent*) {
-        if (_autoCloseMenu) closeMenu(true, false);
+        if (_autoCloseMenu) {
+            eng::RefPtr<QMPopupMenu> keep(this);  // the reported click may remove the menu
+            closeMenu(true, false);
+        }
         return false;
     });
     return true;

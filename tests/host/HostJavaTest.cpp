@@ -23,6 +23,13 @@ std::string runProgram(const std::string& command, int* status) {
     return out;
 }
 
+void writeText(const std::string& path, const char* text) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_TRUE(f) << path;
+    std::fputs(text, f);
+    std::fclose(f);
+}
+
 size_t count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -40,10 +47,7 @@ TEST(HostJava, ThePlatformDemoClosesItsDialogAndQuitsThroughTheJavaSide) {
     opts.demo = "platform";
     // The Java side answers the quit request with action 16, which ends the app.
     opts.javaAnswers = dir + "answers.txt";
-    FILE* f = std::fopen(opts.javaAnswers.c_str(), "w");
-    ASSERT_TRUE(f);
-    std::fputs("V 16 16 0\n", f);
-    std::fclose(f);
+    writeText(opts.javaAnswers, "V 16 16 0\n");
     host::Scenario scenario;
     std::string err;
     ASSERT_TRUE(scenario.parse("1.0 screenshot " + dir + "open.png\n1.2 key back\n2.4 key back\n", &err)) << err;
@@ -78,10 +82,7 @@ TEST(HostJava, WithoutAJvmTheHostRunsAndTheBridgeSaysSoOnce) {
 
     // A script of answers that does not parse: a log line, and the run goes on.
     const std::string script = dir + "bad.txt";
-    FILE* f = std::fopen(script.c_str(), "w");
-    ASSERT_TRUE(f);
-    std::fputs("R 114 fine\nQ what\n", f);
-    std::fclose(f);
+    writeText(script, "R 114 fine\nQ what\n");
     out = runProgram(common + " --java-answers " + script, &status);
     EXPECT_EQ(status, 0) << out;
     if (out.find("no Java side") == std::string::npos) {
