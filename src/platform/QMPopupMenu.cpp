@@ -25,13 +25,16 @@ bool QMPopupMenu::init(const YKTouchCallback& callback) {
     const eng::Size win = eng::Director::getInstance()->getWinSize();
     setCustomizeTouchRect(eng::Rect(0, 0, win.width, win.height), false);
     setOnTouchAble([this](eng::Node*, YKTouchEvent*) {
-        if (_autoCloseMenu) {
-            eng::RefPtr<QMPopupMenu> keep(this);  // the reported click may remove the menu
-            closeMenu(true, false);
-        }
+        if (_autoCloseMenu) closeMenu(true, false);
         return false;
     });
     return true;
+}
+
+bool QMPopupMenu::touchBegan(eng::Touch* touch, eng::Event* event) {
+    // An auto-close reports a main-button click, whose callback may remove the menu.
+    eng::RefPtr<QMPopupMenu> keep(this);
+    return QMToolbar::touchBegan(touch, event);
 }
 
 void QMPopupMenu::onEnter() {

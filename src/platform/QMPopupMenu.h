@@ -23,6 +23,7 @@ public:
     using QMToolbar::init;
     bool init(const YKTouchCallback& clickCallback) override;
     void onEnter() override;
+    bool touchBegan(eng::Touch* touch, eng::Event* event) override;
     // A main-button click toggles the menu; every click then goes on to the toolbar's handler.
     void onMenuButtonClick(eng::Node* node, YKTouchEvent* event) override;
 
