@@ -322,3 +322,14 @@ TEST_F(ModalDialogTest, ExButtonsPopInOneAfterAnother) {
     play(0.4);
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(sprites[i]->getScaleX(), 1.5f);
 }
+
+TEST_F(ModalDialogTest, ACloseCallbackMayRemoveTheDialogAtOnce) {
+    YKLayer* c = content();
+    QMModalDialog* d = open(c);
+    d->setOnDialogClose([](QMModalDialog* dialog) { dialog->removeFromParent(); });
+    d->show(1);
+    play(0.5);
+    back();  // no back or close button: BACK closes, and the callback removes the dialog
+    EXPECT_EQ(director()->getRunningScene()->getChildrenCount(), 0u);
+    play(1);
+}

@@ -339,3 +339,18 @@ TEST_F(PopupMenuTest, RemovingAnItemClosesAnOpenMenuFirst) {
     EXPECT_EQ(QMPopupMenu::getTagIndex({3, 5, 5}, 5), 1);
     EXPECT_EQ(QMPopupMenu::getTagIndex({3}, 4), -1);
 }
+
+TEST_F(PopupMenuTest, ACallbackMayRemoveTheMenuWhileItReports) {
+    QMPopupMenu* m = QMPopupMenu::create([](eng::Node* node, YKTouchEvent*) {
+        if (node->getTag() == QMToolbar::TAG_MENU) node->getParent()->removeFromParent();
+    });
+    m->setMainButton("ui/menu.png", 100, 700, QMToolbar::TAG_MENU, 1, nullptr, nullptr, 5, 0);
+    m->addHorizontalButton("ui/home.png", QMToolbar::TAG_HOME, 1, nullptr, nullptr, 0);
+    m->setAutoCloseMenu(true);
+    director()->getRunningScene()->addChild(m);
+    m->openMenu(false);
+    play(0.3);
+    tap({700, 300});  // closes, reports, and the callback takes the menu away
+    EXPECT_EQ(director()->getRunningScene()->getChildrenCount(), 0u);
+    play(0.3);
+}
