@@ -13,7 +13,9 @@
 #include "engine/render/Image.h"
 #include "engine/render/ParallaxNode.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/RenderView.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/LayerColor.h"
@@ -258,4 +260,21 @@ TEST_F(ScreenshotTest, APictureFileStandsInForTheScreenshot) {
     EXPECT_EQ(YKUtils::captureScreenFromFile("ui/none.png"), nullptr);
     EXPECT_EQ(YKUtils::last_screenshot_fromfilename, "ui/none.png");
     EXPECT_FALSE(YKUtils::saveLastScreenShot((_out + "none.png").c_str(), false, false));
+}
+
+TEST_F(ScreenshotTest, ARenderTargetBecomesTheScreenshot) {
+    if (!drawScene()) GTEST_SKIP() << "no GL on this machine";
+    eng::RenderTexture* target = eng::RenderTexture::create(8, 6);
+    ASSERT_NE(target, nullptr);
+    eng::Renderer renderer;
+    target->setRenderer(&renderer);
+    target->beginWithClear(0, 1, 0, 1);
+    target->end();
+    renderer.render();
+    eng::Texture2D* texture = YKUtils::captureScreenFromRender(target);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelsWide(), 8);
+    EXPECT_EQ(texture->getPixelsHigh(), 6);
+    EXPECT_EQ(at(YKUtils::getLastScreenShotImage(), 4, 3), eng::Color4B(0, 255, 0, 255));
+    EXPECT_EQ(YKUtils::getLastScreenShotTexture(), texture);
 }
