@@ -73,6 +73,11 @@ public:
     size_t getDrawnBatches() const { return _drawnBatches; }
     size_t getDrawnVertices() const { return _drawnVertices; }
     size_t getExecutedCommands() const { return _executedCommands; }
+    // Custom commands that draw by themselves count their draw calls here.
+    void countDraw(size_t vertices) {
+        ++_drawnBatches;
+        _drawnVertices += vertices;
+    }
 
     // --- execution-time state (custom commands) --------------------------
     // The renderer executing commands right now (else the last one made).
