@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "bench/BenchSupport.h"
+#include "BenchSupport.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/render/ParticleSystem.h"
@@ -116,4 +116,4 @@ BENCHMARK(BM_ParticlesVersusSpriteBatch)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "BenchSupport.h"
 #include "engine/base/Ref.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
@@ -106,4 +106,4 @@ BENCHMARK(BM_RendererVersusHandWritten)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "BenchSupport.h"
 #include "engine/base/Ref.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "BenchSupport.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/Skeleton.h"

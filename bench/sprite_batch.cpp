@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "BenchSupport.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/render/RenderBackend.h"
@@ -104,4 +104,4 @@ BENCHMARK(BM_SpritesVersusHandWritten)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }

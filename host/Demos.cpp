@@ -8,7 +8,7 @@
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "nodes/YKButton.h"
 #include "nodes/YKSprite.h"

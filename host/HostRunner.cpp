@@ -5,12 +5,13 @@
 #include <memory>
 
 #include "core/AppDelegateFactory.h"
+#include "core/CoreLibrary.h"
+#include "engine/base/ProcessReset.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/events/TouchInput.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/render/RenderCaches.h"
 #include "engine/scene/Director.h"
 #include "HostGraphics.h"
 
@@ -80,6 +81,8 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
                          [](const Step& a, const Step& b) { return a.time < b.time; });
     }
 
+    // Every layer's hooks and resets, lowest first.
+    registerGameLibraries();
     eng::Clock::reset();
     eng::Clock::setVirtual(!opts.realtime);
 
@@ -148,12 +151,9 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
     }
     applyDue(end);
 
-    eng::TouchInput::reset();
-    eng::Director::destroyInstance();
-    // With the scenes gone, nothing uses the fonts, frames and textures the run
-    // cached: drop them while the drawing surface still stands.
-    eng::purgeUnusedRenderCaches();
-    app->setDelegate(nullptr);
+    // Scenes, caches and every other process-wide state go, higher layers
+    // first, while the drawing surface still stands.
+    eng::resetProcessState();
     result.ok = true;
     return result;
 }

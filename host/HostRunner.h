@@ -32,7 +32,7 @@ struct RunResult {
 };
 
 // Parses command-line arguments; false with a message on bad input.
-bool parseArgs(int argc, char** argv, Options* opts, std::string* message);
+[[nodiscard]] bool parseArgs(int argc, char** argv, Options* opts, std::string* message);
 std::string usage();
 
 RunResult run(const Options& opts, const Scenario& scenario);

@@ -91,7 +91,7 @@ Texture2D* dotTexture() {
             p[0] = p[1] = p[2] = p[3] = a;  // premultiplied white
         }
     Image* img = new Image();
-    img->initWithRawData(px.data(), px.size(), n, n, 8, true);
+    (void)img->initWithRawData(px.data(), px.size(), n, n, 8, true);  // fixed 32 x 32 pixels: cannot fail
     Texture2D* t = cache->addImage(img, kDotTextureKey);
     img->release();
     return t;

@@ -39,7 +39,8 @@ public:
     void setRenderer(Renderer* r) { _renderer = r; }
 
     // --- view ------------------------------------------------------------
-    // The device surface in pixels (default 1363 x 768).
+    // The device surface in pixels. The engine starts with a neutral 960 x 640
+    // for both; the app (or the host, or a test fixture) sets its own.
     void setFrameSize(float width, float height);
     const Size& getFrameSize() const { return _frameSize; }
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
@@ -121,8 +122,8 @@ private:
     EventDispatcher* _eventDispatcher = nullptr;
     Renderer* _renderer = nullptr;
 
-    Size _frameSize{1363, 768};
-    Size _designSize{1363, 768};
+    Size _frameSize{960, 640};
+    Size _designSize{960, 640};
     ResolutionPolicy _policy = ResolutionPolicy::UNKNOWN;
     float _scaleX = 1, _scaleY = 1;
     float _contentScaleFactor = 1;
@@ -142,7 +143,7 @@ private:
     std::function<void()> _purgeHook;
     Color4F _clearColor{0, 0, 0, 1};
     std::function<void(Renderer*, Scene*)> _drawHook;
-    Size _requestedDesignSize{1363, 768};  // as asked; FIXED_* policies widen _designSize
+    Size _requestedDesignSize{960, 640};  // as asked; FIXED_* policies widen _designSize
     bool _cleanupOldScene = false;          // the pending change cleans the leaving scene up
     bool _scenesPurged = false;
 };

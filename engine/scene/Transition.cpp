@@ -1,21 +1,15 @@
 #include "engine/scene/Transition.h"
 
-#include "engine/actions/ActionInstant.h"
-#include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Layer.h"
 
 namespace eng {
 
 // --- TransitionScene ---------------------------------------------------------
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene) {
-    auto* t = new TransitionScene();
-    if (t->initWithDuration(duration, scene)) return static_cast<TransitionScene*>(t->autorelease());
-    delete t;
-    return nullptr;
+    return createInitialisedBy<TransitionScene>([&](TransitionScene* t) { return t->initWithDuration(duration, scene); });
 }
 
 bool TransitionScene::initWithDuration(float duration, Scene* scene) {
@@ -101,40 +95,6 @@ void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t f
         _inScene->visit(renderer, transform, flags);
         _outScene->visit(renderer, transform, flags);
     }
-}
-
-// --- TransitionFade ----------------------------------------------------------
-
-TransitionFade* TransitionFade::create(float duration, Scene* scene) {
-    return create(duration, scene, Color3B::BLACK);
-}
-
-TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
-    auto* t = new TransitionFade();
-    if (t->initWithDuration(duration, scene, color)) return static_cast<TransitionFade*>(t->autorelease());
-    delete t;
-    return nullptr;
-}
-
-bool TransitionFade::initWithDuration(float duration, Scene* scene, const Color3B& color) {
-    if (!TransitionScene::initWithDuration(duration, scene)) return false;
-    _fadeColor = color;
-    return true;
-}
-
-void TransitionFade::onEnter() {
-    TransitionScene::onEnter();
-    LayerColor* layer = LayerColor::create(Color4B(_fadeColor, 0));
-    _inScene->setVisible(false);
-    addChild(layer, 2, kFadeLayerTag);
-    const float half = _duration / 2;
-    layer->runAction(Sequence::create(FadeIn::create(half), CallFunc::create([this] { hideOutShowIn(); }),
-                                      FadeOut::create(half), CallFunc::create([this] { finish(); }), nullptr));
-}
-
-void TransitionFade::onExit() {
-    TransitionScene::onExit();
-    removeChildByTag(kFadeLayerTag, true);
 }
 
 } // namespace eng

@@ -18,7 +18,7 @@ public:
     static TransitionScene* create(float duration, Scene* scene);
     TransitionScene() = default;
     ~TransitionScene() override;
-    bool initWithDuration(float duration, Scene* scene);
+    [[nodiscard]] bool initWithDuration(float duration, Scene* scene);
 
     Scene* getInScene() const { return _inScene; }
     Scene* getOutScene() const { return _outScene; }
@@ -42,26 +42,6 @@ protected:
     bool _isInSceneOnTop = true;
     bool _cleanupOutScene = true;
     bool _finished = false;
-};
-
-// Fades the outgoing scene out through a colour (black by default), then the
-// incoming scene in, each over half the duration.
-class TransitionFade : public TransitionScene {
-public:
-    static constexpr int kFadeLayerTag = 0xFADE;
-
-    static TransitionFade* create(float duration, Scene* scene);
-    static TransitionFade* create(float duration, Scene* scene, const Color3B& color);
-    TransitionFade() = default;
-    bool initWithDuration(float duration, Scene* scene, const Color3B& color);
-
-    const Color3B& getColor3B() const { return _fadeColor; }
-
-    void onEnter() override;
-    void onExit() override;
-
-protected:
-    Color3B _fadeColor = Color3B::BLACK;
 };
 
 } // namespace eng

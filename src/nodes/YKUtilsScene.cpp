@@ -1,6 +1,6 @@
 // YKUtils: scene replacement.
 #include "engine/scene/Director.h"
-#include "engine/scene/Transition.h"
+#include "engine/render/TransitionFade.h"
 #include "nodes/YKUtils.h"
 
 void YKUtils::showScene(eng::Scene* scene, float duration) {

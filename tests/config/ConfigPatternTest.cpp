@@ -1,4 +1,4 @@
-#include "ConfigFixture.h"
+#include "support/ConfigFixture.h"
 #include "config/BuildTemplate.h"
 #include "config/FinishTemplate.h"
 #include "config/GameControlTemplate.h"

@@ -1,4 +1,4 @@
-#include "ConfigFixture.h"
+#include "support/ConfigFixture.h"
 #include <set>
 
 #include "engine/base/Log.h"

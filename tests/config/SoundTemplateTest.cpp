@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "ConfigFixture.h"
+#include "support/ConfigFixture.h"
 #include "config/SoundTemplate.h"
 
 namespace {

@@ -6,18 +6,11 @@
 #include "HostRunner.h"
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
-
-namespace {
-std::string tempFolder(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() / ("zelly-host-test-" + std::to_string(::getpid())) / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string() + "/";
-}
-} // namespace
+#include "support/TestFiles.h"
 
 TEST(HostRun, PicturesDemoAnswersTapsAndWritesItsFrame) {
-    std::string dir = tempFolder("pictures");
+    testsupport::TempFolder folder("host-pictures");
+    std::string dir = folder.path();
     host::Options opts;
     opts.assetsDir = ZELLY_ASSETS_DIR;
     opts.dataDir = dir + "data";
@@ -43,9 +36,10 @@ TEST(HostRun, PicturesDemoAnswersTapsAndWritesItsFrame) {
 }
 
 TEST(HostRun, ParticlesDemoShowsTheRealListsMidFlight) {
-    const std::string lists = std::string(ZELLY_REALDATA_DIR) + "/particle-plist";
-    if (!std::filesystem::is_directory(lists)) GTEST_SKIP() << "no realdata folder";
-    std::string dir = tempFolder("particles");
+    ZELLY_REQUIRE_REALDATA();
+    const std::string lists = testsupport::realdata("particle-plist");
+    testsupport::TempFolder folder("host-particles");
+    std::string dir = folder.path();
     host::Options opts;
     opts.assetsDir = lists;
     opts.dataDir = dir + "data";
@@ -78,7 +72,8 @@ TEST(HostRun, ParticlesDemoShowsTheRealListsMidFlight) {
 }
 
 TEST(HostRun, RefusesAnUnknownDemoAndAMissingAssetsFolder) {
-    std::string dir = tempFolder("bad");
+    testsupport::TempFolder folder("host-bad");
+    std::string dir = folder.path();
     host::Options opts;
     opts.assetsDir = ZELLY_ASSETS_DIR;
     opts.dataDir = dir + "data";

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "NodesFixture.h"
+#include "support/NodesFixture.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "nodes/YKActions.h"

@@ -1,7 +1,7 @@
 // Two-finger zoom and rotation of YKBase through injected touches.
 #include <gtest/gtest.h>
 
-#include "NodesFixture.h"
+#include "support/NodesFixture.h"
 #include "engine/base/Log.h"
 
 namespace nodestest {
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // closing by more than half the window in one event shrinks, never mirrors
                       ClampCase{"closeInFromFar", 1.0f, 1120, 120, 0.5f},
                       ClampCase{"mirroredCloseInFromFar", -1.0f, 1120, 120, -0.5f}),
-    [](const ::testing::TestParamInfo<ClampCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ClampCase>& p) { return std::string(p.param.name); });
 
 TEST_F(YKBasePinchTest, CustomZoomLimits) {
     node->setZoomAble(true, false);

@@ -3,7 +3,7 @@
 // conversions and cloning. Timed parts run on the virtual clock.
 #include <gtest/gtest.h>
 
-#include "NodesFixture.h"
+#include "support/NodesFixture.h"
 #include "engine/render/Sprite.h"
 #include "nodes/YKUtils.h"
 

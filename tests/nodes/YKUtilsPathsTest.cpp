@@ -3,20 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "NodesFixture.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/data/Plist.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/TextureCache.h"
 #include "nodes/YKUtils.h"
-#include "support/SoundFiles.h"
+#include "support/NodesFixture.h"
+#include "support/TestFiles.h"
 
 using eng::ccBezierConfig;
 using eng::Value;
@@ -54,15 +52,8 @@ class PathsTest : public nodestest::NodesFixture {
 protected:
     void SetUp() override {
         NodesFixture::SetUp();
-        dir = testsupport::scratchFolder("paths") + "/";
+        dir = scratch.path();
         eng::FileUtils::getInstance()->addSearchPath(dir, true);
-    }
-    void TearDown() override {
-        NodesFixture::TearDown();
-        eng::TextureCache::destroyInstance();
-        eng::FileUtils::destroyInstance();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     std::string write(const std::string& name, const std::string& text) {
         std::ofstream(dir + name, std::ios::binary) << text;
@@ -79,6 +70,7 @@ protected:
         m["curves"] = Value(list);
         return write(name, eng::plist::toXml(m));
     }
+    testsupport::TempFolder scratch{"paths"};
     std::string dir;
 };
 

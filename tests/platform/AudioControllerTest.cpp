@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <set>
 
-#include "SoundFixture.h"
+#include "support/SoundFixture.h"
 #include "config/ConfigLanguageSetting.h"
 #include "engine/scene/Scheduler.h"
 #include "platform/QMAudioControllerT.h"
@@ -15,12 +15,10 @@ class AudioControllerTest : public SoundFixture {
 protected:
     void SetUp() override {
         SoundFixture::SetUp();
-        ConfigLanguageSetting::release();
         _controller = new QMAudioController();
     }
     void TearDown() override {
         _controller->release();
-        ConfigLanguageSetting::release();
         SoundFixture::TearDown();
     }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The one offscreen drawing surface of a test program: made on first use at
-// the size asked first (the null backend when GL cannot start) and made
-// current again on every call.
+// The offscreen drawing surfaces of a test program, one per size: made on
+// first use (the null backend when GL cannot start) and made current again
+// on every call. Suites of one program that draw at different sizes each keep
+// their own surface.
 #include "engine/render/RenderBackend.h"
 
 namespace testsupport {

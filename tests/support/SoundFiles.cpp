@@ -39,14 +39,4 @@ bool writeGarbage(const std::string& path, size_t size) {
     return static_cast<bool>(out);
 }
 
-std::string scratchFolder(const std::string& name) {
-    static int counter = 0;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("zelly-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    std::filesystem::create_directories(dir, ec);
-    return dir.string();
-}
-
 }  // namespace testsupport

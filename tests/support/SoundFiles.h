@@ -1,5 +1,5 @@
 #pragma once
-// Tiny sound files for tests, written with libsndfile into a scratch folder.
+// Tiny sound files for tests, written with libsndfile (into a testsupport::TempFolder).
 #include <string>
 
 namespace testsupport {
@@ -13,8 +13,5 @@ bool writeTone(const std::string& path, double seconds, SoundFormat format = Sou
 
 // Writes bytes that are no sound file at all.
 bool writeGarbage(const std::string& path, size_t size = 256);
-
-// A fresh empty folder under the system's temporary folder, unique per call.
-std::string scratchFolder(const std::string& name);
 
 }  // namespace testsupport
