@@ -232,11 +232,14 @@ TEST_F(ListReadingTest, BrokenListsGiveNullAndOddValuesTheirDefaults) {
     EXPECT_EQ(ps->getLife(), 0.0f);
     EXPECT_EQ(ps->getDuration(), ParticleSystemQuad::DURATION_INFINITY);
     // Blend factors that GL does not know: the default blend.
-    list = plainList();
-    set(list, "blendFuncSource", 12345);
-    ps = ParticleSystemQuad::create(list);
-    ASSERT_NE(ps, nullptr);
-    EXPECT_EQ(ps->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
+    for (double factor : {12345.0, 770.5, -770.0, 5.45e16, -1e30}) {
+        SCOPED_TRACE(factor);
+        list = plainList();
+        set(list, "blendFuncSource", factor);
+        ps = ParticleSystemQuad::create(list);
+        ASSERT_NE(ps, nullptr);
+        EXPECT_EQ(ps->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
+    }
 }
 
 TEST_F(ListReadingTest, AbsurdCountsAndPicturesAreCappedNotAllocated) {
