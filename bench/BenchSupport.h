@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/Log.h"
 #include "core/CoreLibrary.h"
+#include "engine/base/Log.h"
 #include "engine/math/Math.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
