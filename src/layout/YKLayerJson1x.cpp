@@ -303,11 +303,9 @@ eng::Node* YKLayerJson1x::readJsonNodeOptions(eng::JsonValue options, eng::Node*
 }
 
 void YKLayerJson1x::setPicture(YKSprite* sprite, const char* path) {
-    if (useSpriteFrames) {
-        sprite->initWithSpriteFrameName(path);
-    } else {
-        sprite->initWithFile(path, true);
-    }
+    // A picture that cannot be found leaves the sprite empty; it logs which.
+    const bool shown = useSpriteFrames ? sprite->initWithSpriteFrameName(path) : sprite->initWithFile(path, true);
+    static_cast<void>(shown);
 }
 
 void YKLayerJson1x::applySpriteOptions(eng::JsonValue options, eng::Node* node, bool button) {

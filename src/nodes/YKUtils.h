@@ -82,6 +82,10 @@ public:
     static void delayExecute(float seconds, const std::function<void(float)>& fn);
 
     // --- strings -----------------------------------------------------------
+    // In every text helper below (strings, paths, suffixes, numbered file
+    // names, parsers) a null text reads as the empty text: equals("", null)
+    // and startWith("abc", null) are true. The one null with a meaning of its
+    // own is createFileName's extension: null there gives ".png".
     static void split(const std::string& text, const char* delimiters, std::vector<std::string>& out);
     static void split(const char* text, const char* delimiters, std::vector<std::string>& out);
     static void parseIntString(const char* text, std::vector<int>& out);

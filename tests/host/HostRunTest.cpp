@@ -36,10 +36,10 @@ TEST(HostRun, PicturesDemoAnswersTapsAndWritesItsFrame) {
 }
 
 TEST(HostRun, ParticlesDemoShowsTheRealListsMidFlight) {
-    const std::string lists = std::string(ZELLY_REALDATA_DIR) + "/particle-plist";
-    if (!std::filesystem::is_directory(lists)) GTEST_SKIP() << "no realdata folder";
-    testsupport::TempFolder folder("particles");
-    const std::string dir = folder.path();
+    ZELLY_REQUIRE_REALDATA();
+    const std::string lists = testsupport::realdata("particle-plist");
+    testsupport::TempFolder folder("host-particles");
+    std::string dir = folder.path();
     host::Options opts;
     opts.assetsDir = lists;
     opts.dataDir = dir + "data";
