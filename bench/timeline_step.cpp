@@ -170,7 +170,7 @@ void BM_TimelineStep(benchmark::State& state) {
     ActionManager* actions = Director::getInstance()->getActionManager();
     HandLoop hand;
     bench::timeSideBySide(
-        state, [&] { actions->update(kDt); }, [&] { hand.run(); }, "timeline", "hand", true);
+        state, [&] { actions->update(kDt); }, [&] { hand.run(); }, "timeline", "hand", bench::TimeUnit::Microseconds);
     const double n = double(state.iterations());
     state.counters["tracks"] = double(w.timeline->getTracks().size());
     state.counters["events_per_step"] = double(w.events) / n;

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "DemoSupport.h"
 #include "HostRunner.h"
+#include "PlatformDemo.h"
 #include "TilesetPictures.h"
 #include "core/AppDelegateFactory.h"
 #include "engine/actions/Actions.h"
@@ -21,25 +23,6 @@
 
 namespace host {
 namespace {
-
-// The director set as the game sets it, and a new scene over a gradient.
-eng::Scene* newDemoScene(const eng::Color4B& from, const eng::Color4B& to) {
-    auto* director = eng::Director::getInstance();
-    director->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NO_BORDER);
-    director->setAnimationInterval(1.0 / 60.0);
-    auto* scene = eng::Scene::create();
-    scene->addChild(eng::LayerGradient::create(from, to));
-    return scene;
-}
-
-// A label in the system font at a point of the scene (null without the font).
-eng::Label* addLabel(eng::Scene* scene, const std::string& text, float size, const eng::Vec2& at) {
-    auto* label = eng::Label::createWithSystemFont(text, "Arial", size);
-    if (!label) return nullptr;
-    label->setPosition(at);
-    scene->addChild(label);
-    return label;
-}
 
 // "pictures": sprites, a button with a title and a click counter, and labels in
 // the system font and a bitmap font over a gradient.
@@ -220,6 +203,7 @@ eng::ApplicationDelegate* createDelegateFor(const std::string& demo) {
     if (demo == "pictures") return new PicturesDemo();
     if (demo == "sprite3d") return new Sprite3DDemo();
     if (demo == "particles") return new ParticlesDemo();
+    if (demo == "platform") return createPlatformDemo();
     if (demo == "tmx") return new TileMapDemo();
     return nullptr;
 }

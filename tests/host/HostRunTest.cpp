@@ -45,9 +45,9 @@ TEST(HostRun, PicturesDemoAnswersTapsAndWritesItsFrame) {
 }
 
 TEST(HostRun, ParticlesDemoShowsTheRealListsMidFlight) {
-    const std::string lists = std::string(ZELLY_REALDATA_DIR) + "/particle-plist";
-    if (!std::filesystem::is_directory(lists)) GTEST_SKIP() << "no realdata folder";
-    testsupport::TempFolder folder("particles");
+    ZELLY_REQUIRE_REALDATA();
+    const std::string lists = testsupport::realdata("particle-plist");
+    testsupport::TempFolder folder("host-particles");
     const std::string dir = folder.path();
     const host::Options opts = demoOptions(dir, "particles", 2, lists);
     host::Scenario scenario;
@@ -112,8 +112,7 @@ TEST(HostRun, ArgumentsBecomeOptionsAndScreenshotSteps) {
 }
 
 TEST(HostRun, TileMapDemoDrawsARealMap) {
-    const std::string map = std::string(ZELLY_REALDATA_DIR) + "/tmx/sewers.tmx";
-    if (!std::filesystem::exists(map)) GTEST_SKIP() << "realdata folder not present: " ZELLY_REALDATA_DIR;
+    ZELLY_REQUIRE_REALDATA();
     testsupport::TempFolder folder("host-tmx");
     const std::string dir = folder.path();
     const host::Options opts = demoOptions(dir, "tmx", 0.5);
