@@ -33,7 +33,6 @@
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
-#include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Node.h"
 
@@ -58,23 +57,10 @@ struct Field {
         AutoreleasePool pool;
         atlas = bench::makeCellAtlas();
         atlas->setPremultipliedAlpha(true);
-        std::vector<SpriteFrame*> frames;
-        for (int cell = 0; cell < 64; ++cell) {
-            SpriteFrame* f = SpriteFrame::createWithTexture(atlas, Rect(float(cell % 8 * 32), float(cell / 8 * 32), 32, 32));
-            f->retain();
-            frames.push_back(f);
-        }
         root = Node::create();
         root->retain();
         root->setPosition(3, 2);  // a parent transform of its own, applied every frame
-        for (int i = 0; i < sprites; ++i) {
-            Sprite* s = Sprite::createWithSpriteFrame(frames[static_cast<size_t>(i % 64)]);
-            s->setPosition(float((i * 37) % kW), float((i * 53) % kH));
-            s->setRotation(float(i % 360));
-            s->setOpacity(static_cast<uint8_t>(155 + i % 100));
-            root->addChild(s);
-        }
-        for (SpriteFrame* f : frames) f->release();
+        bench::addAtlasSprites(root, atlas, sprites, kW, kH);
     }
     ~Field() {
         RenderBackend::setCurrent(backend);

@@ -1,15 +1,24 @@
 // Built-in demo scenes the host can run in place of the game (--demo NAME).
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
+#include "DemoSupport.h"
 #include "HostRunner.h"
+#include "PlatformDemo.h"
+#include "TilesetPictures.h"
 #include "core/AppDelegateFactory.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/render/DrawNode.h"
 #include "engine/render/Label.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/Director.h"
 #include "engine/render/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/tilemap/TMXTiledMap.h"
 #include "nodes/YKButton.h"
+#include "nodes/YKSprite3D.h"
 #include "nodes/YKSprite.h"
 
 namespace host {
@@ -21,19 +30,10 @@ class PicturesDemo : public eng::ApplicationDelegate {
 public:
     bool applicationDidFinishLaunching() override {
         auto* director = eng::Director::getInstance();
-        director->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NO_BORDER);
-        director->setAnimationInterval(1.0 / 60.0);
-        auto* scene = eng::Scene::create();
+        auto* scene = newDemoScene(eng::Color4B(90, 170, 235, 255), eng::Color4B(120, 200, 110, 255));
         const eng::Size win = director->getWinSize();
-
-        scene->addChild(eng::LayerGradient::create(eng::Color4B(90, 170, 235, 255), eng::Color4B(120, 200, 110, 255)));
-
-        auto* title = eng::Label::createWithSystemFont("Zelly town", "Arial", 72);
-        if (title) {
-            title->setPosition(win.width / 2, win.height - 110);
+        if (auto* title = addLabel(scene, "Zelly town", 72, eng::Vec2(win.width / 2, win.height - 110)))
             title->setColor(eng::Color3B(255, 250, 230));
-            scene->addChild(title);
-        }
 
         const char* pictures[] = {"demo/sprite_red.png", "demo/sprite_blue.png", "demo/sprite_red.png"};
         for (int i = 0; i < 3; ++i) {
@@ -74,11 +74,137 @@ private:
     int _clicks = 0;
 };
 
+// "sprite3d": the 3D test model, turned towards the viewer, spinning its cube
+// and waving its arm, with its touch box drawn as a green wire cube. A tap on
+// the model counts on the label.
+class Sprite3DDemo : public eng::ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override {
+        auto* director = eng::Director::getInstance();
+        auto* scene = newDemoScene(eng::Color4B(40, 60, 110, 255), eng::Color4B(90, 120, 160, 255));
+        const eng::Size win = director->getWinSize();
+        addLabel(scene, "3D sprite", 56, eng::Vec2(win.width / 2, win.height - 80));
+        eng::Label* taps = addLabel(scene, "taps: 0", 36, eng::Vec2(win.width / 2, 70));
+        YKSprite3D* model = YKSprite3D::create("demo/box3d.glb", nullptr);
+        if (model) {
+            model->setPosition(win.width / 2 - 120, win.height / 2);
+            model->setScale(110);
+            model->setScaleZ(110);
+            model->setRotation3D(eng::Vec3(15, -25, 0));
+            model->playAnimation("", "spin", 0, 0, 0, false);
+            model->playAnimation("", "wave", 0, 0, 0, false);
+            model->setDebugDrawEnabled(true);
+            model->setOnClick([this, taps](eng::Node*, YKTouchEvent*) {
+                ++_taps;
+                eng::logPrint(eng::LOG_INFO, "demo", "model tapped %d", _taps);
+                if (taps) taps->setString("taps: " + std::to_string(_taps));
+            });
+            scene->addChild(model);
+        }
+        director->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+private:
+    int _taps = 0;
+};
+
+// "particles": the particle lists found on the search paths (run it with
+// --assets pointing at a folder of them, such as the real sample lists), each
+// in its own quarter of a dark sky; effects that end start again every 1.5 s.
+class ParticlesDemo : public eng::ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override {
+        auto* director = eng::Director::getInstance();
+        auto* scene = newDemoScene(eng::Color4B(10, 14, 40, 255), eng::Color4B(40, 20, 60, 255));
+        const eng::Size win = director->getWinSize();
+        const char* lists[] = {"Phoenix.plist", "SpinningPeas.plist", "qipao01.plist", "magic.plist"};
+        const eng::Vec2 places[] = {{0.25f, 0.62f}, {0.75f, 0.62f}, {0.25f, 0.18f}, {0.75f, 0.32f}};
+        int shown = 0;
+        for (int i = 0; i < 4; ++i) {
+            eng::ParticleSystemQuad* ps = eng::ParticleSystemQuad::create(lists[i]);
+            if (!ps) continue;
+            ps->setPosition(win.width * places[i].x, win.height * places[i].y);
+            if (ps->getDuration() >= 0) {
+                ps->schedule([ps](float) { ps->resetSystem(); }, 1.5f, "again");
+            }
+            scene->addChild(ps);
+            ++shown;
+        }
+        if (shown == 0) eng::logPrint(eng::LOG_WARN, "demo", "no particle list found; pass --assets DIR");
+        director->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+// "tmx": a sample tile map of shared/realdata (sewers.tmx, or the file named by
+// ZELLY_TMX_DEMO_MAP) scaled to fit the screen, with stand-in tileset pictures
+// and its objects outlined.
+std::string demoMapFile() {
+    if (const char* file = std::getenv("ZELLY_TMX_DEMO_MAP")) return file;
+    const char* dir = std::getenv("ZELLY_REALDATA_DIR");
+#ifdef ZELLY_REALDATA_DIR
+    if (!dir) dir = ZELLY_REALDATA_DIR;
+#endif
+    return std::string(dir ? dir : "../shared/realdata") + "/tmx/sewers.tmx";
+}
+
+class TileMapDemo : public eng::ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override {
+        auto* director = eng::Director::getInstance();
+        auto* scene = newDemoScene(eng::Color4B(24, 26, 32, 255), eng::Color4B(24, 26, 32, 255));
+        const eng::Size win = director->getWinSize();
+        const std::string file = demoMapFile();
+        if (eng::TMXTiledMap* map = loadMapWithStandIns(file)) {
+            show(scene, map, win, file.substr(file.find_last_of('/') + 1));
+        } else {
+            eng::logPrint(eng::LOG_WARN, "demo", "tmx: cannot load %s", file.c_str());
+        }
+        director->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+private:
+    static void show(eng::Scene* scene, eng::TMXTiledMap* map, const eng::Size& win, const std::string& name) {
+        const eng::Size size = map->getContentSize();
+        const float scale = std::min((win.width - 40) / size.width, (win.height - 100) / size.height);
+        map->setScale(scale);
+        map->setPosition((win.width - size.width * scale) / 2, 20);
+        scene->addChild(map);
+        // Objects: their rectangles (or a dot for a point) in the map's space.
+        auto* marks = eng::DrawNode::create(2);
+        for (eng::TMXObjectGroup* group : map->getObjectGroups()) {
+            for (const eng::Value& v : group->getObjects()) {
+                const eng::ValueMap& o = v.asValueMap();
+                const eng::Vec2 at(o.at("x").asFloat(), o.at("y").asFloat());
+                const eng::Vec2 to = at + eng::Vec2(o.at("width").asFloat(), o.at("height").asFloat());
+                if (to == at) marks->drawDot(at, 6, eng::Color4F(1, 0.9f, 0.2f, 1));
+                else marks->drawRect(at, to, eng::Color4F(1, 0.9f, 0.2f, 1));
+            }
+        }
+        map->addChild(marks, 1000);
+        addLabel(scene, name, 36, eng::Vec2(win.width / 2, win.height - 40));
+        eng::logPrint(eng::LOG_INFO, "demo", "tmx: %s, %d x %d tiles, %zu layers", name.c_str(),
+                      int(map->getMapSize().width), int(map->getMapSize().height), map->getLayers().size());
+    }
+};
+
 } // namespace
 
 eng::ApplicationDelegate* createDelegateFor(const std::string& demo) {
     if (demo.empty()) return createApplicationDelegate();
     if (demo == "pictures") return new PicturesDemo();
+    if (demo == "sprite3d") return new Sprite3DDemo();
+    if (demo == "particles") return new ParticlesDemo();
+    if (demo == "platform") return createPlatformDemo();
+    if (demo == "tmx") return new TileMapDemo();
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/events/EventDispatcher.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -107,10 +108,12 @@ using OrderedList = std::shared_ptr<const std::vector<Record*>>;
 } // namespace
 
 struct EventDispatcher::Impl {
-    // The listeners of one id. Their calling order is kept until a listener
-    // of the id is added, removed or given another priority, or, when some of
-    // them are scene-graph listeners, until a tree changes (the nodes'
-    // revision) or another scene runs.
+    // The listeners of one id and kind. Their calling order is kept until a
+    // listener of the id and kind is added, removed or given another priority,
+    // or, when some of them are scene-graph listeners, until a tree changes
+    // (the nodes' revision) or another scene runs. The kind keeps a custom
+    // event named like a touch or keyboard listener id from reaching those
+    // listeners, and the other way round.
     struct Listeners {
         std::vector<Record*> records;  // registration order; removed ones until a compaction
         size_t live = 0;
@@ -119,10 +122,12 @@ struct EventDispatcher::Impl {
         uint64_t revision = 0;
         const Scene* scene = nullptr;
     };
+    static constexpr size_t kKinds = static_cast<size_t>(EventListener::Type::CUSTOM) + 1;
+    using Kinds = std::array<Listeners, kKinds>;  // indexed by EventListener::Type
 
     std::vector<Record*> records;  // every record in registration order; removed ones until a compaction
     size_t removedRecords = 0;
-    std::unordered_map<std::string, Listeners> byId;
+    std::unordered_map<std::string, Kinds> byId;
     std::unordered_map<const EventListener*, Record*> byListener;  // live records
     std::unordered_map<const Node*, std::vector<Record*>> byNode;  // live scene-graph records
     std::vector<Record*> claimers;   // live one-by-one records with touches claimed
@@ -137,9 +142,14 @@ struct EventDispatcher::Impl {
         return it == byListener.end() ? nullptr : it->second;
     }
 
-    void forget(const std::string& id) {
+    Listeners* listenersOf(const std::string& id, EventListener::Type type) {
         auto it = byId.find(id);
-        if (it != byId.end()) it->second.order.reset();
+        return it == byId.end() ? nullptr : &it->second[static_cast<size_t>(type)];
+    }
+
+    // The listener's calling order is to be built again.
+    void forget(const EventListener* l) {
+        if (Listeners* ls = listenersOf(l->getListenerID(), l->getType())) ls->order.reset();
     }
 
     void retire(Record* r) {
@@ -162,10 +172,9 @@ struct EventDispatcher::Impl {
                 if (v.empty()) byNode.erase(it);
             }
         }
-        auto id = byId.find(l->getListenerID());
-        if (id != byId.end()) {
-            --id->second.live;
-            id->second.order.reset();
+        if (Listeners* ls = listenersOf(l->getListenerID(), l->getType())) {
+            --ls->live;
+            ls->order.reset();
         }
         ++removedRecords;
         graveyard.push_back(r);
@@ -200,9 +209,12 @@ struct EventDispatcher::Impl {
     void compact() {
         auto gone = [](const Record* r) { return r->removed && !r->listener; };
         for (auto it = byId.begin(); it != byId.end();) {
-            auto& v = it->second.records;
-            v.erase(std::remove_if(v.begin(), v.end(), gone), v.end());
-            if (v.empty()) it = byId.erase(it);
+            bool empty = true;
+            for (Listeners& ls : it->second) {
+                ls.records.erase(std::remove_if(ls.records.begin(), ls.records.end(), gone), ls.records.end());
+                empty = empty && ls.records.empty();
+            }
+            if (empty) it = byId.erase(it);
             else ++it;
         }
         size_t kept = 0, removed = 0;
@@ -218,14 +230,14 @@ struct EventDispatcher::Impl {
         removedRecords = removed;
     }
 
-    // The listeners of one id in calling order (null when it has none):
-    // negative fixed priorities, the scene-graph ones front to back, then the
-    // other fixed priorities. Only the listeners' own nodes are placed in the
-    // draw order, not the whole tree.
-    OrderedList ordered(const std::string& id) {
-        auto it = byId.find(id);
-        if (it == byId.end() || it->second.live == 0) return nullptr;
-        Listeners& ls = it->second;
+    // The listeners of one id and kind in calling order (null when it has
+    // none): negative fixed priorities, the scene-graph ones front to back,
+    // then the other fixed priorities. Only the listeners' own nodes are
+    // placed in the draw order, not the whole tree.
+    OrderedList ordered(const std::string& id, EventListener::Type type) {
+        Listeners* found = listenersOf(id, type);
+        if (!found || found->live == 0) return nullptr;
+        Listeners& ls = *found;
         if (ls.order) {
             if (!ls.hasSceneGraph) return ls.order;
             if (ls.revision == Node::getSceneGraphRevision() && ls.scene == Director::getInstance()->getRunningScene())
@@ -361,7 +373,7 @@ void EventDispatcher::Impl::add(EventListener* listener, Node* node, int fixedPr
     records.push_back(r);
     byListener[listener] = r;
     if (node) byNode[node].push_back(r);
-    Listeners& ls = byId[listener->getListenerID()];
+    Listeners& ls = byId[listener->getListenerID()][static_cast<size_t>(listener->getType())];
     ls.records.push_back(r);
     ++ls.live;
     ls.order.reset();
@@ -455,12 +467,15 @@ void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
     // A fixed listener keeps being fixed; 0 orders it right after the scene graph.
     r->priority = fixedPriority;
     listener->_fixedPriority = fixedPriority;
-    _impl->forget(listener->getListenerID());
+    _impl->forget(listener);
 }
 
 bool EventDispatcher::hasEventListener(const std::string& listenerID) const {
     auto it = _impl->byId.find(listenerID);
-    return it != _impl->byId.end() && it->second.live > 0;
+    if (it == _impl->byId.end()) return false;
+    for (const Impl::Listeners& ls : it->second)
+        if (ls.live > 0) return true;
+    return false;
 }
 
 // --- dispatch ----------------------------------------------------------------
@@ -487,7 +502,7 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
 }
 
 void EventDispatcher::Impl::dispatchCustom(EventCustom* event) {
-    const OrderedList listeners = ordered(event->getEventName());
+    const OrderedList listeners = ordered(event->getEventName(), EventListener::Type::CUSTOM);
     if (!listeners) return;
     for (Record* r : *listeners) {
         if (!callable(r)) continue;
@@ -498,7 +513,7 @@ void EventDispatcher::Impl::dispatchCustom(EventCustom* event) {
 }
 
 void EventDispatcher::Impl::dispatchKeyboard(EventKeyboard* event) {
-    const OrderedList listeners = ordered(EventListenerKeyboard::LISTENER_ID);
+    const OrderedList listeners = ordered(EventListenerKeyboard::LISTENER_ID, EventListener::Type::KEYBOARD);
     if (!listeners) return;
     for (Record* r : *listeners) {
         if (!callable(r)) continue;
@@ -516,8 +531,8 @@ void EventDispatcher::Impl::dispatchTouch(EventTouch* event) {
     const EventTouch::EventCode code = event->getEventCode();
     const bool finishing = code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED;
 
-    const OrderedList single = ordered(EventListenerTouchOneByOne::LISTENER_ID);
-    const OrderedList multi = ordered(EventListenerTouchAllAtOnce::LISTENER_ID);
+    const OrderedList single = ordered(EventListenerTouchOneByOne::LISTENER_ID, EventListener::Type::TOUCH_ONE_BY_ONE);
+    const OrderedList multi = ordered(EventListenerTouchAllAtOnce::LISTENER_ID, EventListener::Type::TOUCH_ALL_AT_ONCE);
     std::vector<Touch*> remaining = touches;
     bool stopped = false;
 

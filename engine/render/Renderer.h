@@ -84,12 +84,18 @@ public:
     // the batch was full (VBO_SIZE vertices); a custom command or a group came
     // in between; a change of execution state (projection, viewport, scissor,
     // alpha test, or a custom command's own flush()); or the frame ended. The
-    // counts add up to getDrawnBatches().
+    // counts add up to the draw calls of the renderer's own batches (those
+    // custom commands count with countDraw() are not among them).
     struct BatchBreaks {
         size_t texture = 0, blend = 0, program = 0, programState = 0;
         size_t full = 0, customCommand = 0, group = 0, stateChange = 0, frameEnd = 0;
     };
     const BatchBreaks& getBatchBreaks() const { return _breaks; }
+    // Custom commands that draw by themselves count their draw calls here.
+    void countDraw(size_t vertices) {
+        ++_drawnBatches;
+        _drawnVertices += vertices;
+    }
 
     // --- execution-time state (custom commands) --------------------------
     // The renderer executing commands right now (else the last one made).

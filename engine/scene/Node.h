@@ -1,6 +1,7 @@
 #pragma once
 // The scene graph's node: transform, children in draw order, lifecycle,
 // opacity and colour with cascading, scheduling and actions.
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -100,8 +101,12 @@ public:
     AffineTransform getWorldToNodeAffineTransform() const {
         return _worldInverseEpoch == s_transformEpoch ? _worldInverse : computeWorldToNode();
     }
-    Mat4 getNodeToParentTransform() const { return Mat4::fromAffine(getNodeToParentAffineTransform()); }
-    Mat4 getNodeToWorldTransform() const { return Mat4::fromAffine(getNodeToWorldAffineTransform()); }
+    // The full (3D) transforms: the 2D one for plain nodes; 3D nodes add depth
+    // and turns in space. A kind that overrides getNodeToParentTransform()
+    // says so with setFlatTransform(false) (a visit of a flat node uses its 2D
+    // transform directly).
+    virtual Mat4 getNodeToParentTransform() const { return Mat4::fromAffine(getNodeToParentAffineTransform()); }
+    Mat4 getNodeToWorldTransform() const;
 
     Vec2 convertToNodeSpace(const Vec2& world) const;
     Vec2 convertToWorldSpace(const Vec2& local) const;
@@ -202,6 +207,14 @@ public:
     GLProgram* getGLProgram() const;
 
     // --- opacity and colour ----------------------------------------------
+    // The displayed values are the node's own multiplied with what its parent
+    // passes on (the parent's displayed values when it cascades, else white
+    // and 255). A node without a parent multiplies with what it was last given
+    // through updateDisplayedOpacity / updateDisplayedColor: white and 255
+    // unless a node that draws it without being its parent (a helper kept
+    // beside the children) gives it that node's values. A node taken out of
+    // its parent goes back to white and 255 for that part; a node added to a
+    // parent takes the parent's part at once.
     virtual uint8_t getOpacity() const { return _realOpacity; }
     virtual uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
     virtual void setOpacity(uint8_t opacity);
@@ -253,6 +266,8 @@ protected:
     virtual void updateColor() {}
     void updateCascadeOpacity();
     void updateCascadeColor();
+    // After the child left this node: its parent's part is white and 255 again.
+    static void dropParentShare(Node* child);
     void insertChild(Node* child, int z);
     void detachChild(Node* child, long index, bool cleanup);
     void updateAnchorInPoints();
@@ -267,9 +282,17 @@ protected:
     // The steps of a visit, for kinds that visit in a way of their own. The
     // model-view transform from the parent's (kept and returned):
     const Mat4& updateModelViewTransform(const Mat4& parentTransform) {
-        _modelViewTransform = parentTransform.timesAffine(getNodeToParentAffineTransform());
+        if (_flatTransform) {
+            assert(getNodeToParentTransform() == Mat4::fromAffine(getNodeToParentAffineTransform()) &&
+                   "a kind with a transform of its own says setFlatTransform(false)");
+            _modelViewTransform = parentTransform.timesAffine(getNodeToParentAffineTransform());
+        } else {
+            _modelViewTransform = parentTransform * getNodeToParentTransform();
+        }
         return _modelViewTransform;
     }
+    // False for kinds whose getNodeToParentTransform() is more than the 2D transform.
+    void setFlatTransform(bool flat) { _flatTransform = flat; }
     // The children sorted, those below z-order 0 visited, then `between` (the
     // node's own drawing), then the other children.
     template <typename Between>
@@ -298,6 +321,7 @@ protected:
     // model-view transform a visit writes follows them; the rest after.
     bool _visible = true;
     bool _running = false;
+    bool _flatTransform = true;  // getNodeToParentTransform() is the 2D transform
 private:
     mutable bool _transformDirty = true;  // set through transformChanged()
 protected:
@@ -345,6 +369,9 @@ protected:
 
     uint8_t _realOpacity = 255, _displayedOpacity = 255;
     Color3B _realColor, _displayedColor;
+    // What the parent, or the node that draws this one, passed on last.
+    uint8_t _inheritedOpacity = 255;
+    Color3B _inheritedColor;
     bool _cascadeOpacityEnabled = false, _cascadeColorEnabled = false;
 
     Scheduler* _scheduler;

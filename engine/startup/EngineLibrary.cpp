@@ -1,10 +1,12 @@
 #include "engine/startup/EngineLibrary.h"
 
+#include "engine/3d/Model.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/ProcessReset.h"
 #include "engine/base/Ref.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/events/NotificationCenter.h"
 #include "engine/events/TouchInput.h"
 #include "engine/platform/Application.h"
@@ -15,6 +17,7 @@
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Image.h"
 #include "engine/render/Label.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -27,6 +30,11 @@ namespace eng {
 
 void registerEngineLibrary() {
     skel::installEngineTextureHooks();
+    // Leaving and coming back reach the scene graph as custom events.
+    Application::getInstance()->setStateHook([](bool foreground) {
+        Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+            foreground ? Application::EVENT_COME_TO_FOREGROUND : Application::EVENT_COME_TO_BACKGROUND);
+    });
 
     // The resets run bottom-up from here: the director (and with it every
     // scene, scheduled call and listener) goes first, the current render
@@ -48,6 +56,7 @@ void registerEngineLibrary() {
     // The cache's destructor stops its loader thread and answers what still waits.
     addProcessReset("engine.textureCache", [] { TextureCache::destroyInstance(); });
     addProcessReset("engine.spriteFrameCache", [] { SpriteFrameCache::destroyInstance(); });
+    addProcessReset("engine.modelCache", [] { ModelCache::destroyInstance(); });
     addProcessReset("engine.programCache", [] {
         GLProgramState::purgeSharedStates();
         GLProgramCache::destroyInstance();
@@ -56,6 +65,7 @@ void registerEngineLibrary() {
         Label::purgeCachedFonts();
         Label::setSystemFontFile(Label::DEFAULT_SYSTEM_FONT_FILE);
     });
+    addProcessReset("engine.particleSeeds", [] { ParticleSystemQuad::resetRandomSeeds(); });
     addProcessReset("engine.capture", [] { Capture::reset(); });
     addProcessReset("engine.skeletonTextures", [] {
         skel::flushDeferredTextureReferences();
