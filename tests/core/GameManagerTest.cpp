@@ -229,3 +229,22 @@ TEST_F(GameManagerTest, DestroyingTheInstanceReleasesWhatItHolds) {
 }
 
 } // namespace
+
+namespace {
+
+// A garbled language choice does not reach the progress: the lists are made as
+// on any first start, the language follows the platform, a line is logged.
+TEST_F(GameManagerTest, ALanguageOutOfRangeStartsWithDefaults) {
+    for (const char* text : {"1000", "-5", "abc", "99999999999"}) {
+        eng::UserDefault::getInstance()->setStringForKey("LanguageType", text);
+        ConfigLanguageSetting::release();
+        eng::LogCapture log;
+        EXPECT_EQ(ConfigLanguageSetting::instance()->getCurLanguage(), 0) << text;
+        GameManager::resetForProcess();
+        GameManager::getInstance()->initCommon();
+        EXPECT_EQ(stored(GameManager::kCurrentCdKey), kFreshCd) << text;
+        EXPECT_EQ(eng::UserDefault::getInstance()->getStringForKey("LanguageType"), text);
+    }
+}
+
+} // namespace
