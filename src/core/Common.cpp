@@ -16,13 +16,6 @@ const char* const kGameNames[] = {"P011", "P021", "P022", "P031", "P041", "P051"
                                   "P061", "P062", "P063", "P071", "P072", "P081", "P082", "P091",
                                   "P092", "P101", "P102", "MAP",  "CLOTH", "HOMEPAGE"};
 constexpr int kNamedGames = static_cast<int>(sizeof(kGameNames) / sizeof(kGameNames[0]));
-
-int saturatingAdd(int a, int b) {
-    const long long sum = static_cast<long long>(a) + b;
-    if (sum > INT_MAX) return INT_MAX;
-    if (sum < INT_MIN) return INT_MIN;
-    return static_cast<int>(sum);
-}
 } // namespace
 
 std::map<int, std::string> Common::s_gameNamesMap;
@@ -64,6 +57,13 @@ int Common::parseListValue(const char* piece) {
     return static_cast<int>(value);
 }
 
+int Common::addClamped(int a, int b) {
+    const long long sum = static_cast<long long>(a) + b;
+    if (sum > INT_MAX) return INT_MAX;
+    if (sum < INT_MIN) return INT_MIN;
+    return static_cast<int>(sum);
+}
+
 std::vector<int> Common::getListByKey(const char* key) {
     const std::string text = eng::UserDefault::getInstance()->getStringForKey(key, "");
     std::vector<int> list;
@@ -103,7 +103,7 @@ void Common::updateListByKey(const char* key, int index, int value, bool add) {
         return;
     }
     int& entry = list[static_cast<size_t>(index)];
-    entry = add ? saturatingAdd(entry, value) : value;
+    entry = add ? addClamped(entry, value) : value;
     saveListByKey(key, std::move(list));
 }
 

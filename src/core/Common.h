@@ -47,6 +47,8 @@ public:
     static std::string formatList(const std::vector<int>& list);
     // One piece of a stored list read like atoi, clamped to the int range.
     static int parseListValue(const char* piece);
+    // a + b, saturated at the int range (stored counts never wrap).
+    static int addClamped(int a, int b);
 
     // --- labels ----------------------------------------------------------------
     // Puts a TTF label ("fonts/Bahij_Myriad.ttf", 28) where the bitmap-font

@@ -1,6 +1,5 @@
 #include "core/GameManager.h"
 
-#include <climits>
 #include <string>
 
 #include "config/GameControlTemplate.h"
@@ -16,11 +15,6 @@ namespace {
 const char* const kTag = "YKUtils";
 
 std::vector<int> zeros(int n) { return std::vector<int>(static_cast<size_t>(n), 0); }
-
-int saturatingAdd(int a, int b) {
-    const long long sum = static_cast<long long>(a) + b;
-    return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
-}
 
 int countPositive(const std::vector<int>& list, size_t first) {
     int count = 0;
@@ -170,17 +164,17 @@ int GameManager::getColorCount() { return countPositive(getMarlixBirdColor(), kB
 
 void GameManager::addHeart(int n) {
     if (_heartCount < 0) setHeartCount(store()->getIntegerForKey(kHeartCountKey, 0));
-    _heartCount = saturatingAdd(_heartCount, n);
+    _heartCount = Common::addClamped(_heartCount, n);
     store()->setIntegerForKey(kHeartCountKey, _heartCount);
 }
 
 int GameManager::getAllGameEventCompleteDay() { return store()->getIntegerForKey(kAllCompleteDayKey, 0); }
 void GameManager::updateAllGameEventCompleteDay(int n) {
-    store()->setIntegerForKey(kAllCompleteDayKey, n == 0 ? 0 : saturatingAdd(getAllGameEventCompleteDay(), n));
+    store()->setIntegerForKey(kAllCompleteDayKey, n == 0 ? 0 : Common::addClamped(getAllGameEventCompleteDay(), n));
 }
 int GameManager::getThemeMusicCount() { return store()->getIntegerForKey(kThemeMusicKey, 0); }
 void GameManager::updateThemeMusicCount() {
-    store()->setIntegerForKey(kThemeMusicKey, saturatingAdd(getThemeMusicCount(), 1));
+    store()->setIntegerForKey(kThemeMusicKey, Common::addClamped(getThemeMusicCount(), 1));
 }
 int GameManager::getMarlixBirdLastColor() { return store()->getIntegerForKey(kBirdLastColorKey, 0); }
 void GameManager::setMarlixBirdLastColor(int colour) { store()->setIntegerForKey(kBirdLastColorKey, colour); }
