@@ -12,10 +12,11 @@ void registerCoreLibrary() {
     // The scene registry is filled here for the core's own scenes and by the
     // register functions of the map and mini-game layers for theirs (each
     // entry through PLoader::add); none of those scenes exists yet.
+    // Resets run in the reverse order: the game progress first.
+    eng::addProcessReset("core.tiledMapStandIn", [] { TiledMapHelper::destroy(); });
+    eng::addProcessReset("core.common", [] { Common::resetForProcess(); });
     eng::addProcessReset("core.sceneRegistry", [] { PLoader::resetForProcess(); });
     eng::addProcessReset("core.gameManager", [] { GameManager::resetForProcess(); });
-    eng::addProcessReset("core.common", [] { Common::resetForProcess(); });
-    eng::addProcessReset("core.tiledMapStandIn", [] { TiledMapHelper::destroy(); });
 }
 
 void registerGameLibraries() { registerCoreLibrary(); }
