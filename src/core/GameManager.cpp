@@ -123,10 +123,7 @@ std::vector<int> GameManager::readList(const char* key, const std::vector<int>& 
     return list;
 }
 
-void GameManager::initCurrentCd() {
-    if (Common::getListByKey(kCurrentCdKey).empty()) Common::saveListByKey(kCurrentCdKey, initialCooldowns());
-    else ensureList(kCurrentCdKey, initialCooldowns());
-}
+void GameManager::initCurrentCd() { ensureList(kCurrentCdKey, initialCooldowns()); }
 void GameManager::initAchievementList() { ensureList(kAchievementKey, zeros(kAchievementCount)); }
 void GameManager::initAchievementShowList() { ensureList(kAchievementShowKey, zeros(kAchievementCount)); }
 void GameManager::initGameEventCompleteList() { ensureList(kGameEventCompleteKey, zeros(kMiniGameCount)); }
