@@ -24,6 +24,10 @@ std::mutex g_displayMutex;
 EGLDisplay g_display = EGL_NO_DISPLAY;
 bool g_displayTried = false;
 
+PFNEGLCREATESYNCKHRPROC g_createSync = nullptr;
+PFNEGLDESTROYSYNCKHRPROC g_destroySync = nullptr;
+PFNEGLCLIENTWAITSYNCKHRPROC g_clientWaitSync = nullptr;
+
 bool hasExtension(const char* list, const char* name) {
     if (!list) return false;
     size_t n = std::strlen(name);
@@ -151,6 +155,12 @@ std::unique_ptr<OffscreenGLBackend> OffscreenGLBackend::create(int width, int he
         return nullptr;
     }
     b->_context = context;
+    if (hasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_fence_sync")) {
+        g_createSync = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+        g_destroySync = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+        g_clientWaitSync = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+        b->_fenceSync = g_createSync && g_destroySync && g_clientWaitSync;
+    }
     if (!b->createSurface(width, height)) return nullptr;
     b->_contextId = nextContextId();
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -202,6 +212,7 @@ bool OffscreenGLBackend::createSurface(int width, int height) {
 
 void OffscreenGLBackend::destroySurface() {
     EGLDisplay display = static_cast<EGLDisplay>(_display);
+    finishFrames();
     if (_fbo) {
         glDeleteFramebuffers(1, &_fbo);
         glDeleteRenderbuffers(1, &_colorRb);
@@ -241,5 +252,40 @@ bool OffscreenGLBackend::resize(int width, int height) {
 }
 
 void OffscreenGLBackend::bindDefaultFramebuffer() { glBindFramebuffer(GL_FRAMEBUFFER, _fbo); }
+
+// Nothing offscreen waits for a frame the way a swap does on a window, and a
+// software rasteriser with threads (llvmpipe) queues each frame's commands,
+// bins and buffer copies for its workers and takes the next one at once: left
+// alone it runs dozens of frames ahead and holds them all (over a GB). Waiting
+// for the frames before keeps a frame drawing while the next is made.
+void OffscreenGLBackend::present() {
+    if (!_fenceSync) {
+        glFinish();
+        return;
+    }
+    if (_fenceCount == kFramesInFlight) waitOldestFrame();
+    EGLSyncKHR fence = g_createSync(static_cast<EGLDisplay>(_display), EGL_SYNC_FENCE_KHR, nullptr);
+    if (fence == EGL_NO_SYNC_KHR) {
+        finishFrames();
+        glFinish();
+        return;
+    }
+    _frameFences[_fenceCount++] = fence;
+    glFlush();
+}
+
+void OffscreenGLBackend::waitOldestFrame() {
+    if (_fenceCount == 0) return;
+    EGLDisplay display = static_cast<EGLDisplay>(_display);
+    auto fence = static_cast<EGLSyncKHR>(_frameFences[0]);
+    g_clientWaitSync(display, fence, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR);
+    g_destroySync(display, fence);
+    for (int i = 1; i < _fenceCount; ++i) _frameFences[i - 1] = _frameFences[i];
+    _frameFences[--_fenceCount] = nullptr;
+}
+
+void OffscreenGLBackend::finishFrames() {
+    while (_fenceCount > 0) waitOldestFrame();
+}
 
 } // namespace eng

@@ -39,7 +39,8 @@ public:
     // The GL framebuffer name frames are drawn to (0 for a pbuffer or window).
     virtual unsigned int getDefaultFramebuffer() const = 0;
     virtual void bindDefaultFramebuffer() = 0;
-    // Shows the frame (swap for a window; nothing offscreen).
+    // Ends a frame: shows it (swap for a window) and keeps the driver from
+    // running ahead of the frames it has queued (offscreen).
     virtual void present() {}
 
     // Reads RGBA8888 pixels of the default framebuffer, rows bottom-up as GL
@@ -100,6 +101,13 @@ public:
     void bindDefaultFramebuffer() override;
     // "pbuffer" or "fbo".
     const char* getSurfaceKind() const { return _fbo ? "fbo" : "pbuffer"; }
+    // Frames the driver may still be drawing when present() returns.
+    static constexpr int kFramesInFlight = 2;
+    // Fences this frame and starts drawing it, then waits until no more than
+    // kFramesInFlight frames are queued in the driver.
+    void present() override;
+    // Frames presented and not yet known to be drawn.
+    int getFramesInFlight() const { return _fenceCount; }
     // GL_RENDERER of the context, e.g. "llvmpipe (...)".
     const std::string& getRendererString() const { return _rendererString; }
 
@@ -107,6 +115,8 @@ private:
     OffscreenGLBackend() = default;
     bool createSurface(int width, int height);
     void destroySurface();
+    void waitOldestFrame();
+    void finishFrames();
 
     void* _display = nullptr;
     void* _config = nullptr;
@@ -114,6 +124,9 @@ private:
     void* _surface = nullptr;
     bool _usePbuffer = true;
     unsigned int _fbo = 0, _colorRb = 0, _depthRb = 0;
+    void* _frameFences[kFramesInFlight] = {};  // EGLSyncKHR of presented frames, oldest first
+    int _fenceCount = 0;
+    bool _fenceSync = false;      // EGL_KHR_fence_sync offered
     int _width = 0, _height = 0;
     std::string _rendererString;
 };
