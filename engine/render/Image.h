@@ -61,6 +61,8 @@ public:
     // Writes the picture as PNG or JPEG, chosen by the file's extension
     // (".png", ".jpg", ".jpeg", any case). PNG keeps alpha unless isToRGB;
     // JPEG never has alpha. False (and a log line) when it cannot be written.
+    // The file is written whole or not at all (see AtomicFile.h): a write that
+    // fails half-way leaves the file that was there before, or none.
     bool saveToFile(const std::string& path, bool isToRGB = true) const;
 
     // Scales colour channels by alpha in place and marks the picture premultiplied.
@@ -79,8 +81,8 @@ public:
 private:
     bool decodePng(const unsigned char* data, size_t length);
     bool decodeJpg(const unsigned char* data, size_t length);
-    bool savePng(const std::string& path, bool isToRGB) const;
-    bool saveJpg(const std::string& path) const;
+    bool encodePng(std::vector<unsigned char>& out, bool isToRGB) const;
+    bool encodeJpg(std::vector<unsigned char>& out) const;
     void finishDecode(bool sourceHasAlpha);
 
     std::vector<unsigned char> _data;
