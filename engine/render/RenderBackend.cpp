@@ -5,10 +5,12 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "engine/base/Log.h"
 
@@ -91,8 +93,13 @@ bool RenderBackend::isGLCurrent() { return g_current && g_current->hasGL(); }
 
 uint32_t RenderBackend::getCurrentContextId() { return isGLCurrent() ? g_current->getContextId() : 0; }
 
-std::unique_ptr<RenderBackend> RenderBackend::createDefault(int width, int height) {
-    if (auto gl = OffscreenGLBackend::create(width, height)) return gl;
+std::unique_ptr<RenderBackend> RenderBackend::createDefault(int width, int height, std::string* sizeError) {
+    std::string tooLarge;
+    if (auto gl = OffscreenGLBackend::create(width, height, &tooLarge)) return gl;
+    if (!tooLarge.empty() && sizeError) {
+        *sizeError = tooLarge;
+        return nullptr;
+    }
     logPrint(LOG_WARN, "Render", "no GL context available, drawing nothing (null backend)");
     return std::make_unique<NullRenderBackend>(width, height);
 }
@@ -106,7 +113,7 @@ bool NullRenderBackend::resize(int width, int height) {
 
 // --- offscreen EGL ---------------------------------------------------------------
 
-std::unique_ptr<OffscreenGLBackend> OffscreenGLBackend::create(int width, int height) {
+std::unique_ptr<OffscreenGLBackend> OffscreenGLBackend::create(int width, int height, std::string* sizeError) {
     if (width <= 0 || height <= 0) {
         logPrint(LOG_WARN, "Render", "offscreen surface needs a positive size, got %d x %d", width, height);
         return nullptr;
@@ -161,7 +168,20 @@ std::unique_ptr<OffscreenGLBackend> OffscreenGLBackend::create(int width, int he
         g_clientWaitSync = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
         b->_fenceSync = g_createSync && g_destroySync && g_clientWaitSync;
     }
-    if (!b->createSurface(width, height)) return nullptr;
+    // A small surface first: what the context can draw is known only once it is current.
+    if (!b->createSurface(1, 1)) return nullptr;
+    GLint viewportMax[2] = {0, 0}, renderbufferMax = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewportMax);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferMax);
+    b->_maxWidth = std::min(viewportMax[0], renderbufferMax);
+    b->_maxHeight = std::min(viewportMax[1], renderbufferMax);
+    if (width > b->_maxWidth || height > b->_maxHeight) {
+        std::string why = b->sizeProblem(width, height);
+        logPrint(LOG_WARN, "Render", "%s", why.c_str());
+        if (sizeError) *sizeError = why;
+        return nullptr;
+    }
+    if (!b->resize(width, height)) return nullptr;
     b->_contextId = nextContextId();
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     b->_rendererString = renderer ? renderer : "";
@@ -243,8 +263,18 @@ bool OffscreenGLBackend::makeCurrent() {
     return eglMakeCurrent(display, s, s, static_cast<EGLContext>(_context)) == EGL_TRUE;
 }
 
+std::string OffscreenGLBackend::sizeProblem(int width, int height) const {
+    return "a " + std::to_string(width) + " x " + std::to_string(height) +
+           " surface is past what this GL context draws (" + std::to_string(_maxWidth) + " x " +
+           std::to_string(_maxHeight) + " at most)";
+}
+
 bool OffscreenGLBackend::resize(int width, int height) {
     if (width <= 0 || height <= 0) return false;
+    if (width > _maxWidth || height > _maxHeight) {
+        logPrint(LOG_WARN, "Render", "%s; kept at %d x %d", sizeProblem(width, height).c_str(), _width, _height);
+        return false;
+    }
     if (width == _width && height == _height) return true;
     makeCurrent();
     destroySurface();
