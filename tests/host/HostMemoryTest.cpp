@@ -53,7 +53,9 @@ TEST(HostMemory, AGLRunOfTwoMinutesStaysWithinAFewHundredMB) {
                 peakKb / 1024, startKb / 1024);
     RecordProperty("peakResidentKB", static_cast<int>(peakKb));
     ASSERT_GT(peakKb, 0);
-    // Left alone the driver queued scene after scene: about 600 MB more at this size, 1.5 GB at 1363 x 768.
-    if (peakReset) EXPECT_LT(peakKb - startKb, 250 * 1024) << "peak " << peakKb << " kB, start " << startKb << " kB";
-    else EXPECT_LT(peakKb, 400 * 1024);
+    // Left alone the driver queued scene after scene: 600 to 850 MB more at this size, 1.5 GB at
+    // 1363 x 768. Waited for, about 90 MB (290 MB under ThreadSanitizer, which shadows every page).
+    const long boundKb = 400 * 1024;
+    if (peakReset) EXPECT_LT(peakKb - startKb, boundKb) << "peak " << peakKb << " kB, start " << startKb << " kB";
+    else EXPECT_LT(peakKb, boundKb);
 }
