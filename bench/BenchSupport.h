@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/CoreLibrary.h"
 #include "engine/math/Math.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
@@ -44,8 +45,9 @@ inline bool hasRealdata(const char* benchName, const char* folder) {
     return false;
 }
 
-// The body of BENCHMARK_MAIN.
+// The body of BENCHMARK_MAIN, after the start-up of every layer.
 inline int runBenchmarks(int argc, char** argv) {
+    registerGameLibraries();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
@@ -63,7 +65,8 @@ inline eng::Texture2D* makeCellAtlas() {
         px[i + 3] = 255;
     }
     auto* atlas = new eng::Texture2D();
-    atlas->initWithData(px.data(), px.size(), eng::PixelFormat::RGBA8888, 256, 256, eng::Size(256, 256));
+    if (!atlas->initWithData(px.data(), px.size(), eng::PixelFormat::RGBA8888, 256, 256, eng::Size(256, 256)))
+        std::fprintf(stderr, "the bench atlas has no texture\n");
     return atlas;
 }
 

@@ -9,6 +9,7 @@
 #include "config/ConfigLanguageSetting.h"
 #include "config/MessageTemplate.h"
 #include "config/SoundTemplate.h"
+#include "core/CoreLibrary.h"
 #include "engine/platform/FileUtils.h"
 
 namespace {
@@ -85,4 +86,11 @@ BENCHMARK(BM_MessageKeyLookup)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    registerGameLibraries();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

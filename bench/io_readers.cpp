@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/CoreLibrary.h"
 #include "engine/base/Log.h"
 #include "engine/data/Json.h"
 #include "engine/platform/FileUtils.h"
@@ -49,7 +50,7 @@ void BM_JsonParseLayout(benchmark::State& state) {
     const std::string text = layoutText(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         eng::JsonDocument doc;
-        doc.parse(text);
+        benchmark::DoNotOptimize(doc.parse(text));
         benchmark::DoNotOptimize(doc.root());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
@@ -58,7 +59,10 @@ BENCHMARK(BM_JsonParseLayout)->Arg(10)->Arg(500);
 
 void BM_JsonWalkOptions(benchmark::State& state) {
     eng::JsonDocument doc;
-    doc.parse(layoutText(500));
+    if (!doc.parse(layoutText(500))) {
+        state.SkipWithError("layout text does not parse");
+        return;
+    }
     for (auto _ : state) {
         float sum = 0;
         for (eng::JsonValue w : doc.root()["widgettree"]["children"].elements()) {
@@ -85,4 +89,11 @@ BENCHMARK(BM_StoreSetWriteThrough)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    registerGameLibraries();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -10,13 +10,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/CoreLibrary.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Clock.h"
+#include "engine/events/TouchInput.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
-#include "engine/events/TouchInput.h"
 #include "nodes/YKLayer.h"
 
 using namespace eng;
@@ -188,6 +189,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    registerGameLibraries();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

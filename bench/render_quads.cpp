@@ -106,4 +106,4 @@ BENCHMARK(BM_RendererVersusHandWritten)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }

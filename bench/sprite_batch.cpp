@@ -125,4 +125,4 @@ BENCHMARK(BM_SpritesVersusHandWritten)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }

@@ -10,12 +10,13 @@
 #include <thread>
 
 #include "core/AppDelegateFactory.h"
+#include "core/CoreLibrary.h"
+#include "engine/base/ProcessReset.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/events/TouchInput.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/render/RenderCaches.h"
 #include "engine/scene/Director.h"
 #include "HostGraphics.h"
 #include "Numbers.h"
@@ -136,6 +137,8 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
         }
     }
 
+    // Every layer's hooks and resets, lowest first.
+    registerGameLibraries();
     eng::Clock::reset();
     eng::Clock::setVirtual(!opts.realtime);
 
@@ -156,7 +159,7 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
     std::string sizeError;
     std::unique_ptr<Graphics> graphics = Graphics::create(opts.useGL, &sizeError);
     if (!graphics) {
-        eng::Director::destroyInstance();
+        eng::resetProcessState();
         return usageError("--size " + std::to_string(opts.frameWidth) + "x" + std::to_string(opts.frameHeight) +
                           ": " + sizeError);
     }
@@ -238,12 +241,9 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
         eng::logPrint(eng::LOG_INFO, "host", "%d screenshots skipped: nothing is drawn with --null-renderer",
                       screenshotsSkipped);
 
-    eng::TouchInput::reset();
-    eng::Director::destroyInstance();
-    // With the scenes gone, nothing uses the fonts, frames and textures the run
-    // cached: drop them while the drawing surface still stands.
-    eng::purgeUnusedRenderCaches();
-    app->setDelegate(nullptr);
+    // Scenes, caches and every other process-wide state go, higher layers
+    // first, while the drawing surface still stands.
+    eng::resetProcessState();
     result.ok = !frameFailed;
     return result;
 }

@@ -39,7 +39,7 @@ struct RunResult {
 
 // Parses command-line arguments; false with a message on bad input. Numbers
 // are read as Numbers.h says; --language is a number of eng::LanguageType.
-bool parseArgs(int argc, char** argv, Options* opts, std::string* message);
+[[nodiscard]] bool parseArgs(int argc, char** argv, Options* opts, std::string* message);
 std::string usage();
 
 // Runs the game (or a demo) for opts.seconds on the engine clock, or on the wall

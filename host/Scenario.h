@@ -32,8 +32,8 @@ struct Scenario {
     std::vector<Step> steps;
     // Parses scenario text; a bad line is reported in `error` (with its number)
     // and parsing stops, returning false.
-    bool parse(const std::string& text, std::string* error);
-    bool load(const std::string& path, std::string* error);
+    [[nodiscard]] bool parse(const std::string& text, std::string* error);
+    [[nodiscard]] bool load(const std::string& path, std::string* error);
 };
 
 } // namespace host

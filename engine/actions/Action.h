@@ -91,7 +91,7 @@ public:
     bool isDone() const override;
 
     Speed() = default;
-    bool init(ActionInterval* action, float speed);
+    [[nodiscard]] bool init(ActionInterval* action, float speed);
 
 protected:
     ActionInterval* _inner = nullptr;

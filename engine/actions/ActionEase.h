@@ -44,7 +44,7 @@ float bounceEaseInOut(float t);
 class ActionEase : public ActionInterval {
 public:
     ~ActionEase() override;
-    bool init(ActionInterval* action);
+    [[nodiscard]] bool init(ActionInterval* action);
     ActionInterval* getInnerAction() const { return _inner; }
 
     ActionEase* clone() const override = 0;
@@ -61,7 +61,7 @@ protected:
 // Easings with a rate (the exponent of the power curve).
 class EaseRateAction : public ActionEase {
 public:
-    bool init(ActionInterval* action, float rate);
+    [[nodiscard]] bool init(ActionInterval* action, float rate);
     float getRate() const { return _rate; }
     void setRate(float r) { _rate = r; }
 
@@ -73,7 +73,7 @@ protected:
 // Elastic easings with a period (0.3 by default).
 class EaseElastic : public ActionEase {
 public:
-    bool init(ActionInterval* action, float period);
+    [[nodiscard]] bool init(ActionInterval* action, float period);
     float getPeriod() const { return _period; }
     void setPeriod(float p) { _period = p; }
 

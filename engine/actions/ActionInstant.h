@@ -20,7 +20,7 @@ public:
     void step(float dt) override;
     void update(float t) override;
 
-    bool init() { return true; }
+    [[nodiscard]] bool init() { return true; }
 
 protected:
     bool _done = false;
@@ -54,7 +54,7 @@ public:
 class RemoveSelf : public ActionInstant {
 public:
     static RemoveSelf* create(bool isNeedCleanUp = true);
-    bool init(bool isNeedCleanUp);
+    [[nodiscard]] bool init(bool isNeedCleanUp);
     RemoveSelf* clone() const override;
     RemoveSelf* reverse() const override;
     void update(float t) override;
@@ -66,7 +66,7 @@ protected:
 class Place : public ActionInstant {
 public:
     static Place* create(const Vec2& position);
-    bool init(const Vec2& position);
+    [[nodiscard]] bool init(const Vec2& position);
     Place* clone() const override;
     Place* reverse() const override;
     void update(float t) override;
@@ -87,7 +87,7 @@ public:
 class FlipX : public ActionInstant {
 public:
     static FlipX* create(bool x);
-    bool init(bool x);
+    [[nodiscard]] bool init(bool x);
     FlipX* clone() const override;
     FlipX* reverse() const override;
     void update(float t) override;
@@ -99,7 +99,7 @@ protected:
 class FlipY : public ActionInstant {
 public:
     static FlipY* create(bool y);
-    bool init(bool y);
+    [[nodiscard]] bool init(bool y);
     FlipY* clone() const override;
     FlipY* reverse() const override;
     void update(float t) override;
@@ -112,7 +112,7 @@ protected:
 class CallFunc : public ActionInstant {
 public:
     static CallFunc* create(const std::function<void()>& func);
-    bool init(const std::function<void()>& func);
+    [[nodiscard]] bool init(const std::function<void()>& func);
     CallFunc* clone() const override;
     CallFunc* reverse() const override;
     void update(float t) override;
@@ -126,7 +126,7 @@ protected:
 class CallFuncN : public CallFunc {
 public:
     static CallFuncN* create(const std::function<void(Node*)>& func);
-    bool init(const std::function<void(Node*)>& func);
+    [[nodiscard]] bool init(const std::function<void(Node*)>& func);
     CallFuncN* clone() const override;
     CallFuncN* reverse() const override;
     void execute() override;

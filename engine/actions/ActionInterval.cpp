@@ -76,7 +76,7 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction
 
 bool Sequence::init(const Vector<FiniteTimeAction*>& actions) {
     _actions = actions;
-    ActionInterval::init(0);
+    if (!ActionInterval::init(0)) return false;
     refreshTimes();
     return true;
 }
@@ -845,22 +845,12 @@ void FadeTo::update(float t) {
     }
 }
 
-FadeIn* FadeIn::create(float duration) {
-    auto* a = new FadeIn();
-    a->init(duration, 255);
-    a->autorelease();
-    return a;
-}
+FadeIn* FadeIn::create(float duration) { return createWithInit<FadeIn>(duration, uint8_t{255}); }
 
 FadeIn* FadeIn::clone() const { return create(_duration); }
 FadeTo* FadeIn::reverse() const { return FadeOut::create(_duration); }
 
-FadeOut* FadeOut::create(float duration) {
-    auto* a = new FadeOut();
-    a->init(duration, 0);
-    a->autorelease();
-    return a;
-}
+FadeOut* FadeOut::create(float duration) { return createWithInit<FadeOut>(duration, uint8_t{0}); }
 
 FadeOut* FadeOut::clone() const { return create(_duration); }
 FadeTo* FadeOut::reverse() const { return FadeIn::create(_duration); }

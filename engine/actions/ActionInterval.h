@@ -39,7 +39,7 @@ public:
     virtual void setAmplitudeRate(float rate) { _amplitudeRate = rate; }
     virtual float getAmplitudeRate() const { return _amplitudeRate; }
 
-    bool init(float duration);
+    [[nodiscard]] bool init(float duration);
 
 protected:
     ActionInterval() = default;
@@ -63,7 +63,7 @@ public:
     static Sequence* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
 
     Sequence() = default;
-    bool init(const Vector<FiniteTimeAction*>& actions);
+    [[nodiscard]] bool init(const Vector<FiniteTimeAction*>& actions);
 
     const Vector<FiniteTimeAction*>& getActions() const { return _actions; }
 
@@ -95,7 +95,7 @@ public:
     static Spawn* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
 
     Spawn() = default;
-    bool init(const Vector<FiniteTimeAction*>& actions);
+    [[nodiscard]] bool init(const Vector<FiniteTimeAction*>& actions);
 
     const Vector<FiniteTimeAction*>& getActions() const { return _actions; }
 
@@ -117,7 +117,7 @@ public:
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
     Repeat() = default;
     ~Repeat() override;
-    bool init(FiniteTimeAction* action, unsigned int times);
+    [[nodiscard]] bool init(FiniteTimeAction* action, unsigned int times);
 
     FiniteTimeAction* getInnerAction() const { return _inner; }
     unsigned int getTimes() const { return _times; }
@@ -141,7 +141,7 @@ public:
     static RepeatForever* create(ActionInterval* action);
     RepeatForever() = default;
     ~RepeatForever() override;
-    bool init(ActionInterval* action);
+    [[nodiscard]] bool init(ActionInterval* action);
 
     ActionInterval* getInnerAction() const { return _inner; }
 
@@ -162,7 +162,7 @@ public:
     static ReverseTime* create(FiniteTimeAction* action);
     ReverseTime() = default;
     ~ReverseTime() override;
-    bool init(FiniteTimeAction* action);
+    [[nodiscard]] bool init(FiniteTimeAction* action);
 
     ReverseTime* clone() const override;
     ReverseTime* reverse() const override;
@@ -180,7 +180,7 @@ public:
     static TargetedAction* create(Node* target, FiniteTimeAction* action);
     TargetedAction() = default;
     ~TargetedAction() override;
-    bool init(Node* target, FiniteTimeAction* action);
+    [[nodiscard]] bool init(Node* target, FiniteTimeAction* action);
 
     Node* getForcedTarget() const { return _forcedTarget; }
     void setForcedTarget(Node* target);
@@ -212,7 +212,7 @@ class MoveBy : public ActionInterval {
 public:
     static MoveBy* create(float duration, const Vec2& delta);
     MoveBy() = default;
-    bool init(float duration, const Vec2& delta);
+    [[nodiscard]] bool init(float duration, const Vec2& delta);
     MoveBy* clone() const override;
     MoveBy* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -228,7 +228,7 @@ class MoveTo : public ActionInterval {
 public:
     static MoveTo* create(float duration, const Vec2& position);
     MoveTo() = default;
-    bool init(float duration, const Vec2& position);
+    [[nodiscard]] bool init(float duration, const Vec2& position);
     MoveTo* clone() const override;
     MoveTo* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -244,7 +244,7 @@ class JumpBy : public ActionInterval {
 public:
     static JumpBy* create(float duration, const Vec2& delta, float height, int jumps);
     JumpBy() = default;
-    bool init(float duration, const Vec2& delta, float height, int jumps);
+    [[nodiscard]] bool init(float duration, const Vec2& delta, float height, int jumps);
     JumpBy* clone() const override;
     JumpBy* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -262,7 +262,7 @@ class JumpTo : public ActionInterval {
 public:
     static JumpTo* create(float duration, const Vec2& position, float height, int jumps);
     JumpTo() = default;
-    bool init(float duration, const Vec2& position, float height, int jumps);
+    [[nodiscard]] bool init(float duration, const Vec2& position, float height, int jumps);
     JumpTo* clone() const override;
     JumpTo* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -289,7 +289,7 @@ class BezierBy : public ActionInterval {
 public:
     static BezierBy* create(float duration, const ccBezierConfig& config);
     BezierBy() = default;
-    bool init(float duration, const ccBezierConfig& config);
+    [[nodiscard]] bool init(float duration, const ccBezierConfig& config);
     BezierBy* clone() const override;
     BezierBy* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -306,7 +306,7 @@ class BezierTo : public ActionInterval {
 public:
     static BezierTo* create(float duration, const ccBezierConfig& config);
     BezierTo() = default;
-    bool init(float duration, const ccBezierConfig& config);
+    [[nodiscard]] bool init(float duration, const ccBezierConfig& config);
     BezierTo* clone() const override;
     BezierTo* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -324,7 +324,7 @@ public:
     static ScaleTo* create(float duration, float s);
     static ScaleTo* create(float duration, float sx, float sy);
     ScaleTo() = default;
-    bool init(float duration, float sx, float sy);
+    [[nodiscard]] bool init(float duration, float sx, float sy);
     ScaleTo* clone() const override;
     ScaleTo* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -353,7 +353,7 @@ public:
     static RotateTo* create(float duration, float angle);
     static RotateTo* create(float duration, float angleX, float angleY);
     RotateTo() = default;
-    bool init(float duration, float angleX, float angleY);
+    [[nodiscard]] bool init(float duration, float angleX, float angleY);
     RotateTo* clone() const override;
     RotateTo* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -370,7 +370,7 @@ public:
     static RotateBy* create(float duration, float angle);
     static RotateBy* create(float duration, float angleX, float angleY);
     RotateBy() = default;
-    bool init(float duration, float angleX, float angleY);
+    [[nodiscard]] bool init(float duration, float angleX, float angleY);
     RotateBy* clone() const override;
     RotateBy* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -385,7 +385,7 @@ class SkewTo : public ActionInterval {
 public:
     static SkewTo* create(float duration, float sx, float sy);
     SkewTo() = default;
-    bool init(float duration, float sx, float sy);
+    [[nodiscard]] bool init(float duration, float sx, float sy);
     SkewTo* clone() const override;
     SkewTo* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -414,7 +414,7 @@ class FadeTo : public ActionInterval {
 public:
     static FadeTo* create(float duration, uint8_t opacity);
     FadeTo() = default;
-    bool init(float duration, uint8_t opacity);
+    [[nodiscard]] bool init(float duration, uint8_t opacity);
     FadeTo* clone() const override;
     FadeTo* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -446,7 +446,7 @@ public:
     static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
     static TintTo* create(float duration, const Color3B& color);
     TintTo() = default;
-    bool init(float duration, uint8_t r, uint8_t g, uint8_t b);
+    [[nodiscard]] bool init(float duration, uint8_t r, uint8_t g, uint8_t b);
     TintTo* clone() const override;
     TintTo* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -461,7 +461,7 @@ class TintBy : public ActionInterval {
 public:
     static TintBy* create(float duration, int16_t dr, int16_t dg, int16_t db);
     TintBy() = default;
-    bool init(float duration, int16_t dr, int16_t dg, int16_t db);
+    [[nodiscard]] bool init(float duration, int16_t dr, int16_t dg, int16_t db);
     TintBy* clone() const override;
     TintBy* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -477,7 +477,7 @@ class Blink : public ActionInterval {
 public:
     static Blink* create(float duration, int blinks);
     Blink() = default;
-    bool init(float duration, int blinks);
+    [[nodiscard]] bool init(float duration, int blinks);
     Blink* clone() const override;
     Blink* reverse() const override;
     void startWithTarget(Node* target) override;

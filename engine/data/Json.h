@@ -188,10 +188,10 @@ public:
     JsonDocument& operator=(const JsonDocument&) = delete;
 
     // Parses text; any earlier content is dropped. True on success.
-    bool parse(std::string_view text);
+    [[nodiscard]] bool parse(std::string_view text);
     // Reads the file through FileUtils' lookup and parses it. A missing file
     // fails with errorText() "file not found: <name>".
-    bool parseFile(const std::string& filename);
+    [[nodiscard]] bool parseFile(const std::string& filename);
 
     bool ok() const { return _ok; }
     JsonValue root() const;

@@ -33,7 +33,7 @@ namespace eng::plist {
 // Parses a plist document. On success returns true and sets root to the top
 // element's value. On failure returns false, sets root to null and, when
 // error is given, stores a one-line description there (nothing is logged).
-bool parse(std::string_view xml, Value& root, std::string* error = nullptr);
+[[nodiscard]] bool parse(std::string_view xml, Value& root, std::string* error = nullptr);
 
 // Parses a plist whose top element must be a <dict> (or an <array>). Anything
 // else (bad XML, another top element) gives an empty container and a log line

@@ -2,6 +2,12 @@
 
 namespace eng {
 
+void Application::reset() {
+    _delegate = nullptr;
+    _language = LanguageType::ENGLISH;
+    _background = false;
+}
+
 Application* Application::getInstance() {
     static Application app;
     return &app;

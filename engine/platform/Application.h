@@ -41,6 +41,8 @@ public:
     void enterBackground();
     void enterForeground();
     bool isInBackground() const { return _background; }
+    // Back to the start: no delegate, English, in the foreground.
+    void reset();
 
 private:
     ApplicationDelegate* _delegate = nullptr;

@@ -105,13 +105,8 @@ BMFontConfiguration* BMFontConfiguration::getOrCreate(const std::string& fntFile
 }
 
 BMFontConfiguration* BMFontConfiguration::createWithText(const std::string& text, const std::string& fntFullPath) {
-    auto* c = new BMFontConfiguration();
-    if (!c->parse(text, fntFullPath) || !c->loadPages()) {
-        delete c;
-        return nullptr;
-    }
-    c->autorelease();
-    return c;
+    return createInitialisedBy<BMFontConfiguration>(
+        [&](BMFontConfiguration* c) { return c->parse(text, fntFullPath) && c->loadPages(); });
 }
 
 void BMFontConfiguration::purge() {

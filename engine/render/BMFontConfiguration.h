@@ -62,8 +62,11 @@ public:
 
 private:
     BMFontConfiguration() = default;
-    bool parse(const std::string& text, const std::string& fntFullPath);
-    bool loadPages();
+    // The factories construct through the library's one helper.
+    template <typename T, typename Init>
+    friend T* createInitialisedBy(Init&& init);
+    [[nodiscard]] bool parse(const std::string& text, const std::string& fntFullPath);
+    [[nodiscard]] bool loadPages();
 
     std::string _path;
     std::string _face;

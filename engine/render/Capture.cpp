@@ -36,6 +36,13 @@ Renderer* Capture::getCaptureRenderer() {
 
 void Capture::destroyCaptureRenderer() { g_captureRenderer.reset(); }
 
+void Capture::reset() {
+    g_captureRenderer.reset();
+    g_drawingOffset = Vec2(0, 0);
+    g_capturePosition = Vec2(0, 0);
+    g_capturing = false;
+}
+
 Image* Capture::captureNode(Node* node, const Rect& rect, bool frameSize) {
     if (!node) {
         logPrint(LOG_WARN, "Capture", "no node to capture");
@@ -111,7 +118,10 @@ Image* Capture::captureScreenImage() {
         std::memcpy(c, row.data(), rowBytes);
     }
     auto* img = new Image();
-    img->initWithRawData(pixels.data(), pixels.size(), w, h, 8, true);
+    if (!img->initWithRawData(pixels.data(), pixels.size(), w, h, 8, true)) {
+        img->release();
+        return nullptr;
+    }
     return img;
 }
 

@@ -48,6 +48,8 @@ public:
     static Renderer* getCaptureRenderer();
     // Drops the capture renderer (before its GL context goes away).
     static void destroyCaptureRenderer();
+    // No capture renderer, no drawing offset, no capture in progress.
+    static void reset();
 };
 
 } // namespace eng

@@ -13,13 +13,7 @@ namespace eng {
 ClippingNode* ClippingNode::create() { return create(nullptr); }
 
 ClippingNode* ClippingNode::create(Node* stencil) {
-    auto* n = new ClippingNode();
-    if (n->init(stencil)) {
-        n->autorelease();
-        return n;
-    }
-    delete n;
-    return nullptr;
+    return createInitialisedBy<ClippingNode>([&](ClippingNode* n) { return n->init(stencil); });
 }
 
 ClippingNode::ClippingNode() = default;

@@ -22,8 +22,8 @@ public:
     static ClippingNode* create(Node* stencil);
     ClippingNode();
     ~ClippingNode() override;
-    bool init() override;
-    virtual bool init(Node* stencil);
+    [[nodiscard]] bool init() override;
+    [[nodiscard]] virtual bool init(Node* stencil);
 
     Node* getStencil() const { return _stencil; }
     void setStencil(Node* stencil);

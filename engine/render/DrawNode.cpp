@@ -20,14 +20,11 @@ Color4B premultiplied(const Color4F& c) {
 } // namespace
 
 DrawNode* DrawNode::create(float defaultLineWidth) {
-    auto* n = new DrawNode();
-    if (n->init()) {
+    return createInitialisedBy<DrawNode>([&](DrawNode* n) {
+        if (!n->init()) return false;
         n->_lineWidth = defaultLineWidth;
-        n->autorelease();
-        return n;
-    }
-    delete n;
-    return nullptr;
+        return true;
+    });
 }
 
 bool DrawNode::init() { return Node::init(); }

@@ -21,7 +21,7 @@ namespace eng {
 class DrawNode : public Node {
 public:
     static DrawNode* create(float defaultLineWidth = 1.f);
-    bool init() override;
+    [[nodiscard]] bool init() override;
 
     void drawPoint(const Vec2& point, float pointSize, const Color4F& color);
     void drawLine(const Vec2& from, const Vec2& to, const Color4F& color);

@@ -73,7 +73,7 @@ public:
 private:
     struct Impl;
     FontAtlas();
-    bool init(const std::string& path, float size, int outline);
+    [[nodiscard]] bool init(const std::string& path, float size, int outline);
     bool addPage();
     bool place(int w, int h, int* page, int* x, int* y);
 

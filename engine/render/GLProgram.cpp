@@ -10,13 +10,8 @@
 namespace eng {
 
 GLProgram* GLProgram::createWithByteArrays(const char* vertexSource, const char* fragmentSource) {
-    auto* p = new GLProgram();
-    if (p->initWithByteArrays(vertexSource, fragmentSource)) {
-        p->autorelease();
-        return p;
-    }
-    delete p;
-    return nullptr;
+    return createInitialisedBy<GLProgram>(
+        [&](GLProgram* p) { return p->initWithByteArrays(vertexSource, fragmentSource); });
 }
 
 GLProgram::~GLProgram() { deleteGLObjects(); }

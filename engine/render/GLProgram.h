@@ -46,7 +46,7 @@ public:
     ~GLProgram() override;
 
     // Compiles, binds the standard attributes, links and reads the uniforms.
-    bool initWithByteArrays(const char* vertexSource, const char* fragmentSource);
+    [[nodiscard]] bool initWithByteArrays(const char* vertexSource, const char* fragmentSource);
     // For programs that bind more attributes: compile only (no link).
     bool compile(const char* vertexSource, const char* fragmentSource);
     void bindAttribLocation(const std::string& name, unsigned int index);

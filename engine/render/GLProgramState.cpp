@@ -22,10 +22,10 @@ std::unordered_map<GLProgram*, GLProgramState*>& sharedStates() {
 
 GLProgramState* GLProgramState::create(GLProgram* program) {
     if (!program) return nullptr;
-    auto* s = new GLProgramState();
-    s->setGLProgram(program);
-    s->autorelease();
-    return s;
+    return createInitialisedBy<GLProgramState>([&](GLProgramState* s) {
+        s->setGLProgram(program);
+        return true;
+    });
 }
 
 GLProgramState* GLProgramState::getOrCreateWithGLProgram(GLProgram* program) {

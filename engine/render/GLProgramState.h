@@ -68,6 +68,9 @@ public:
 
 private:
     GLProgramState() = default;
+    // The factories construct through the library's one helper.
+    template <typename T, typename Init>
+    friend T* createInitialisedBy(Init&& init);
     enum class Kind { INT, FLOAT, VEC2, VEC3, VEC4, MAT4, TEXTURE };
     struct Uniform {
         int location = -1;

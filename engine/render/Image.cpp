@@ -67,6 +67,10 @@ void Image::setPremultipliedAlphaEnabled(bool enabled) {
     g_premultiplyMutex.unlock();
 }
 
+void Image::resetPremultipliedAlpha() {
+    while (t_premultiplyDepth > 0) setPremultipliedAlphaEnabled(true);
+}
+
 bool Image::isPremultipliedAlphaEnabled() { return g_premultiplyEnabled.load(); }
 
 bool Image::decodePremultipliesOnThisThread() {

@@ -37,12 +37,12 @@ public:
     ~Image() override = default;
 
     // Reads the file (through the engine's file lookup) and decodes it.
-    bool initWithImageFile(const std::string& path);
+    [[nodiscard]] bool initWithImageFile(const std::string& path);
     // Decodes PNG or JPEG bytes, told apart by their signature.
-    bool initWithImageData(const unsigned char* data, size_t length);
+    [[nodiscard]] bool initWithImageData(const unsigned char* data, size_t length);
     // Takes RGBA8888 pixels as they are (rows top to bottom). `length` must be
     // at least width * height * 4; bitsPerComponent must be 8.
-    bool initWithRawData(const unsigned char* data, size_t length, int width, int height, int bitsPerComponent = 8,
+    [[nodiscard]] bool initWithRawData(const unsigned char* data, size_t length, int width, int height, int bitsPerComponent = 8,
                          bool premultiplied = false);
 
     unsigned char* getData() { return _data.empty() ? nullptr : _data.data(); }
@@ -73,6 +73,8 @@ public:
     static bool isPremultipliedAlphaEnabled();
     // Whether a decode on the calling thread now premultiplies.
     static bool decodePremultipliesOnThisThread();
+    // Switches premultiplication back on as often as this thread switched it off.
+    static void resetPremultipliedAlpha();
 
     // Signature checks.
     static bool isPng(const unsigned char* data, size_t length);

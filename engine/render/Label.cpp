@@ -44,13 +44,7 @@ Color4B premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 
 template <typename F>
 Label* make(F&& init) {
-    auto* l = new Label();
-    if (l->init() && init(l)) {
-        l->autorelease();
-        return l;
-    }
-    delete l;
-    return nullptr;
+    return createInitialisedBy<Label>([&](Label* l) { return l->init() && init(l); });
 }
 
 } // namespace

@@ -102,7 +102,7 @@ public:
 
     Label();
     ~Label() override;
-    bool init() override;
+    [[nodiscard]] bool init() override;
 
     // --- fonts -----------------------------------------------------------
     // A configuration without font file stands for the system font at its

@@ -16,17 +16,11 @@ namespace eng {
 LayerColor* LayerColor::create() { return createWithInit<LayerColor>(); }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-    auto* l = new LayerColor();
-    if (l->initWithColor(color)) return static_cast<LayerColor*>(l->autorelease());
-    delete l;
-    return nullptr;
+    return createInitialisedBy<LayerColor>([&](LayerColor* l) { return l->initWithColor(color); });
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-    auto* l = new LayerColor();
-    if (l->initWithColor(color, width, height)) return static_cast<LayerColor*>(l->autorelease());
-    delete l;
-    return nullptr;
+    return createInitialisedBy<LayerColor>([&](LayerColor* l) { return l->initWithColor(color, width, height); });
 }
 
 bool LayerColor::init() { return initWithColor(Color4B(0, 0, 0, 0)); }
@@ -59,10 +53,7 @@ LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end) {
 }
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end, const Vec2& v) {
-    auto* l = new LayerGradient();
-    if (l->initWithColor(start, end, v)) return static_cast<LayerGradient*>(l->autorelease());
-    delete l;
-    return nullptr;
+    return createInitialisedBy<LayerGradient>([&](LayerGradient* l) { return l->initWithColor(start, end, v); });
 }
 
 bool LayerGradient::init() { return initWithColor(Color4B(0, 0, 0, 255), Color4B(0, 0, 0, 255)); }

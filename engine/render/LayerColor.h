@@ -14,9 +14,9 @@ public:
     static LayerColor* create(const Color4B& color);
     static LayerColor* create(const Color4B& color, float width, float height);
 
-    bool init() override;
-    bool initWithColor(const Color4B& color);
-    bool initWithColor(const Color4B& color, float width, float height);
+    [[nodiscard]] bool init() override;
+    [[nodiscard]] bool initWithColor(const Color4B& color);
+    [[nodiscard]] bool initWithColor(const Color4B& color, float width, float height);
 
     void changeWidth(float w) { setContentSize(Size(w, _contentSize.height)); }
     void changeHeight(float h) { setContentSize(Size(_contentSize.width, h)); }
@@ -50,9 +50,9 @@ public:
     static LayerGradient* create(const Color4B& start, const Color4B& end);
     static LayerGradient* create(const Color4B& start, const Color4B& end, const Vec2& v);
 
-    bool init() override;
-    bool initWithColor(const Color4B& start, const Color4B& end);
-    bool initWithColor(const Color4B& start, const Color4B& end, const Vec2& v);
+    [[nodiscard]] bool init() override;
+    [[nodiscard]] bool initWithColor(const Color4B& start, const Color4B& end);
+    [[nodiscard]] bool initWithColor(const Color4B& start, const Color4B& end, const Vec2& v);
 
     void setStartColor(const Color3B& c) { setColor(c); }
     const Color3B& getStartColor() const { return _realColor; }

@@ -46,7 +46,7 @@ public:
 
     // Reads RGBA8888 pixels of the default framebuffer, rows bottom-up as GL
     // gives them. False without GL or when the rectangle is outside.
-    virtual bool readPixels(int x, int y, int width, int height, uint8_t* out);
+    [[nodiscard]] virtual bool readPixels(int x, int y, int width, int height, uint8_t* out);
 
     // A number that identifies this backend's GL context (0 for none).
     uint32_t getContextId() const { return _contextId; }

@@ -9,6 +9,6 @@ namespace eng::renderfiles {
 // The full path of `path`, or "" when no such file is found.
 std::string fullPathFor(const std::string& path);
 // Reads the whole file; false when it cannot be read.
-bool readFile(const std::string& fullPath, std::vector<unsigned char>& out);
+[[nodiscard]] bool readFile(const std::string& fullPath, std::vector<unsigned char>& out);
 
 } // namespace eng::renderfiles

@@ -19,13 +19,8 @@
 namespace eng {
 
 RenderTexture* RenderTexture::create(int width, int height, PixelFormat format, bool depthStencil) {
-    auto* rt = new RenderTexture();
-    if (rt->initWithWidthAndHeight(width, height, format, depthStencil)) {
-        rt->autorelease();
-        return rt;
-    }
-    delete rt;
-    return nullptr;
+    return createInitialisedBy<RenderTexture>(
+        [&](RenderTexture* rt) { return rt->initWithWidthAndHeight(width, height, format, depthStencil); });
 }
 
 RenderTexture::RenderTexture() = default;
@@ -216,7 +211,10 @@ Image* RenderTexture::newImage(bool flipImage) {
         }
     }
     auto* img = new Image();
-    img->initWithRawData(pixels.data(), pixels.size(), _width, _height, 8, true);
+    if (!img->initWithRawData(pixels.data(), pixels.size(), _width, _height, 8, true)) {
+        img->release();
+        return nullptr;
+    }
     return img;
 }
 

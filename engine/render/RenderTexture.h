@@ -32,7 +32,7 @@ public:
                                  bool depthStencil = true);
     RenderTexture();
     ~RenderTexture() override;
-    bool initWithWidthAndHeight(int width, int height, PixelFormat format, bool depthStencil);
+    [[nodiscard]] bool initWithWidthAndHeight(int width, int height, PixelFormat format, bool depthStencil);
 
     void setRenderer(Renderer* renderer) { _renderer = renderer; }
     // The renderer begin/end queue on.

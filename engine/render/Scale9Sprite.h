@@ -62,18 +62,18 @@ public:
     ~Scale9Sprite() override;
 
     // No picture.
-    bool init() override;
+    [[nodiscard]] bool init() override;
     // The whole file, keeping the cap insets already set (so a sprite made
     // with insets and a picture loaded later keeps its slicing).
-    virtual bool initWithFile(const std::string& file);
+    [[nodiscard]] virtual bool initWithFile(const std::string& file);
     // The whole file (rect zero) or a rectangle of it, with these insets.
-    virtual bool initWithFile(const std::string& file, const Rect& rect, const Rect& capInsets);
-    virtual bool initWithFile(const Rect& capInsets, const std::string& file);
-    virtual bool initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect::ZERO);
-    virtual bool initWithSpriteFrameName(const std::string& name, const Rect& capInsets = Rect::ZERO);
+    [[nodiscard]] virtual bool initWithFile(const std::string& file, const Rect& rect, const Rect& capInsets);
+    [[nodiscard]] virtual bool initWithFile(const Rect& capInsets, const std::string& file);
+    [[nodiscard]] virtual bool initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect::ZERO);
+    [[nodiscard]] virtual bool initWithSpriteFrameName(const std::string& name, const Rect& capInsets = Rect::ZERO);
     // The picture of `sprite` (its texture, rectangle, rotation, offset and
     // original size). False for a null sprite or one without texture.
-    virtual bool initWithSprite(Sprite* sprite, const Rect& capInsets);
+    [[nodiscard]] virtual bool initWithSprite(Sprite* sprite, const Rect& capInsets);
     // As initWithSprite but with the given rectangle and rotation, keeping a
     // content size that was set.
     virtual bool updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Rect& capInsets);

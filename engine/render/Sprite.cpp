@@ -21,7 +21,7 @@ Texture2D* whiteTexture() {
     unsigned char px[2 * 2 * 4];
     for (unsigned char& b : px) b = 255;
     Image* img = new Image();
-    img->initWithRawData(px, sizeof(px), 2, 2, 8, true);
+    (void)img->initWithRawData(px, sizeof(px), 2, 2, 8, true);  // fixed 2 x 2 pixels: cannot fail
     Texture2D* t = cache->addImage(img, kWhiteTextureKey);
     img->release();
     return t;

@@ -51,22 +51,22 @@ public:
     ~Sprite() override;
 
     // An empty sprite: no texture, zero rectangle.
-    bool init() override;
+    [[nodiscard]] bool init() override;
     // The file's texture through the texture cache, whole or a rectangle of
     // it; false (the sprite unchanged) when it cannot be loaded.
-    virtual bool initWithFile(const std::string& file);
-    virtual bool initWithFile(const std::string& file, const Rect& rect);
+    [[nodiscard]] virtual bool initWithFile(const std::string& file);
+    [[nodiscard]] virtual bool initWithFile(const std::string& file, const Rect& rect);
     // The texture's whole picture (or nothing for a null texture).
-    virtual bool initWithTexture(Texture2D* texture);
-    virtual bool initWithTexture(Texture2D* texture, const Rect& rect);
+    [[nodiscard]] virtual bool initWithTexture(Texture2D* texture);
+    [[nodiscard]] virtual bool initWithTexture(Texture2D* texture, const Rect& rect);
     // Every texture initialisation ends here: the texture, the rectangle,
     // anchor (0.5, 0.5), no flips, no trim offset.
-    virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
+    [[nodiscard]] virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
     // False (the sprite unchanged) for a null frame or one whose texture
     // cannot be loaded.
-    virtual bool initWithSpriteFrame(SpriteFrame* frame);
+    [[nodiscard]] virtual bool initWithSpriteFrame(SpriteFrame* frame);
     // False (the sprite unchanged) when the frame cache has no such frame.
-    virtual bool initWithSpriteFrameName(const std::string& name);
+    [[nodiscard]] virtual bool initWithSpriteFrameName(const std::string& name);
 
     // --- texture and rectangle -------------------------------------------
     // Changes the texture only (the rectangle stays); null clears it.

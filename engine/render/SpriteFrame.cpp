@@ -12,13 +12,8 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
                                             const Size& originalSize) {
-    auto* f = new SpriteFrame();
-    if (!f->initWithTexture(texture, rect, rotated, offset, originalSize)) {
-        delete f;
-        return nullptr;
-    }
-    f->autorelease();
-    return f;
+    return createInitialisedBy<SpriteFrame>(
+        [&](SpriteFrame* f) { return f->initWithTexture(texture, rect, rotated, offset, originalSize); });
 }
 
 SpriteFrame* SpriteFrame::create(const std::string& textureFile, const Rect& rect) {
@@ -27,13 +22,8 @@ SpriteFrame* SpriteFrame::create(const std::string& textureFile, const Rect& rec
 
 SpriteFrame* SpriteFrame::create(const std::string& textureFile, const Rect& rect, bool rotated, const Vec2& offset,
                                  const Size& originalSize) {
-    auto* f = new SpriteFrame();
-    if (!f->initWithTextureFilename(textureFile, rect, rotated, offset, originalSize)) {
-        delete f;
-        return nullptr;
-    }
-    f->autorelease();
-    return f;
+    return createInitialisedBy<SpriteFrame>(
+        [&](SpriteFrame* f) { return f->initWithTextureFilename(textureFile, rect, rotated, offset, originalSize); });
 }
 
 SpriteFrame::~SpriteFrame() {

@@ -41,9 +41,9 @@ public:
     SpriteFrame() = default;
     ~SpriteFrame() override;
 
-    bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
+    [[nodiscard]] bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
                          const Size& originalSize);
-    bool initWithTextureFilename(const std::string& textureFile, const Rect& rect, bool rotated, const Vec2& offset,
+    [[nodiscard]] bool initWithTextureFilename(const std::string& textureFile, const Rect& rect, bool rotated, const Vec2& offset,
                                  const Size& originalSize);
 
     const Rect& getRect() const { return _rect; }

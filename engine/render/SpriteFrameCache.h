@@ -84,7 +84,7 @@ private:
     std::string fullPathOf(const std::string& plist) const;
     // Finds and reads a sprite-frame file and hands it to add (with its full
     // path); true without reading when its frames are all cached already.
-    bool readFrameFile(const std::string& plist,
+    [[nodiscard]] bool readFrameFile(const std::string& plist,
                        const std::function<bool(const std::string& fullPath, const ValueMap& dict)>& add);
     // texture: a texture object, or null with a texture file name.
     bool addFrames(const ValueMap& dict, const std::string& sourceKey, Texture2D* texture,
@@ -104,9 +104,9 @@ private:
 namespace spriteframes {
 // Number parsing of packer texts: "{x,y}", "{w,h}", "{{x,y},{w,h}}" (spaces
 // allowed). False when the text does not hold the expected count of numbers.
-bool parseVec2(const std::string& text, Vec2* out);
-bool parseSize(const std::string& text, Size* out);
-bool parseRect(const std::string& text, Rect* out);
+[[nodiscard]] bool parseVec2(const std::string& text, Vec2* out);
+[[nodiscard]] bool parseSize(const std::string& text, Size* out);
+[[nodiscard]] bool parseRect(const std::string& text, Rect* out);
 } // namespace spriteframes
 
 } // namespace eng

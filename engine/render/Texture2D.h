@@ -19,10 +19,10 @@ public:
     ~Texture2D() override;
 
     // Uploads an image (RGBA8888); the premultiplied flag follows the image.
-    bool initWithImage(Image* image);
+    [[nodiscard]] bool initWithImage(Image* image);
     // Uploads tightly packed pixels of `format`; `dataLen` must cover
     // pixelsWide * pixelsHigh pixels. `data` may be null for an empty texture.
-    bool initWithData(const void* data, size_t dataLen, PixelFormat format, int pixelsWide, int pixelsHigh,
+    [[nodiscard]] bool initWithData(const void* data, size_t dataLen, PixelFormat format, int pixelsWide, int pixelsHigh,
                       const Size& contentSize);
     // Replaces the rectangle (x, y, width, height) in pixels, rows top to
     // bottom as in the image, in the texture's own format. False when the

@@ -14,10 +14,7 @@ TransitionFade* TransitionFade::create(float duration, Scene* scene) {
 }
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
-    auto* t = new TransitionFade();
-    if (t->initWithDuration(duration, scene, color)) return static_cast<TransitionFade*>(t->autorelease());
-    delete t;
-    return nullptr;
+    return createInitialisedBy<TransitionFade>([&](TransitionFade* t) { return t->initWithDuration(duration, scene, color); });
 }
 
 bool TransitionFade::initWithDuration(float duration, Scene* scene, const Color3B& color) {

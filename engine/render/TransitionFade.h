@@ -15,7 +15,7 @@ public:
     static TransitionFade* create(float duration, Scene* scene);
     static TransitionFade* create(float duration, Scene* scene, const Color3B& color);
     TransitionFade() = default;
-    bool initWithDuration(float duration, Scene* scene, const Color3B& color);
+    [[nodiscard]] bool initWithDuration(float duration, Scene* scene, const Color3B& color);
 
     const Color3B& getColor3B() const { return _fadeColor; }
 

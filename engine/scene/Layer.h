@@ -10,7 +10,7 @@ namespace eng {
 class Layer : public Node {
 public:
     static Layer* create();
-    bool init() override;
+    [[nodiscard]] bool init() override;
 };
 
 } // namespace eng

@@ -37,7 +37,7 @@ public:
     static Node* create();
     Node();
     ~Node() override;
-    virtual bool init();
+    [[nodiscard]] virtual bool init();
 
     // --- transform -------------------------------------------------------
     virtual void setPosition(const Vec2& p);

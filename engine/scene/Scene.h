@@ -7,7 +7,7 @@ namespace eng {
 class Scene : public Node {
 public:
     static Scene* create();
-    bool init() override;
+    [[nodiscard]] bool init() override;
 };
 
 } // namespace eng

@@ -9,10 +9,7 @@ namespace eng {
 // --- TransitionScene ---------------------------------------------------------
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene) {
-    auto* t = new TransitionScene();
-    if (t->initWithDuration(duration, scene)) return static_cast<TransitionScene*>(t->autorelease());
-    delete t;
-    return nullptr;
+    return createInitialisedBy<TransitionScene>([&](TransitionScene* t) { return t->initWithDuration(duration, scene); });
 }
 
 bool TransitionScene::initWithDuration(float duration, Scene* scene) {

@@ -18,7 +18,7 @@ public:
     static TransitionScene* create(float duration, Scene* scene);
     TransitionScene() = default;
     ~TransitionScene() override;
-    bool initWithDuration(float duration, Scene* scene);
+    [[nodiscard]] bool initWithDuration(float duration, Scene* scene);
 
     Scene* getInScene() const { return _inScene; }
     Scene* getOutScene() const { return _outScene; }

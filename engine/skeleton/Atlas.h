@@ -110,7 +110,7 @@ public:
 
 private:
     Atlas() = default;
-    bool parse(std::string_view text, const std::string& folder, std::string& error);
+    [[nodiscard]] bool parse(std::string_view text, const std::string& folder, std::string& error);
     void makePageTextures();
 
     std::vector<std::unique_ptr<AtlasPage>> _pages;
@@ -123,6 +123,6 @@ private:
 // path as given. The reader must be safe to call from worker threads.
 using SkeletonFileReader = std::function<bool(const std::string& path, std::string& contents)>;
 void setSkeletonFileReader(SkeletonFileReader reader);
-bool readSkeletonFile(const std::string& path, std::string& contents);
+[[nodiscard]] bool readSkeletonFile(const std::string& path, std::string& contents);
 
 } // namespace eng::skel

@@ -16,34 +16,16 @@ private:
 };
 
 SkeletonAnimation* SkeletonAnimation::createWithData(skel::SkeletonData* data, bool ownsData) {
-    auto* n = new SkeletonAnimation();
-    if (!n->initWithData(data, ownsData)) {
-        delete n;
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return createInitialisedBy<SkeletonAnimation>([&](SkeletonAnimation* n) { return n->initWithData(data, ownsData); });
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& jsonFile, skel::Atlas* atlas, float scale) {
-    auto* n = new SkeletonAnimation();
-    if (!n->initWithJsonFile(jsonFile, atlas, scale)) {
-        delete n;
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return createInitialisedBy<SkeletonAnimation>([&](SkeletonAnimation* n) { return n->initWithJsonFile(jsonFile, atlas, scale); });
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& jsonFile, const std::string& atlasFile,
                                                      float scale) {
-    auto* n = new SkeletonAnimation();
-    if (!n->initWithJsonFile(jsonFile, atlasFile, scale)) {
-        delete n;
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return createInitialisedBy<SkeletonAnimation>([&](SkeletonAnimation* n) { return n->initWithJsonFile(jsonFile, atlasFile, scale); });
 }
 
 SkeletonAnimation::SkeletonAnimation() = default;

@@ -31,9 +31,9 @@ public:
     SkeletonAnimation();
     ~SkeletonAnimation() override;
 
-    bool initWithData(skel::SkeletonData* data, bool ownsData);
-    bool initWithJsonFile(const std::string& jsonFile, skel::Atlas* atlas, float scale);
-    bool initWithJsonFile(const std::string& jsonFile, const std::string& atlasFile, float scale);
+    [[nodiscard]] bool initWithData(skel::SkeletonData* data, bool ownsData);
+    [[nodiscard]] bool initWithJsonFile(const std::string& jsonFile, skel::Atlas* atlas, float scale);
+    [[nodiscard]] bool initWithJsonFile(const std::string& jsonFile, const std::string& atlasFile, float scale);
 
     void onEnter() override;
     void onExit() override;

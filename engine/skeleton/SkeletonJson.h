@@ -36,8 +36,8 @@ public:
     // Multiplies positions and sizes (not scales). 1 by default.
     float scale = 1;
 
-    std::unique_ptr<SkeletonData> readSkeletonDataFile(const std::string& path);
-    std::unique_ptr<SkeletonData> readSkeletonData(std::string_view json);
+    [[nodiscard]] std::unique_ptr<SkeletonData> readSkeletonDataFile(const std::string& path);
+    [[nodiscard]] std::unique_ptr<SkeletonData> readSkeletonData(std::string_view json);
     // Empty after a successful read.
     const std::string& error() const { return _error; }
 

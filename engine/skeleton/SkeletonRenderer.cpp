@@ -80,37 +80,19 @@ BlendFunc skeletonBlendFunc(skel::BlendMode mode, bool pma) {
 }
 
 SkeletonRenderer* SkeletonRenderer::createWithData(skel::SkeletonData* data, bool ownsData) {
-    auto* n = new SkeletonRenderer();
-    if (!n->initWithData(data, ownsData)) {
-        delete n;
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return createInitialisedBy<SkeletonRenderer>([&](SkeletonRenderer* n) { return n->initWithData(data, ownsData); });
 }
 
 SkeletonRenderer* SkeletonRenderer::createWithFile(const std::string& jsonFile, skel::Atlas* atlas, float scale) {
-    auto* n = new SkeletonRenderer();
-    if (!n->initWithJsonFile(jsonFile, atlas, scale)) {
-        delete n;
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return createInitialisedBy<SkeletonRenderer>([&](SkeletonRenderer* n) { return n->initWithJsonFile(jsonFile, atlas, scale); });
 }
 
 SkeletonRenderer* SkeletonRenderer::createWithFile(const std::string& jsonFile, const std::string& atlasFile,
                                                    float scale) {
-    auto* n = new SkeletonRenderer();
-    if (!n->initWithJsonFile(jsonFile, atlasFile, scale)) {
-        delete n;
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return createInitialisedBy<SkeletonRenderer>([&](SkeletonRenderer* n) { return n->initWithJsonFile(jsonFile, atlasFile, scale); });
 }
 
-SkeletonRenderer::SkeletonRenderer() { installSkeletonTextureHooks(); }
+SkeletonRenderer::SkeletonRenderer() = default;
 
 SkeletonRenderer::~SkeletonRenderer() {
     _skeleton.reset();

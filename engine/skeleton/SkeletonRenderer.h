@@ -12,10 +12,9 @@
 // Textures: installSkeletonTextureHooks() makes atlas pages take their
 // pictures from the engine's texture cache (loading them on the main thread;
 // on other threads only pictures already cached are used) and routes the
-// runtime's file reading through the engine's file lookup. The factories here
-// install the hooks when they are not installed yet; code that reads atlases
-// before making any node (the skeleton-data cache) calls it first, on the
-// main thread.
+// runtime's file reading through the engine's file lookup. The engine's
+// start-up (eng::registerEngineLibrary) installs them, through
+// skel::installEngineTextureHooks, on the main thread.
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,9 +50,9 @@ public:
     SkeletonRenderer();
     ~SkeletonRenderer() override;
 
-    bool initWithData(skel::SkeletonData* data, bool ownsData);
-    bool initWithJsonFile(const std::string& jsonFile, skel::Atlas* atlas, float scale);
-    bool initWithJsonFile(const std::string& jsonFile, const std::string& atlasFile, float scale);
+    [[nodiscard]] bool initWithData(skel::SkeletonData* data, bool ownsData);
+    [[nodiscard]] bool initWithJsonFile(const std::string& jsonFile, skel::Atlas* atlas, float scale);
+    [[nodiscard]] bool initWithJsonFile(const std::string& jsonFile, const std::string& atlasFile, float scale);
 
     skel::Skeleton* getSkeleton() const { return _skeleton.get(); }
     skel::SkeletonData* getSkeletonData() const { return _data; }

@@ -17,9 +17,8 @@ namespace eng::skel {
 
 namespace {
 
-std::once_flag g_installOnce;
 std::atomic<bool> g_installed{false};
-std::thread::id g_mainThread;
+std::atomic<std::thread::id> g_mainThread{std::thread::id()};
 
 std::mutex& deferredMutex() {
     static std::mutex m;
@@ -110,24 +109,24 @@ bool pageSize(TextureHandle h, float& w, float& hgt) {
 } // namespace
 
 void installEngineTextureHooks() {
-    std::call_once(g_installOnce, [] {
-        // The renderer's own installation (file reader included) runs first,
-        // once, so that it cannot later replace these hooks.
-        installSkeletonTextureHooks();
-        g_mainThread = std::this_thread::get_id();
-        AtlasTextureHooks hooks;
-        hooks.load = loadPage;
-        hooks.retain = retainPage;
-        hooks.release = releasePage;
-        hooks.size = pageSize;
-        setAtlasTextureHooks(std::move(hooks));
-        g_installed.store(true);
-    });
+    // The renderer's own installation (file reader included) runs first, once,
+    // so that it cannot later replace these hooks.
+    installSkeletonTextureHooks();
+    // Every call installs them again: hooks a test put in for its own use do
+    // not outlive the next start-up.
+    g_mainThread.store(std::this_thread::get_id());
+    AtlasTextureHooks hooks;
+    hooks.load = loadPage;
+    hooks.retain = retainPage;
+    hooks.release = releasePage;
+    hooks.size = pageSize;
+    setAtlasTextureHooks(std::move(hooks));
+    g_installed.store(true);
 }
 
 bool engineTextureHooksInstalled() { return g_installed.load(); }
 
-bool onTextureMainThread() { return g_installed.load() && std::this_thread::get_id() == g_mainThread; }
+bool onTextureMainThread() { return g_installed.load() && std::this_thread::get_id() == g_mainThread.load(); }
 
 void flushDeferredTextureReferences() {
     if (!onTextureMainThread()) return;

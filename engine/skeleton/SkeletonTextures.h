@@ -32,7 +32,8 @@ class Texture2D;
 
 namespace eng::skel {
 
-// Idempotent; the first call fixes the main thread.
+// Installs the hooks again at every call (eng::registerEngineLibrary calls
+// it); the calling thread becomes the main thread.
 void installEngineTextureHooks();
 bool engineTextureHooksInstalled();
 // True on the thread that installed the hooks.

@@ -79,6 +79,13 @@ public:
     // Number of rows as the table stands now (does not build it).
     static size_t size() { return mapdata.size(); }
 
+    // Frees every row and marks the table not built: the next use builds it.
+    static void resetTable() {
+        freeRows();
+        lastLoadLanguage.clear();
+        isInstance = false;
+    }
+
 protected:
     // Steps shared by every InitData: compares the current language name with
     // the one the table was built for; when the table stands, returns false.

@@ -1,21 +1,15 @@
 #include "nodes/YKActions.h"
 
+#include "engine/base/Ref.h"
 #include "engine/scene/Node.h"
 #include "nodes/YKBase.h"
 #include "nodes/YKUtils.h"
 
-namespace {
-template <typename T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
-} // namespace
-
 YKActionShow* YKActionShow::create(eng::Node* node) {
-    auto* a = new YKActionShow();
-    a->_node = node;
-    return autoreleased(a);
+    return eng::createInitialisedBy<YKActionShow>([&](YKActionShow* a) {
+        a->_node = node;
+        return true;
+    });
 }
 
 void YKActionShow::update(float) {
@@ -23,9 +17,10 @@ void YKActionShow::update(float) {
 }
 
 YKActionHide* YKActionHide::create(eng::Node* node) {
-    auto* a = new YKActionHide();
-    a->_node = node;
-    return autoreleased(a);
+    return eng::createInitialisedBy<YKActionHide>([&](YKActionHide* a) {
+        a->_node = node;
+        return true;
+    });
 }
 
 void YKActionHide::update(float) {
@@ -33,9 +28,10 @@ void YKActionHide::update(float) {
 }
 
 YKActionSetZOrder* YKActionSetZOrder::create(int zOrder) {
-    auto* a = new YKActionSetZOrder();
-    a->_zOrder = zOrder;
-    return autoreleased(a);
+    return eng::createInitialisedBy<YKActionSetZOrder>([&](YKActionSetZOrder* a) {
+        a->_zOrder = zOrder;
+        return true;
+    });
 }
 
 void YKActionSetZOrder::update(float) {
@@ -43,10 +39,11 @@ void YKActionSetZOrder::update(float) {
 }
 
 YKActionSetEnabled* YKActionSetEnabled::create(bool enabled, bool recursive) {
-    auto* a = new YKActionSetEnabled();
-    a->_enabled = enabled;
-    a->_recursive = recursive;
-    return autoreleased(a);
+    return eng::createInitialisedBy<YKActionSetEnabled>([&](YKActionSetEnabled* a) {
+        a->_enabled = enabled;
+        a->_recursive = recursive;
+        return true;
+    });
 }
 
 void YKActionSetEnabled::update(float) {
@@ -54,9 +51,10 @@ void YKActionSetEnabled::update(float) {
 }
 
 YKActionSetUserTag* YKActionSetUserTag::create(float tag) {
-    auto* a = new YKActionSetUserTag();
-    a->_tag = tag;
-    return autoreleased(a);
+    return eng::createInitialisedBy<YKActionSetUserTag>([&](YKActionSetUserTag* a) {
+        a->_tag = tag;
+        return true;
+    });
 }
 
 void YKActionSetUserTag::update(float) {
@@ -64,19 +62,20 @@ void YKActionSetUserTag::update(float) {
 }
 
 YKActionStopEffect* YKActionStopEffect::create(unsigned int soundId) {
-    auto* a = new YKActionStopEffect();
-    a->_soundId = soundId;
-    return autoreleased(a);
+    return eng::createInitialisedBy<YKActionStopEffect>([&](YKActionStopEffect* a) {
+        a->_soundId = soundId;
+        return true;
+    });
 }
 
 void YKActionStopEffect::update(float) { YKUtils::stopEffect(_soundId); }
 
 YKActionDelayTimeRandom* YKActionDelayTimeRandom::create(float min, float max) {
-    auto* a = new YKActionDelayTimeRandom();
-    a->_min = min;
-    a->_max = max;
-    a->init(a->getNewDuration());
-    return autoreleased(a);
+    return eng::createInitialisedBy<YKActionDelayTimeRandom>([&](YKActionDelayTimeRandom* a) {
+        a->_min = min;
+        a->_max = max;
+        return a->init(a->getNewDuration());
+    });
 }
 
 float YKActionDelayTimeRandom::getNewDuration() {

@@ -16,7 +16,7 @@
 #include "engine/scene/Scheduler.h"
 #include "nodes/YKUtils.h"
 
-int YKBase::globalMovingTouchId = -1;
+int YKBase::s_globalMovingTouchId = -1;
 
 namespace {
 // Numbers the keys of deferred touch ends across all nodes.
@@ -25,6 +25,11 @@ int g_endTouchCounter = 0;
 constexpr float kClickTolerance = 15.0f;   // world points, strict
 constexpr float kDirectionThreshold = 20.0f;
 } // namespace
+
+void YKBase::resetGlobalTouchState() {
+    s_globalMovingTouchId = -1;
+    g_endTouchCounter = 0;
+}
 
 // --- YKTouchEvent -------------------------------------------------------------
 
@@ -71,20 +76,20 @@ YKBase::~YKBase() {
     // A deferred end or a follow update must never reach a destroyed object.
     cancelPendingEnds();
     followNode(nullptr, eng::Vec2(0, 0), true, true);
-    if (heldScheduler) {
-        heldScheduler->unscheduleAllForTarget(this);
-        heldScheduler->release();
-        heldScheduler = nullptr;
+    if (_listeners.scheduler) {
+        _listeners.scheduler->unscheduleAllForTarget(this);
+        _listeners.scheduler->release();
+        _listeners.scheduler = nullptr;
     }
     // Listeners still registered here would call into a destroyed object.
     removeTouchEventListener();
-    if (heldDispatcher) {
-        heldDispatcher->release();
-        heldDispatcher = nullptr;
+    if (_listeners.dispatcher) {
+        _listeners.dispatcher->release();
+        _listeners.dispatcher = nullptr;
     }
-    if (userRef) {
-        userRef->release();
-        userRef = nullptr;
+    if (_node.userRef) {
+        _node.userRef->release();
+        _node.userRef = nullptr;
     }
 }
 
@@ -101,98 +106,98 @@ int YKBase::nodeYKInstanceType(eng::Node* node) {
 int YKBase::getYKInstanceType() { return nodeYKInstanceType(nodeInstance()); }
 
 eng::Scheduler* YKBase::scheduler() {
-    if (!heldScheduler) {
+    if (!_listeners.scheduler) {
         eng::Node* node = nodeInstance();
-        heldScheduler = node ? node->getScheduler() : eng::Director::getInstance()->getScheduler();
-        heldScheduler->retain();
+        _listeners.scheduler = node ? node->getScheduler() : eng::Director::getInstance()->getScheduler();
+        _listeners.scheduler->retain();
     }
-    return heldScheduler;
+    return _listeners.scheduler;
 }
 
 // --- callbacks ----------------------------------------------------------------
 
 void YKBase::setOnWillMoveTo(const YKTouchCheckCallback& f) {
-    onWillMoveTo = f;
-    setMoveAble(onMoving || onWillMoveTo || onMoveEnded);
+    _callbacks.onWillMoveTo = f;
+    setMoveAble(_callbacks.onMoving || _callbacks.onWillMoveTo || _callbacks.onMoveEnded);
 }
 
 void YKBase::setOnMoving(const YKTouchCallback& f) {
-    onMoving = f;
-    setMoveAble(onMoving || onWillMoveTo || onMoveEnded);
+    _callbacks.onMoving = f;
+    setMoveAble(_callbacks.onMoving || _callbacks.onWillMoveTo || _callbacks.onMoveEnded);
 }
 
 void YKBase::setOnMoveEnded(const YKTouchCallback& f) {
-    onMoveEnded = f;
-    setMoveAble(onMoving || onWillMoveTo || onMoveEnded);
+    _callbacks.onMoveEnded = f;
+    setMoveAble(_callbacks.onMoving || _callbacks.onWillMoveTo || _callbacks.onMoveEnded);
 }
 
 void YKBase::setOnClick(const YKTouchCallback& f) {
-    onClick = f;
-    setClickAble(onClick || onDoubleClick);
+    _callbacks.onClick = f;
+    setClickAble(_callbacks.onClick || _callbacks.onDoubleClick);
 }
 
 void YKBase::setOnDoubleClick(const YKTouchCallback& f) {
-    onDoubleClick = f;
-    setClickAble(onClick || onDoubleClick);
+    _callbacks.onDoubleClick = f;
+    setClickAble(_callbacks.onClick || _callbacks.onDoubleClick);
 }
 
 bool YKBase::doEventTouchAble(eng::Node* node, YKTouchEvent* event) {
-    return onTouchAble ? onTouchAble(node, event) : true;
+    return _callbacks.onTouchAble ? _callbacks.onTouchAble(node, event) : true;
 }
 void YKBase::doEventClick(eng::Node* node, YKTouchEvent* event) {
-    if (onClick) onClick(node, event);
+    if (_callbacks.onClick) _callbacks.onClick(node, event);
 }
 void YKBase::doEventDblClick(eng::Node* node, YKTouchEvent* event) {
-    if (onDoubleClick) onDoubleClick(node, event);
+    if (_callbacks.onDoubleClick) _callbacks.onDoubleClick(node, event);
 }
 bool YKBase::doEventWillMoveTo(eng::Node* node, YKTouchEvent* event) {
-    return onWillMoveTo ? onWillMoveTo(node, event) : true;
+    return _callbacks.onWillMoveTo ? _callbacks.onWillMoveTo(node, event) : true;
 }
 void YKBase::doEventMoving(eng::Node* node, YKTouchEvent* event) {
-    if (onMoving) onMoving(node, event);
+    if (_callbacks.onMoving) _callbacks.onMoving(node, event);
 }
 void YKBase::doEventMoveEnded(eng::Node* node, YKTouchEvent* event) {
-    if (onMoveEnded) onMoveEnded(node, event);
+    if (_callbacks.onMoveEnded) _callbacks.onMoveEnded(node, event);
 }
 void YKBase::doEventSelected(eng::Node* node, bool isSelected) {
-    if (onSelected) onSelected(node, isSelected);
+    if (_callbacks.onSelected) _callbacks.onSelected(node, isSelected);
 }
 void YKBase::doEventTouchEnded(eng::Node* node, YKTouchEvent* event) {
-    if (onTouchEnded) onTouchEnded(node, event);
+    if (_callbacks.onTouchEnded) _callbacks.onTouchEnded(node, event);
 }
 void YKBase::doEventTouchCancelled(eng::Node* node, YKTouchEvent* event) {
-    if (onTouchCancelled) onTouchCancelled(node, event);
+    if (_callbacks.onTouchCancelled) _callbacks.onTouchCancelled(node, event);
 }
 
 // --- capabilities -------------------------------------------------------------
 
 void YKBase::setClickAble(bool able) {
-    clickAble = able;
+    _settings.clickAble = able;
     eng::Node* node = nodeInstance();
     if (able && node && node->isRunning()) autoAddTouchEventListener();
 }
 
 void YKBase::setMoveAble(bool able) {
-    moveAble = able;
+    _settings.moveAble = able;
     eng::Node* node = nodeInstance();
     if (able && node && node->isRunning()) autoAddTouchEventListener();
 }
 
 void YKBase::setZoomAble(bool able, bool toPinchCenter) {
-    zoomAble = able;
-    anchorToPinchCenter = toPinchCenter;
+    _settings.zoomAble = able;
+    _settings.anchorToPinchCenter = toPinchCenter;
     if (able) {
-        clickAble = true;
+        _settings.clickAble = true;
         eng::Node* node = nodeInstance();
         if (node && node->isRunning()) autoAddTouchEventListener();
     }
 }
 
 void YKBase::setRotateAble(bool able, bool toPinchCenter) {
-    rotateAble = able;
-    anchorToPinchCenter = toPinchCenter;
+    _settings.rotateAble = able;
+    _settings.anchorToPinchCenter = toPinchCenter;
     if (able) {
-        clickAble = true;
+        _settings.clickAble = true;
         eng::Node* node = nodeInstance();
         if (node && node->isRunning()) autoAddTouchEventListener();
     }
@@ -201,26 +206,26 @@ void YKBase::setRotateAble(bool able, bool toPinchCenter) {
 // --- listeners ----------------------------------------------------------------
 
 void YKBase::setTouchPriority(int priority) {
-    if (touchPriority != 0) {
-        touchPriority = priority;
+    if (_settings.touchPriority != 0) {
+        _settings.touchPriority = priority;
         // Listeners registered with a fixed priority stay fixed, also at 0.
-        if (heldDispatcher) {
-            if (touchOneByOneListener) heldDispatcher->setPriority(touchOneByOneListener, priority);
-            if (touchAllAtOnceListener) heldDispatcher->setPriority(touchAllAtOnceListener, priority);
+        if (_listeners.dispatcher) {
+            if (_listeners.oneByOne) _listeners.dispatcher->setPriority(_listeners.oneByOne, priority);
+            if (_listeners.allAtOnce) _listeners.dispatcher->setPriority(_listeners.allAtOnce, priority);
         }
         return;
     }
     // Registered with scene-graph priority: keep it.
-    if (!touchOneByOneListener && !touchAllAtOnceListener) touchPriority = priority;
+    if (!_listeners.oneByOne && !_listeners.allAtOnce) _settings.touchPriority = priority;
 }
 
 void YKBase::setTouchSwallowsTouches(bool swallow) {
-    if (swallow != touchSwallowsTouches && touchOneByOneListener) touchOneByOneListener->setSwallowTouches(swallow);
-    touchSwallowsTouches = swallow;
+    if (swallow != _settings.touchSwallowsTouches && _listeners.oneByOne) _listeners.oneByOne->setSwallowTouches(swallow);
+    _settings.touchSwallowsTouches = swallow;
 }
 
 void YKBase::setAutoRegisterTouchEventListener(bool on, bool recursive) {
-    autoRegisterTouchEventListener = on;
+    _settings.autoRegisterTouchEventListener = on;
     if (!recursive) return;
     eng::Node* node = nodeInstance();
     if (!node) return;
@@ -229,39 +234,39 @@ void YKBase::setAutoRegisterTouchEventListener(bool on, bool recursive) {
 }
 
 void YKBase::autoAddTouchEventListener() {
-    if (autoRegisterTouchEventListener) addTouchEventListener(clickAble || moveAble, zoomAble || rotateAble);
+    if (_settings.autoRegisterTouchEventListener) addTouchEventListener(_settings.clickAble || _settings.moveAble, _settings.zoomAble || _settings.rotateAble);
 }
 
 void YKBase::addTouchEventListener(bool oneByOne, bool allAtOnce) {
     eng::Node* node = nodeInstance();
     if (!node) return;
-    if (!heldDispatcher) {
-        heldDispatcher = node->getEventDispatcher();
-        heldDispatcher->retain();
+    if (!_listeners.dispatcher) {
+        _listeners.dispatcher = node->getEventDispatcher();
+        _listeners.dispatcher->retain();
     }
-    eng::EventDispatcher* dispatcher = heldDispatcher;
+    eng::EventDispatcher* dispatcher = _listeners.dispatcher;
 
-    if (oneByOne && !touchOneByOneListener) {
+    if (oneByOne && !_listeners.oneByOne) {
         auto* listener = eng::EventListenerTouchOneByOne::create();
         listener->retain();
-        listener->setSwallowTouches(touchSwallowsTouches);
+        listener->setSwallowTouches(_settings.touchSwallowsTouches);
         listener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return touchBegan(t, e); };
         listener->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { touchMoved(t, e); };
         listener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { touchEnded(t, e); };
         listener->onTouchCancelled = [this](eng::Touch* t, eng::Event* e) { touchCancelled(t, e); };
-        touchOneByOneListener = listener;
-        if (touchPriority != 0)
-            dispatcher->addEventListenerWithFixedPriority(listener, touchPriority);
+        _listeners.oneByOne = listener;
+        if (_settings.touchPriority != 0)
+            dispatcher->addEventListenerWithFixedPriority(listener, _settings.touchPriority);
         else
             dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
 
-        freeStartedListener = dispatcher->addCustomEventListener(FREE_STARTED_EVENT, [this](eng::EventCustom*) {
+        _listeners.freeStarted = dispatcher->addCustomEventListener(FREE_STARTED_EVENT, [this](eng::EventCustom*) {
             onFreeStarted();
         });
-        if (freeStartedListener) freeStartedListener->retain();
+        if (_listeners.freeStarted) _listeners.freeStarted->retain();
     }
 
-    if (allAtOnce && !touchAllAtOnceListener) {
+    if (allAtOnce && !_listeners.allAtOnce) {
         auto* listener = eng::EventListenerTouchAllAtOnce::create();
         listener->retain();
         listener->onTouchesBegan = [this](const std::vector<eng::Touch*>& t, eng::Event* e) { touchesBegan(t, e); };
@@ -270,28 +275,28 @@ void YKBase::addTouchEventListener(bool oneByOne, bool allAtOnce) {
         listener->onTouchesCancelled = [this](const std::vector<eng::Touch*>& t, eng::Event* e) {
             touchesCancelled(t, e);
         };
-        touchAllAtOnceListener = listener;
-        if (touchPriority != 0)
-            dispatcher->addEventListenerWithFixedPriority(listener, touchPriority);
+        _listeners.allAtOnce = listener;
+        if (_settings.touchPriority != 0)
+            dispatcher->addEventListenerWithFixedPriority(listener, _settings.touchPriority);
         else
             dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
     }
 }
 
 void YKBase::removeTouchEventListener() {
-    eng::EventDispatcher* dispatcher = heldDispatcher;
+    eng::EventDispatcher* dispatcher = _listeners.dispatcher;
     auto drop = [dispatcher](eng::EventListener*& listener) {
         if (!listener) return;
         if (dispatcher) dispatcher->removeEventListener(listener);
         listener->release();
         listener = nullptr;
     };
-    eng::EventListener* free = freeStartedListener;
-    eng::EventListener* one = touchOneByOneListener;
-    eng::EventListener* all = touchAllAtOnceListener;
-    freeStartedListener = nullptr;
-    touchOneByOneListener = nullptr;
-    touchAllAtOnceListener = nullptr;
+    eng::EventListener* free = _listeners.freeStarted;
+    eng::EventListener* one = _listeners.oneByOne;
+    eng::EventListener* all = _listeners.allAtOnce;
+    _listeners.freeStarted = nullptr;
+    _listeners.oneByOne = nullptr;
+    _listeners.allAtOnce = nullptr;
     drop(free);
     drop(one);
     drop(all);
@@ -300,7 +305,7 @@ void YKBase::removeTouchEventListener() {
 void YKBase::doOnEnter() { autoAddTouchEventListener(); }
 
 void YKBase::doOnExit() {
-    if (!autoRegisterTouchEventListener) return;
+    if (!_settings.autoRegisterTouchEventListener) return;
     // The touch state is forgotten; an end deferred for it is dropped too.
     cancelPendingEnds();
     resetVariable();
@@ -308,36 +313,36 @@ void YKBase::doOnExit() {
 }
 
 void YKBase::resetVariable() {
-    if (movingTouchId == globalMovingTouchId) globalMovingTouchId = -1;
-    touchStarted = false;
-    movingTouchId = -1;
-    secondFingerSeen = false;
-    twoFingerActive = false;
-    lastPinchDistance = 0;
-    lastPinchAngle = 0;
+    if (_touch.movingTouchId == s_globalMovingTouchId) s_globalMovingTouchId = -1;
+    _touch.started = false;
+    _touch.movingTouchId = -1;
+    _pinch.secondFingerSeen = false;
+    _pinch.active = false;
+    _pinch.lastDistance = 0;
+    _pinch.lastAngle = 0;
 }
 
 // --- hit test -------------------------------------------------------------------
 
 void YKBase::setCustomizeTouchRect(const eng::Rect& rect, bool inNodeSpace) {
-    customTouchRect = rect;
-    customTouchRectInNode = inNodeSpace;
-    customTouchRectEnabled = true;
+    _rects.custom = rect;
+    _rects.customInNode = inNodeSpace;
+    _rects.customEnabled = true;
 }
 
 void YKBase::setCustomizeHollowTouchRect(const eng::Rect& rect) {
-    hollowTouchRect = rect;
-    hollowTouchRectEnabled = true;
+    _rects.hollow = rect;
+    _rects.hollowEnabled = true;
 }
 
 bool YKBase::containsTouchLocation(eng::Touch* touch) {
     eng::Node* node = nodeInstance();
     if (!node || !touch) return false;
-    if (customTouchRectEnabled) {
-        eng::Vec2 p = customTouchRectInNode ? node->convertTouchToNodeSpace(touch) : touch->getLocation();
-        if (!hollowTouchRectEnabled) return customTouchRect.containsPoint(p);
-        if (!customTouchRect.containsPoint(p)) return false;
-        return !hollowTouchRect.containsPoint(p);
+    if (_rects.customEnabled) {
+        eng::Vec2 p = _rects.customInNode ? node->convertTouchToNodeSpace(touch) : touch->getLocation();
+        if (!_rects.hollowEnabled) return _rects.custom.containsPoint(p);
+        if (!_rects.custom.containsPoint(p)) return false;
+        return !_rects.hollow.containsPoint(p);
     }
     return getContentRectInNode().containsPoint(node->convertTouchToNodeSpace(touch));
 }
@@ -355,82 +360,82 @@ eng::Vec2 YKBase::touchInParent(const eng::Vec2& world) {
     eng::Node* node = nodeInstance();
     eng::Node* parent = node ? node->getParent() : nullptr;
     // Without a parent there is no parent space: the last location stands.
-    return parent ? parent->convertToNodeSpace(world) : lastTouchInParent;
+    return parent ? parent->convertToNodeSpace(world) : _touch.lastInParent;
 }
 
 YKTouchEvent* YKBase::newTouchEvent(eng::Touch* touch) {
     auto* e = new YKTouchEvent();
-    eng::Vec2 w = touch ? touch->getLocation() : lastTouchInWorld;
-    eng::Vec2 p = touch ? touchInParent(w) : lastTouchInParent;
+    eng::Vec2 w = touch ? touch->getLocation() : _touch.lastInWorld;
+    eng::Vec2 p = touch ? touchInParent(w) : _touch.lastInParent;
     e->position = p;
-    e->offsetInParent = p - touchStartInParent;
-    e->offsetInWorld = w - touchStartInWorld;
-    e->delta = w - lastTouchInWorld;
-    e->dragOffset = w - dragOrigin;
-    e->elapsed = YKUtils::millisecond() - touchStartTime;
+    e->offsetInParent = p - _touch.startInParent;
+    e->offsetInWorld = w - _touch.startInWorld;
+    e->delta = w - _touch.lastInWorld;
+    e->dragOffset = w - _drag.origin;
+    e->elapsed = YKUtils::millisecond() - _touch.startTime;
     e->touch = touch;
     e->sender = this;
-    maxDragOffset.x = std::max(maxDragOffset.x, std::fabs(e->offsetInWorld.x));
-    maxDragOffset.y = std::max(maxDragOffset.y, std::fabs(e->offsetInWorld.y));
-    e->maxOffset = maxDragOffset;
+    _drag.maxOffset.x = std::max(_drag.maxOffset.x, std::fabs(e->offsetInWorld.x));
+    _drag.maxOffset.y = std::max(_drag.maxOffset.y, std::fabs(e->offsetInWorld.y));
+    e->maxOffset = _drag.maxOffset;
     return e;
 }
 
 // --- touch handlers -------------------------------------------------------------------
 
 bool YKBase::pressFeedbackWanted() const {
-    bool picture = selectedSpriteSeparator != nullptr;
-    return (clickAble && (clickEffect || picture)) || (moveAble && (moveEffect || picture));
+    bool picture = _press.selectedSpriteSeparator != nullptr;
+    return (_settings.clickAble && (_press.clickEffect || picture)) || (_settings.moveAble && (_press.moveEffect || picture));
 }
 
 void YKBase::pressFeedbackOff() {
     // Also when the node stopped being clickable or movable during the touch:
     // the press look switched on at its start must not stay.
-    if (pressFeedbackWanted() || effectOnByTouch) setEffect(selected);
-    effectOnByTouch = false;
+    if (pressFeedbackWanted() || _press.effectOnByTouch) setEffect(_press.selected);
+    _press.effectOnByTouch = false;
 }
 
 bool YKBase::touchBegan(eng::Touch* touch, eng::Event*) {
     eng::Node* node = nodeInstance();
     if (!node || !touch) return false;
-    if (!clickAble && !moveAble) return false;
-    if (!enabled) return false;
-    if (!invisibleTouchAble && !YKUtils::isVisibleInParent(node)) return false;
-    if (globalMovingTouchId != -1 && globalMovingTouchId != touch->getId() && touchOneNodeOnce) return false;
-    if (touchStarted || secondFingerSeen) return false;
+    if (!_settings.clickAble && !_settings.moveAble) return false;
+    if (!_settings.enabled) return false;
+    if (!_settings.invisibleTouchAble && !YKUtils::isVisibleInParent(node)) return false;
+    if (s_globalMovingTouchId != -1 && s_globalMovingTouchId != touch->getId() && _settings.touchOneNodeOnce) return false;
+    if (_touch.started || _pinch.secondFingerSeen) return false;
     if (!containsTouchLocation(touch)) return false;
 
     const eng::Vec2 w = touch->getLocation();
     const eng::Vec2 p = toParentSpace(w);
-    movingTouchId = firstTouchId = touch->getId();
-    secondTouchId = -1;
-    touchStarted = true;
-    endedByCode = false;
-    globalMovingTouchId = touch->getId();
-    nodeStartPosition = node->getPosition();
-    touchStartInParent = lastTouchInParent = p;
-    touchStartInWorld = lastTouchInWorld = dragOrigin = w;
-    maxDragOffset = eng::Vec2(0, 0);
-    touchStartTime = YKUtils::millisecond();
-    firstMove = true;
-    clickCandidate = true;
-    lastPinchDistance = lastPinchAngle = 0;
+    _touch.movingTouchId = _touch.firstTouchId = touch->getId();
+    _touch.secondTouchId = -1;
+    _touch.started = true;
+    _touch.endedByCode = false;
+    s_globalMovingTouchId = touch->getId();
+    _touch.nodeStartPosition = node->getPosition();
+    _touch.startInParent = _touch.lastInParent = p;
+    _touch.startInWorld = _touch.lastInWorld = _drag.origin = w;
+    _drag.maxOffset = eng::Vec2(0, 0);
+    _touch.startTime = YKUtils::millisecond();
+    _drag.firstMove = true;
+    _touch.clickCandidate = true;
+    _pinch.lastDistance = _pinch.lastAngle = 0;
 
     YKTouchEvent* event = newTouchEvent(touch);
     bool answer = doEventTouchAble(node, event);
     delete event;
 
-    if (!answer || endedByCode) {
-        touchStarted = false;
-        movingTouchId = -1;
-        globalMovingTouchId = -1;
-        secondFingerSeen = false;
+    if (!answer || _touch.endedByCode) {
+        _touch.started = false;
+        _touch.movingTouchId = -1;
+        s_globalMovingTouchId = -1;
+        _pinch.secondFingerSeen = false;
         return answer;
     }
     // Only this touch's own press look is switched off at its end, not one
     // left over from a touch that was forgotten (the node left the scene).
-    effectOnByTouch = pressFeedbackWanted();
-    if (effectOnByTouch) setEffect(true);
+    _press.effectOnByTouch = pressFeedbackWanted();
+    if (_press.effectOnByTouch) setEffect(true);
     return true;
 }
 
@@ -440,44 +445,44 @@ void YKBase::touchMoved(eng::Touch* touch, eng::Event*) {
     const eng::Vec2 w = touch->getLocation();
     const eng::Vec2 p = touchInParent(w);
 
-    if (!twoFingerActive && !endedByCode) {
-        if (clickCandidate) {
-            clickCandidate = !secondFingerSeen && std::fabs(w.x - touchStartInWorld.x) < kClickTolerance &&
-                             std::fabs(w.y - touchStartInWorld.y) < kClickTolerance;
+    if (!_pinch.active && !_touch.endedByCode) {
+        if (_touch.clickCandidate) {
+            _touch.clickCandidate = !_pinch.secondFingerSeen && std::fabs(w.x - _touch.startInWorld.x) < kClickTolerance &&
+                             std::fabs(w.y - _touch.startInWorld.y) < kClickTolerance;
         }
 
-        if (moveAble) {
+        if (_settings.moveAble) {
             YKTouchEvent* event = newTouchEvent(touch);
 
             // Direction tracking on this single event.
-            const float dx = w.x - lastTouchInWorld.x;
-            const float dy = w.y - lastTouchInWorld.y;
-            bool up = dy > kDirectionThreshold ? true : (dy < -kDirectionThreshold ? false : lastMoveUp);
-            bool right = dx > kDirectionThreshold ? true : (dx < -kDirectionThreshold ? false : lastMoveRight);
-            if (!firstMove && (up != lastMoveUp || right != lastMoveRight)) dragOrigin = lastTouchInWorld;
-            lastMoveUp = up;
-            lastMoveRight = right;
-            firstMove = false;
+            const float dx = w.x - _touch.lastInWorld.x;
+            const float dy = w.y - _touch.lastInWorld.y;
+            bool up = dy > kDirectionThreshold ? true : (dy < -kDirectionThreshold ? false : _drag.lastMoveUp);
+            bool right = dx > kDirectionThreshold ? true : (dx < -kDirectionThreshold ? false : _drag.lastMoveRight);
+            if (!_drag.firstMove && (up != _drag.lastMoveUp || right != _drag.lastMoveRight)) _drag.origin = _touch.lastInWorld;
+            _drag.lastMoveUp = up;
+            _drag.lastMoveRight = right;
+            _drag.firstMove = false;
 
             bool runMoving = true;
-            if (horizontalMove || verticalMove) {
+            if (_settings.horizontalMove || _settings.verticalMove) {
                 float x, y;
-                if (relativeMove) {
+                if (_settings.relativeMove) {
                     const eng::Vec2& cur = node->getPosition();
-                    x = cur.x + (horizontalMove ? p.x - lastTouchInParent.x : 0.0f);
-                    y = cur.y + (verticalMove ? p.y - lastTouchInParent.y : 0.0f);
+                    x = cur.x + (_settings.horizontalMove ? p.x - _touch.lastInParent.x : 0.0f);
+                    y = cur.y + (_settings.verticalMove ? p.y - _touch.lastInParent.y : 0.0f);
                 } else {
-                    x = horizontalMove ? nodeStartPosition.x + (p.x - touchStartInParent.x) : nodeStartPosition.x;
-                    y = verticalMove ? nodeStartPosition.y + (p.y - touchStartInParent.y) : nodeStartPosition.y;
+                    x = _settings.horizontalMove ? _touch.nodeStartPosition.x + (p.x - _touch.startInParent.x) : _touch.nodeStartPosition.x;
+                    y = _settings.verticalMove ? _touch.nodeStartPosition.y + (p.y - _touch.startInParent.y) : _touch.nodeStartPosition.y;
                 }
-                if (moveAbleRect.size.width != 0 || moveAbleRect.size.height != 0) {
-                    x = eng::clampf(x, moveAbleRect.getMinX(), moveAbleRect.getMaxX());
-                    y = eng::clampf(y, moveAbleRect.getMinY(), moveAbleRect.getMaxY());
+                if (_settings.moveAbleRect.size.width != 0 || _settings.moveAbleRect.size.height != 0) {
+                    x = eng::clampf(x, _settings.moveAbleRect.getMinX(), _settings.moveAbleRect.getMaxX());
+                    y = eng::clampf(y, _settings.moveAbleRect.getMinY(), _settings.moveAbleRect.getMaxY());
                 }
                 event->position = eng::Vec2(x, y);
                 bool accepted = doEventWillMoveTo(node, event);
                 // The callback may have turned dragging off or ended the touch.
-                if (!accepted || !moveAble || endedByCode) {
+                if (!accepted || !_settings.moveAble || _touch.endedByCode) {
                     runMoving = false;
                 } else {
                     node->setPosition(event->position);
@@ -487,39 +492,39 @@ void YKBase::touchMoved(eng::Touch* touch, eng::Event*) {
             delete event;
         }
 
-        if (clickAble && !moveAble && !clickCandidate && (clickEffect || selectedSpriteSeparator))
-            setEffect(selected);
+        if (_settings.clickAble && !_settings.moveAble && !_touch.clickCandidate && (_press.clickEffect || _press.selectedSpriteSeparator))
+            setEffect(_press.selected);
     }
 
-    lastTouchInParent = p;
-    lastTouchInWorld = w;
+    _touch.lastInParent = p;
+    _touch.lastInWorld = w;
 }
 
 void YKBase::touchEnded(eng::Touch* touch, eng::Event*) {
-    if (endedByCode || !touchStarted) return;
+    if (_touch.endedByCode || !_touch.started) return;
     eng::Node* node = nodeInstance();
     if (!node) return;
 
     pressFeedbackOff();
 
     YKTouchEvent* event = newTouchEvent(touch);
-    if (clickAble && clickCandidate) {
-        if (!secondFingerSeen && enabled) {
+    if (_settings.clickAble && _touch.clickCandidate) {
+        if (!_pinch.secondFingerSeen && _settings.enabled) {
             int64_t now = YKUtils::millisecond();
-            if (now - lastClickTime <= doubleClickSpeed && onDoubleClick)
+            if (now - _touch.lastClickTime <= _settings.doubleClickSpeed && _callbacks.onDoubleClick)
                 doEventDblClick(node, event);
             else
                 doEventClick(node, event);
-            lastClickTime = now;
+            _touch.lastClickTime = now;
         }
-    } else if (moveAble) {
+    } else if (_settings.moveAble) {
         doEventMoveEnded(node, event);
     }
 
-    if (movingTouchId == globalMovingTouchId) globalMovingTouchId = -1;
-    touchStarted = false;
-    movingTouchId = -1;
-    secondFingerSeen = false;
+    if (_touch.movingTouchId == s_globalMovingTouchId) s_globalMovingTouchId = -1;
+    _touch.started = false;
+    _touch.movingTouchId = -1;
+    _pinch.secondFingerSeen = false;
 
     doEventTouchEnded(node, event);
     delete event;
@@ -527,7 +532,7 @@ void YKBase::touchEnded(eng::Touch* touch, eng::Event*) {
 
 void YKBase::touchCancelled(eng::Touch* touch, eng::Event* event) {
     // A touch this node no longer holds (ended from code, refused) has nothing to cancel.
-    if (endedByCode || !touchStarted) return;
+    if (_touch.endedByCode || !_touch.started) return;
     eng::Node* node = nodeInstance();
     if (!node) return;
     __android_log_print(ANDROID_LOG_DEBUG, "YKUtils", "%s: %s", "touchCancelled", "touch cancelled");
@@ -538,23 +543,23 @@ void YKBase::touchCancelled(eng::Touch* touch, eng::Event* event) {
 }
 
 void YKBase::touchesBegan(const std::vector<eng::Touch*>& touches, eng::Event*) {
-    if (!touchStarted || !(zoomAble || rotateAble) || secondTouchId != -1) return;
+    if (!_touch.started || !(_settings.zoomAble || _settings.rotateAble) || _touch.secondTouchId != -1) return;
     eng::Touch* second = nullptr;
     for (eng::Touch* t : touches) {
-        if (t && t->getId() != firstTouchId) {
+        if (t && t->getId() != _touch.firstTouchId) {
             second = t;
             break;
         }
     }
     if (!second) return;
-    secondTouchId = second->getId();
-    twoFingerActive = true;
-    secondFingerSeen = true;
-    clickCandidate = false;
+    _touch.secondTouchId = second->getId();
+    _pinch.active = true;
+    _pinch.secondFingerSeen = true;
+    _touch.clickCandidate = false;
 
     eng::Node* node = nodeInstance();
-    if (anchorToPinchCenter && node && !node->isIgnoreAnchorPointForPosition()) {
-        eng::Vec2 a = node->convertToNodeSpace(lastTouchInWorld);
+    if (_settings.anchorToPinchCenter && node && !node->isIgnoreAnchorPointForPosition()) {
+        eng::Vec2 a = node->convertToNodeSpace(_touch.lastInWorld);
         eng::Vec2 b = node->convertToNodeSpace(second->getLocation());
         eng::Vec2 m = a + (b - a) * 0.5f;
         eng::Vec2 world = node->convertToWorldSpace(m);
@@ -566,12 +571,12 @@ void YKBase::touchesBegan(const std::vector<eng::Touch*>& touches, eng::Event*) 
 }
 
 void YKBase::touchesMoved(const std::vector<eng::Touch*>& touches, eng::Event*) {
-    if (!touchStarted || !twoFingerActive || endedByCode) return;
+    if (!_touch.started || !_pinch.active || _touch.endedByCode) return;
     eng::Node* node = nodeInstance();
     if (!node) return;
     eng::Touch* second = nullptr;
     for (eng::Touch* t : touches) {
-        if (t && t->getId() == secondTouchId) {
+        if (t && t->getId() == _touch.secondTouchId) {
             second = t;
             break;
         }
@@ -579,25 +584,25 @@ void YKBase::touchesMoved(const std::vector<eng::Touch*>& touches, eng::Event*) 
     if (!second) return;
 
     const eng::Vec2 l = second->getLocation();
-    const double dx = static_cast<double>(l.x) - lastTouchInWorld.x;
-    const double dy = static_cast<double>(l.y) - lastTouchInWorld.y;
+    const double dx = static_cast<double>(l.x) - _touch.lastInWorld.x;
+    const double dy = static_cast<double>(l.y) - _touch.lastInWorld.y;
     const double d = std::sqrt(dx * dx + dy * dy);
-    if (lastPinchDistance == 0) {
-        lastPinchDistance = d;
+    if (_pinch.lastDistance == 0) {
+        _pinch.lastDistance = d;
         return;
     }
 
-    if (zoomAble) {
+    if (_settings.zoomAble) {
         const float winWidth = eng::Director::getInstance()->getWinSize().width;
-        float f = static_cast<float>(1.0 + 2.0 * (d - lastPinchDistance) / winWidth);
+        float f = static_cast<float>(1.0 + 2.0 * (d - _pinch.lastDistance) / winWidth);
         // Fingers closing by more than half the window in one event would give a
         // negative factor and mirror the node; it only shrinks to the minimum.
         if (f < 0) f = 0;
         auto clampScale = [this](float factor, float scale) {
             float s = factor * scale;
             const float sign = scale < 0 ? -1.0f : 1.0f;
-            if (std::fabs(s) < zoomMinScale) s = sign * zoomMinScale;
-            if (std::fabs(s) > zoomMaxScale) s = sign * zoomMaxScale;
+            if (std::fabs(s) < _settings.zoomMinScale) s = sign * _settings.zoomMinScale;
+            if (std::fabs(s) > _settings.zoomMaxScale) s = sign * _settings.zoomMaxScale;
             return s;
         };
         const float sx = clampScale(f, node->getScaleX());
@@ -612,7 +617,7 @@ void YKBase::touchesMoved(const std::vector<eng::Touch*>& touches, eng::Event*) 
 
     // Two fingers on one point draw no line to turn with: the rotation and the
     // angle measured last stay as they are.
-    if (rotateAble && (dx != 0 || dy != 0)) {
+    if (_settings.rotateAble && (dx != 0 || dy != 0)) {
         const double t = std::atan(std::fabs(dy) / std::fabs(dx)) * 57.29578;
         double angle = t;
         if (dx < 0 && dy > 0)
@@ -621,26 +626,26 @@ void YKBase::touchesMoved(const std::vector<eng::Touch*>& touches, eng::Event*) 
             angle = 180 + t;
         else if (dx > 0 && dy < 0)
             angle = 360 - t;
-        if (lastPinchAngle == 0) {
-            lastPinchAngle = angle;
+        if (_pinch.lastAngle == 0) {
+            _pinch.lastAngle = angle;
         } else {
-            double r = node->getRotation() - (angle - lastPinchAngle);
+            double r = node->getRotation() - (angle - _pinch.lastAngle);
             if (r > 360)
                 r -= 360;
             else if (r < 0)
                 r += 360;
             node->setRotation(static_cast<float>(r));
-            lastPinchAngle = angle;
+            _pinch.lastAngle = angle;
         }
     }
 
-    lastPinchDistance = d;
+    _pinch.lastDistance = d;
 }
 
 void YKBase::touchesEnded(const std::vector<eng::Touch*>&, eng::Event*) {
-    twoFingerActive = false;
-    lastPinchDistance = 0;
-    lastPinchAngle = 0;
+    _pinch.active = false;
+    _pinch.lastDistance = 0;
+    _pinch.lastAngle = 0;
 }
 
 void YKBase::touchesCancelled(const std::vector<eng::Touch*>& touches, eng::Event* event) {
@@ -651,100 +656,100 @@ void YKBase::touchesCancelled(const std::vector<eng::Touch*>& touches, eng::Even
 // --- press feedback ----------------------------------------------------------------------
 
 void YKBase::setEffect(bool on) {
-    if (selectedSpriteSeparator) {
+    if (_press.selectedSpriteSeparator) {
         if (on)
-            loadSpriteTextureAddSuffix(selectedSpriteSeparator, selectedSpriteSuffix.c_str(), selectedSpriteAsync);
+            loadSpriteTextureAddSuffix(_press.selectedSpriteSeparator, _press.selectedSpriteSuffix.c_str(), _press.selectedSpriteAsync);
         else
-            loadSpriteTextureRemoveSuffix(selectedSpriteSeparator, selectedSpriteAsync);
+            loadSpriteTextureRemoveSuffix(_press.selectedSpriteSeparator, _press.selectedSpriteAsync);
     }
-    if (effectColorEnabled) setColorAndChildren(on ? effectColor : eng::Color3B(255, 255, 255));
-    if (effectOpacityEnabled) setOpacityAndChildren(on ? effectOpacity : 255);
+    if (_press.effectColorEnabled) setColorAndChildren(on ? _press.effectColor : eng::Color3B(255, 255, 255));
+    if (_press.effectOpacityEnabled) setOpacityAndChildren(on ? _press.effectOpacity : 255);
 }
 
 void YKBase::setIsSelected(bool isSelected) {
-    selected = isSelected;
-    setEffect(selected);
-    doEventSelected(nodeInstance(), selected);
+    _press.selected = isSelected;
+    setEffect(_press.selected);
+    doEventSelected(nodeInstance(), _press.selected);
 }
 
 void YKBase::defaultClickMoveEffect() {
-    clickEffect = true;
-    moveEffect = true;
-    effectColor = eng::Color3B(166, 166, 166);
-    effectOpacityEnabled = true;
-    effectOpacity = 180;
-    effectColorEnabled = true;
+    _press.clickEffect = true;
+    _press.moveEffect = true;
+    _press.effectColor = eng::Color3B(166, 166, 166);
+    _press.effectOpacityEnabled = true;
+    _press.effectOpacity = 180;
+    _press.effectColorEnabled = true;
 }
 
 void YKBase::noClickMoveEffect() {
-    clickEffect = false;
-    moveEffect = false;
-    effectColor = eng::Color3B(255, 255, 255);
-    effectOpacityEnabled = false;
-    effectOpacity = 255;
-    effectColorEnabled = false;
+    _press.clickEffect = false;
+    _press.moveEffect = false;
+    _press.effectColor = eng::Color3B(255, 255, 255);
+    _press.effectOpacityEnabled = false;
+    _press.effectOpacity = 255;
+    _press.effectColorEnabled = false;
 }
 
 // The separators are kept as copies: a caller's temporary text must not leave
 // the node pointing at freed memory.
 void YKBase::setSelectedSpriteSuffix(const char* separator, const char* suffix, bool async) {
     if (separator) {
-        selectedSeparatorText = separator;
-        selectedSpriteSeparator = selectedSeparatorText.c_str();
+        _press.selectedSeparatorText = separator;
+        _press.selectedSpriteSeparator = _press.selectedSeparatorText.c_str();
     } else {
-        selectedSpriteSeparator = nullptr;
+        _press.selectedSpriteSeparator = nullptr;
     }
-    if (suffix) selectedSpriteSuffix = suffix;
-    selectedSpriteAsync = async;
+    if (suffix) _press.selectedSpriteSuffix = suffix;
+    _press.selectedSpriteAsync = async;
 }
 
 void YKBase::setDisabledSpriteSuffix(const char* separator, const char* suffix) {
     if (separator) {
-        disabledSeparatorText = separator;
-        disabledSpriteSeparator = disabledSeparatorText.c_str();
+        _press.disabledSeparatorText = separator;
+        _press.disabledSpriteSeparator = _press.disabledSeparatorText.c_str();
     } else {
-        disabledSpriteSeparator = nullptr;
+        _press.disabledSpriteSeparator = nullptr;
     }
-    if (suffix) disabledSpriteSuffix = suffix;
+    if (suffix) _press.disabledSpriteSuffix = suffix;
 }
 
 // --- ending a touch from code ------------------------------------------------------------
 
 void YKBase::endThisTouch(eng::Touch* touch) {
-    endedByCode = true;
+    _touch.endedByCode = true;
     // The engine may recycle its touch object; the deferred end works on a copy.
     auto copy = std::make_shared<eng::Touch>();
     if (touch) *copy = *touch;
     ++g_endTouchCounter;
     std::string key = YKUtils::stringAddInt("EndTouchId", g_endTouchCounter, 1);
-    pendingEndKeys.push_back(key);
+    _touch.pendingEndKeys.push_back(key);
     scheduler()->schedule(
         [this, copy, key](float) {
-            auto it = std::find(pendingEndKeys.begin(), pendingEndKeys.end(), key);
-            if (it != pendingEndKeys.end()) pendingEndKeys.erase(it);
-            endedByCode = false;
+            auto it = std::find(_touch.pendingEndKeys.begin(), _touch.pendingEndKeys.end(), key);
+            if (it != _touch.pendingEndKeys.end()) _touch.pendingEndKeys.erase(it);
+            _touch.endedByCode = false;
             touchEnded(copy.get(), nullptr);
-            endedByCode = true;
+            _touch.endedByCode = true;
         },
         this, 0.0f, 0, 0.0f, false, key);
 }
 
 void YKBase::cancelPendingEnds() {
-    if (pendingEndKeys.empty()) return;
+    if (_touch.pendingEndKeys.empty()) return;
     std::vector<std::string> keys;
-    keys.swap(pendingEndKeys);
-    if (!heldScheduler) return;
-    for (const std::string& key : keys) heldScheduler->unschedule(key, this);
+    keys.swap(_touch.pendingEndKeys);
+    if (!_listeners.scheduler) return;
+    for (const std::string& key : keys) _listeners.scheduler->unschedule(key, this);
 }
 
 void YKBase::cancelThisTouch(eng::Touch*) {
     pressFeedbackOff();
-    endedByCode = true;
+    _touch.endedByCode = true;
     resetVariable();
 }
 
 void YKBase::onFreeStarted() {
-    if (!touchStarted || endedByCode) return;
+    if (!_touch.started || _touch.endedByCode) return;
     std::vector<eng::Touch*> touches = eng::TouchInput::getAllTouches();
     if (touches.empty()) return;
     endThisTouch(touches.front());

@@ -46,15 +46,15 @@ public:
     static constexpr int KEEP_Z_ORDER = -99999;
 
     // --- callbacks ----------------------------------------------------------
-    void setOnTouchAble(const YKTouchCheckCallback& f) { onTouchAble = f; }
+    void setOnTouchAble(const YKTouchCheckCallback& f) { _callbacks.onTouchAble = f; }
     void setOnWillMoveTo(const YKTouchCheckCallback& f);
     void setOnMoving(const YKTouchCallback& f);
     void setOnMoveEnded(const YKTouchCallback& f);
     void setOnClick(const YKTouchCallback& f);
     void setOnDoubleClick(const YKTouchCallback& f);
-    void setOnTouchEnded(const YKTouchCallback& f) { onTouchEnded = f; }
-    void setOnTouchCancelled(const YKTouchCallback& f) { onTouchCancelled = f; }
-    void setOnSelected(const YKSelectedCallback& f) { onSelected = f; }
+    void setOnTouchEnded(const YKTouchCallback& f) { _callbacks.onTouchEnded = f; }
+    void setOnTouchCancelled(const YKTouchCallback& f) { _callbacks.onTouchCancelled = f; }
+    void setOnSelected(const YKSelectedCallback& f) { _callbacks.onSelected = f; }
 
     // Each touch step goes through these; node kinds override and chain to them.
     virtual bool doEventTouchAble(eng::Node* node, YKTouchEvent* event);
@@ -73,32 +73,32 @@ public:
     virtual ~YKBase();
 
     // --- touch settings -----------------------------------------------------
-    virtual int64_t getDoubleClickSpeed() { return doubleClickSpeed; }
-    virtual void setDoubleClickSpeed(int64_t ms) { doubleClickSpeed = ms; }
-    virtual bool getClickEffect() { return clickEffect; }
-    virtual void setClickEffect(bool on) { clickEffect = on; }
-    virtual bool getHorizontalMove() { return horizontalMove; }
-    virtual void setHorizontalMove(bool on) { horizontalMove = on; }
-    virtual bool getVerticalMove() { return verticalMove; }
-    virtual void setVerticalMove(bool on) { verticalMove = on; }
-    virtual bool getMoveEffect() { return moveEffect; }
-    virtual void setMoveEffect(bool on) { moveEffect = on; }
-    virtual const eng::Rect& getMoveAbleRect() { return moveAbleRect; }
-    virtual void setMoveAbleRect(const eng::Rect& r) { moveAbleRect = r; }
-    virtual float getZoomMinScale() { return zoomMinScale; }
-    virtual void setZoomMinScale(float s) { zoomMinScale = s; }
-    virtual float getZoomMaxScale() { return zoomMaxScale; }
-    virtual void setZoomMaxScale(float s) { zoomMaxScale = s; }
-    virtual bool getEffectOpacityEnabled() { return effectOpacityEnabled; }
-    virtual void setEffectOpacityEnabled(bool on) { effectOpacityEnabled = on; }
-    virtual uint8_t getEffectOpacity() { return effectOpacity; }
-    virtual void setEffectOpacity(uint8_t o) { effectOpacity = o; }
-    virtual bool getEffectColorEnabled() { return effectColorEnabled; }
-    virtual void setEffectColorEnabled(bool on) { effectColorEnabled = on; }
-    virtual const eng::Color3B& getEffectColor() { return effectColor; }
-    virtual void setEffectColor(const eng::Color3B& c) { effectColor = c; }
-    virtual bool getTouchOneNodeOnce() { return touchOneNodeOnce; }
-    virtual void setTouchOneNodeOnce(bool on) { touchOneNodeOnce = on; }
+    virtual int64_t getDoubleClickSpeed() { return _settings.doubleClickSpeed; }
+    virtual void setDoubleClickSpeed(int64_t ms) { _settings.doubleClickSpeed = ms; }
+    virtual bool getClickEffect() { return _press.clickEffect; }
+    virtual void setClickEffect(bool on) { _press.clickEffect = on; }
+    virtual bool getHorizontalMove() { return _settings.horizontalMove; }
+    virtual void setHorizontalMove(bool on) { _settings.horizontalMove = on; }
+    virtual bool getVerticalMove() { return _settings.verticalMove; }
+    virtual void setVerticalMove(bool on) { _settings.verticalMove = on; }
+    virtual bool getMoveEffect() { return _press.moveEffect; }
+    virtual void setMoveEffect(bool on) { _press.moveEffect = on; }
+    virtual const eng::Rect& getMoveAbleRect() { return _settings.moveAbleRect; }
+    virtual void setMoveAbleRect(const eng::Rect& r) { _settings.moveAbleRect = r; }
+    virtual float getZoomMinScale() { return _settings.zoomMinScale; }
+    virtual void setZoomMinScale(float s) { _settings.zoomMinScale = s; }
+    virtual float getZoomMaxScale() { return _settings.zoomMaxScale; }
+    virtual void setZoomMaxScale(float s) { _settings.zoomMaxScale = s; }
+    virtual bool getEffectOpacityEnabled() { return _press.effectOpacityEnabled; }
+    virtual void setEffectOpacityEnabled(bool on) { _press.effectOpacityEnabled = on; }
+    virtual uint8_t getEffectOpacity() { return _press.effectOpacity; }
+    virtual void setEffectOpacity(uint8_t o) { _press.effectOpacity = o; }
+    virtual bool getEffectColorEnabled() { return _press.effectColorEnabled; }
+    virtual void setEffectColorEnabled(bool on) { _press.effectColorEnabled = on; }
+    virtual const eng::Color3B& getEffectColor() { return _press.effectColor; }
+    virtual void setEffectColor(const eng::Color3B& c) { _press.effectColor = c; }
+    virtual bool getTouchOneNodeOnce() { return _settings.touchOneNodeOnce; }
+    virtual void setTouchOneNodeOnce(bool on) { _settings.touchOneNodeOnce = on; }
 
     // --- listeners ----------------------------------------------------------
     virtual void autoAddTouchEventListener();
@@ -116,8 +116,8 @@ public:
     virtual void touchesEnded(const std::vector<eng::Touch*>& touches, eng::Event* event);
     virtual void touchesCancelled(const std::vector<eng::Touch*>& touches, eng::Event* event);
 
-    virtual int getAnimationActionTag() { return animationActionTag; }
-    virtual void setAnimationActionTag(int tag) { animationActionTag = tag; }
+    virtual int getAnimationActionTag() { return _settings.animationActionTag; }
+    virtual void setAnimationActionTag(int tag) { _settings.animationActionTag = tag; }
 
     // --- operations every node kind implements --------------------------------
     virtual void loadSpriteTexture(bool async) = 0;
@@ -150,9 +150,9 @@ public:
 
     // --- enabled and grey ---------------------------------------------------------
     virtual void setEnabled(bool enabled, bool recursive);
-    virtual bool isEnabled() { return enabled; }
+    virtual bool isEnabled() { return _settings.enabled; }
     virtual void setGrayEnabled(bool gray, bool recursive);
-    virtual bool isGrayEnabled() { return grayEnabled; }
+    virtual bool isGrayEnabled() { return _node.grayEnabled; }
 
     // Pressed and disabled pictures: a separator starting with "|" makes the
     // suffix a whole file name.
@@ -161,63 +161,65 @@ public:
 
     // --- capabilities -----------------------------------------------------------
     void setClickAble(bool able);
-    bool isClickAble() const { return clickAble; }
+    bool isClickAble() const { return _settings.clickAble; }
     void setMoveAble(bool able);
-    bool isMoveAble() const { return moveAble; }
+    bool isMoveAble() const { return _settings.moveAble; }
     void setZoomAble(bool able, bool anchorToPinchCenter);
-    bool isZoomAble() const { return zoomAble; }
+    bool isZoomAble() const { return _settings.zoomAble; }
     void setRotateAble(bool able, bool anchorToPinchCenter);
-    bool isRotateAble() const { return rotateAble; }
-    void setRelativeMove(bool on) { relativeMove = on; }
-    bool isRelativeMove() const { return relativeMove; }
-    void setInvisibleTouchAble(bool on) { invisibleTouchAble = on; }
-    bool isInvisibleTouchAble() const { return invisibleTouchAble; }
+    bool isRotateAble() const { return _settings.rotateAble; }
+    void setRelativeMove(bool on) { _settings.relativeMove = on; }
+    bool isRelativeMove() const { return _settings.relativeMove; }
+    void setInvisibleTouchAble(bool on) { _settings.invisibleTouchAble = on; }
+    bool isInvisibleTouchAble() const { return _settings.invisibleTouchAble; }
 
     void setTouchPriority(int priority);
-    int getTouchPriority() const { return touchPriority; }
+    int getTouchPriority() const { return _settings.touchPriority; }
     void setTouchSwallowsTouches(bool swallow);
-    bool isTouchSwallowsTouches() const { return touchSwallowsTouches; }
+    bool isTouchSwallowsTouches() const { return _settings.touchSwallowsTouches; }
     void setAutoRegisterTouchEventListener(bool on, bool recursive);
-    bool isAutoRegisterTouchEventListener() const { return autoRegisterTouchEventListener; }
+    bool isAutoRegisterTouchEventListener() const { return _settings.autoRegisterTouchEventListener; }
     void resetVariable();
 
     // --- custom hit rectangles ------------------------------------------------------
     void setCustomizeTouchRect(const eng::Rect& rect, bool inNodeSpace);
     void setCustomizeHollowTouchRect(const eng::Rect& rect);
-    const eng::Rect& getCustomizeTouchRect() const { return customTouchRect; }
-    const eng::Rect& getCustomizeHollowTouchRect() const { return hollowTouchRect; }
-    void cancelCustomizeTouchRect() { customTouchRectEnabled = false; }
-    void cancelCustomizeHollowTouchRect() { hollowTouchRectEnabled = false; }
-    bool isCustomizeTouchRectEnabled() const { return customTouchRectEnabled; }
+    const eng::Rect& getCustomizeTouchRect() const { return _rects.custom; }
+    const eng::Rect& getCustomizeHollowTouchRect() const { return _rects.hollow; }
+    void cancelCustomizeTouchRect() { _rects.customEnabled = false; }
+    void cancelCustomizeHollowTouchRect() { _rects.hollowEnabled = false; }
+    bool isCustomizeTouchRectEnabled() const { return _rects.customEnabled; }
 
     // --- ending a touch from code ------------------------------------------------------
     // Ends the touch as if the finger had been lifted, on the next scheduler pass.
     void endThisTouch(eng::Touch* touch);
     // Forgets the touch at once; no callback runs.
     void cancelThisTouch(eng::Touch* touch);
-    bool isClick() const { return clickCandidate; }
-    void setIsClick(bool click) { clickCandidate = click; }
-    bool isTouchStarted() const { return touchStarted; }
-    bool isEndedByCode() const { return endedByCode; }
-    static int getGlobalMovingTouchId() { return globalMovingTouchId; }
+    bool isClick() const { return _touch.clickCandidate; }
+    void setIsClick(bool click) { _touch.clickCandidate = click; }
+    bool isTouchStarted() const { return _touch.started; }
+    bool isEndedByCode() const { return _touch.endedByCode; }
+    static int getGlobalMovingTouchId() { return s_globalMovingTouchId; }
+    // No touch moves any node; end-touch keys count from 1 again.
+    static void resetGlobalTouchState();
 
     // --- press feedback ------------------------------------------------------------------
     void setEffect(bool on);
     void setIsSelected(bool selected);
-    bool isSelected() const { return selected; }
+    bool isSelected() const { return _press.selected; }
     void defaultClickMoveEffect();
     void noClickMoveEffect();
     // A null separator means no pressed picture; a null suffix keeps the old one.
     void setSelectedSpriteSuffix(const char* separator, const char* suffix, bool async);
     void setSelectedFileName(const char* file) { setSelectedSpriteSuffix("|", file, false); }
-    const char* getSelectedSpriteSeparator() const { return selectedSpriteSeparator; }
-    const std::string& getSelectedSpriteSuffix() const { return selectedSpriteSuffix; }
+    const char* getSelectedSpriteSeparator() const { return _press.selectedSpriteSeparator; }
+    const std::string& getSelectedSpriteSuffix() const { return _press.selectedSpriteSuffix; }
     void setDisabledSpriteSuffix(const char* separator, const char* suffix);
     void setDisabledFileName(const char* file) { setDisabledSpriteSuffix("|", file); }
-    const char* getDisabledSpriteSeparator() const { return disabledSpriteSeparator; }
-    const std::string& getDisabledSpriteSuffix() const { return disabledSpriteSuffix; }
-    void setNormalFileName(const char* file) { normalFileName = file ? file : ""; }
-    const std::string& getNormalFileName() const { return normalFileName; }
+    const char* getDisabledSpriteSeparator() const { return _press.disabledSpriteSeparator; }
+    const std::string& getDisabledSpriteSuffix() const { return _press.disabledSpriteSuffix; }
+    void setNormalFileName(const char* file) { _press.normalFileName = file ? file : ""; }
+    const std::string& getNormalFileName() const { return _press.normalFileName; }
 
     // --- node access -----------------------------------------------------------------
     eng::Node* nodeInstance();
@@ -250,40 +252,40 @@ public:
     void restoreSavedOpacity(float duration);
     void saveCurrentProperties();
 
-    const eng::Vec2& getSavedPosition() const { return savedPosition; }
-    void setSavedPosition(const eng::Vec2& p) { savedPosition = p; }
-    float getSavedScale() const { return savedScaleX; }
-    float getSavedScaleX() const { return savedScaleX; }
-    float getSavedScaleY() const { return savedScaleY; }
-    void setSavedScaleX(float s) { savedScaleX = s; }
-    void setSavedScaleY(float s) { savedScaleY = s; }
-    int getSavedZOrder() const { return savedZOrder; }
-    void setSavedZOrder(int z) { savedZOrder = z; }
-    int getSavedGlobalZOrder() const { return savedGlobalZOrder; }
-    void setSavedGlobalZOrder(int z) { savedGlobalZOrder = z; }
-    float getSavedRotation() const { return savedRotation; }
-    void setSavedRotation(float r) { savedRotation = r; }
-    bool getSavedVisible() const { return savedVisible; }
-    void setSavedVisible(bool v) { savedVisible = v; }
-    uint8_t getSavedOpacity() const { return savedOpacity; }
-    void setSavedOpacity(uint8_t o) { savedOpacity = o; }
-    bool getSavedEnabled() const { return savedEnabled; }
+    const eng::Vec2& getSavedPosition() const { return _saved.position; }
+    void setSavedPosition(const eng::Vec2& p) { _saved.position = p; }
+    float getSavedScale() const { return _saved.scaleX; }
+    float getSavedScaleX() const { return _saved.scaleX; }
+    float getSavedScaleY() const { return _saved.scaleY; }
+    void setSavedScaleX(float s) { _saved.scaleX = s; }
+    void setSavedScaleY(float s) { _saved.scaleY = s; }
+    int getSavedZOrder() const { return _saved.zOrder; }
+    void setSavedZOrder(int z) { _saved.zOrder = z; }
+    int getSavedGlobalZOrder() const { return _saved.globalZOrder; }
+    void setSavedGlobalZOrder(int z) { _saved.globalZOrder = z; }
+    float getSavedRotation() const { return _saved.rotation; }
+    void setSavedRotation(float r) { _saved.rotation = r; }
+    bool getSavedVisible() const { return _saved.visible; }
+    void setSavedVisible(bool v) { _saved.visible = v; }
+    uint8_t getSavedOpacity() const { return _saved.opacity; }
+    void setSavedOpacity(uint8_t o) { _saved.opacity = o; }
+    bool getSavedEnabled() const { return _saved.enabled; }
     // With recursive, also the direct YKBase children (one level only).
     void setSavedEnabled(bool value, bool recursive);
 
     // --- user data --------------------------------------------------------------------
-    void setUserTag(float tag) { userTag = tag; }
-    float getUserTag() const { return userTag; }
-    void setUserString(const std::string& s) { userString = s; }
-    const std::string& getUserString() const { return userString; }
+    void setUserTag(float tag) { _node.userTag = tag; }
+    float getUserTag() const { return _node.userTag; }
+    void setUserString(const std::string& s) { _node.userString = s; }
+    const std::string& getUserString() const { return _node.userString; }
     void setUserRef(eng::Ref* ref);
-    eng::Ref* getUserRef() const { return userRef; }
+    eng::Ref* getUserRef() const { return _node.userRef; }
 
     // --- following ----------------------------------------------------------------------
     // Each frame while both run: take the target's world position (plus offset),
     // and optionally its scale and rotation. The target is not retained.
     void followNode(eng::Node* target, const eng::Vec2& offset, bool followScale, bool followRotation);
-    eng::Node* getFollowingNode() const { return followTarget; }
+    eng::Node* getFollowingNode() const { return _follow.target; }
 
     // --- geometry -----------------------------------------------------------------------
     eng::Vec2 getPositionWorld();
@@ -324,118 +326,157 @@ protected:
     // The node kind's answer for nodeYKInstanceType (0 here).
     virtual int ykInstanceKind() const { return 0; }
 
-    // Capabilities and touch settings.
-    bool clickAble = false;
-    bool moveAble = false;
-    bool zoomAble = false;
-    bool rotateAble = false;
-    bool anchorToPinchCenter = false;
-    bool enabled = true;
-    bool invisibleTouchAble = false;
-    bool touchSwallowsTouches = true;
-    int touchPriority = 0;
-    bool touchOneNodeOnce = true;
-    bool relativeMove = true;
-    bool horizontalMove = true;
-    bool verticalMove = true;
-    eng::Rect moveAbleRect{0, 0, 0, 0};
-    float zoomMinScale = 0.5f;
-    float zoomMaxScale = 2.0f;
-    int64_t doubleClickSpeed = 250;
-    bool customTouchRectEnabled = false;
-    bool customTouchRectInNode = true;
-    eng::Rect customTouchRect;
-    bool hollowTouchRectEnabled = false;
-    eng::Rect hollowTouchRect;
-    bool autoRegisterTouchEventListener = true;
-    int animationActionTag = 0;
-
-    // Press feedback.
-    bool clickEffect = true;
-    bool moveEffect = true;
-    bool effectColorEnabled = true;
-    eng::Color3B effectColor{166, 166, 166};
-    bool effectOpacityEnabled = true;
-    uint8_t effectOpacity = 200;
-    bool selected = false;
-    const char* selectedSpriteSeparator = nullptr;  // into selectedSeparatorText, or null
-    std::string selectedSpriteSuffix;
-    bool selectedSpriteAsync = false;
-    const char* disabledSpriteSeparator = nullptr;  // into disabledSeparatorText, or null
-    std::string disabledSpriteSuffix;
-    std::string selectedSeparatorText, disabledSeparatorText;
-    std::string normalFileName;
-
-    // Callbacks.
-    YKTouchCheckCallback onTouchAble;
-    YKTouchCheckCallback onWillMoveTo;
-    YKTouchCallback onMoving;
-    YKTouchCallback onMoveEnded;
-    YKTouchCallback onClick;
-    YKTouchCallback onDoubleClick;
-    YKTouchCallback onTouchEnded;
-    YKTouchCallback onTouchCancelled;
-    YKSelectedCallback onSelected;
-
-    // Touch state.
-    bool touchStarted = false;
-    int movingTouchId = -1;
-    int firstTouchId = -1;
-    int secondTouchId = -1;
-    bool endedByCode = false;
-    bool clickCandidate = false;
-    bool secondFingerSeen = false;
-    bool twoFingerActive = false;
-    eng::Vec2 nodeStartPosition;
-    eng::Vec2 touchStartInParent, touchStartInWorld;
-    eng::Vec2 lastTouchInParent, lastTouchInWorld;
-    eng::Vec2 dragOrigin;
-    eng::Vec2 maxDragOffset;
-    int64_t touchStartTime = 0;
-    bool lastMoveRight = false, lastMoveUp = false;
-    bool firstMove = true;
-    int64_t lastClickTime = 0;
-    double lastPinchDistance = 0, lastPinchAngle = 0;
-    eng::EventListenerTouchOneByOne* touchOneByOneListener = nullptr;
-    eng::EventListenerTouchAllAtOnce* touchAllAtOnceListener = nullptr;
-    eng::EventListenerCustom* freeStartedListener = nullptr;
-
-    static int globalMovingTouchId;
-
-    // Node state.
-    bool grayEnabled = false;
-    float userTag = -1;
-    std::string userString;
-    eng::Ref* userRef = nullptr;
-    eng::Vec2 savedPosition{0, 0};
-    float savedScaleX = 1, savedScaleY = 1;
-    int savedZOrder = 0;
-    int savedGlobalZOrder = 0;
-    float savedRotation = 0;
-    bool savedEnabled = true;
-    bool savedVisible = true;
-    uint8_t savedOpacity = 255;
-    eng::Node* followTarget = nullptr;
-    eng::Vec2 followOffset;
-    bool followScale = false, followRotation = false;
-
 private:
     bool pressFeedbackWanted() const;
     void pressFeedbackOff();
-    bool effectOnByTouch = false;
     // World to parent space; a root node takes the world as its parent space.
     eng::Vec2 toParentSpace(const eng::Vec2& world);
     // The touch location of an event record in parent space.
     eng::Vec2 touchInParent(const eng::Vec2& world);
     void onFreeStarted();
     void followStep();
-    // The scheduler and dispatcher this object used, held so that the destructor
-    // can cancel what is still pending even after the node part is gone.
+    // The node's scheduler (kept in _listeners for the destructor).
     eng::Scheduler* scheduler();
-    eng::Scheduler* heldScheduler = nullptr;
-    eng::EventDispatcher* heldDispatcher = nullptr;
-    std::vector<std::string> pendingEndKeys;
     void cancelPendingEnds();
+    // The state, in groups. Node kinds reach it through the accessors above.
+
+    // Capabilities and touch settings.
+    struct TouchSettings {
+        bool clickAble = false;
+        bool moveAble = false;
+        bool zoomAble = false;
+        bool rotateAble = false;
+        bool anchorToPinchCenter = false;
+        bool enabled = true;
+        bool invisibleTouchAble = false;
+        bool touchSwallowsTouches = true;
+        int touchPriority = 0;
+        bool touchOneNodeOnce = true;
+        bool relativeMove = true;
+        bool horizontalMove = true;
+        bool verticalMove = true;
+        eng::Rect moveAbleRect{0, 0, 0, 0};
+        float zoomMinScale = 0.5f;
+        float zoomMaxScale = 2.0f;
+        int64_t doubleClickSpeed = 250;
+        bool autoRegisterTouchEventListener = true;
+        int animationActionTag = 0;
+    };
+    // Custom hit rectangles.
+    struct TouchRects {
+        bool customEnabled = false;
+        bool customInNode = true;
+        eng::Rect custom;
+        bool hollowEnabled = false;
+        eng::Rect hollow;
+    };
+    // Press feedback and the pressed and disabled pictures.
+    struct PressFeedback {
+        bool clickEffect = true;
+        bool moveEffect = true;
+        bool effectColorEnabled = true;
+        eng::Color3B effectColor{166, 166, 166};
+        bool effectOpacityEnabled = true;
+        uint8_t effectOpacity = 200;
+        bool effectOnByTouch = false;
+        bool selected = false;
+        const char* selectedSpriteSeparator = nullptr;  // into selectedSeparatorText, or null
+        std::string selectedSpriteSuffix;
+        bool selectedSpriteAsync = false;
+        const char* disabledSpriteSeparator = nullptr;  // into disabledSeparatorText, or null
+        std::string disabledSpriteSuffix;
+        std::string selectedSeparatorText, disabledSeparatorText;
+        std::string normalFileName;
+    };
+    struct Callbacks {
+        YKTouchCheckCallback onTouchAble;
+        YKTouchCheckCallback onWillMoveTo;
+        YKTouchCallback onMoving;
+        YKTouchCallback onMoveEnded;
+        YKTouchCallback onClick;
+        YKTouchCallback onDoubleClick;
+        YKTouchCallback onTouchEnded;
+        YKTouchCallback onTouchCancelled;
+        YKSelectedCallback onSelected;
+    };
+    // The touch in progress.
+    struct TouchState {
+        bool started = false;
+        int movingTouchId = -1;
+        int firstTouchId = -1;
+        int secondTouchId = -1;
+        bool endedByCode = false;
+        bool clickCandidate = false;
+        eng::Vec2 nodeStartPosition;
+        eng::Vec2 startInParent, startInWorld;
+        eng::Vec2 lastInParent, lastInWorld;
+        int64_t startTime = 0;
+        int64_t lastClickTime = 0;
+        // Scheduler keys of ends requested from code, not yet run.
+        std::vector<std::string> pendingEndKeys;
+    };
+    // Dragging.
+    struct DragState {
+        eng::Vec2 origin;
+        eng::Vec2 maxOffset;
+        bool lastMoveRight = false, lastMoveUp = false;
+        bool firstMove = true;
+    };
+    // Two-finger zoom and rotation.
+    struct PinchState {
+        bool secondFingerSeen = false;
+        bool active = false;
+        double lastDistance = 0, lastAngle = 0;
+    };
+    // The listeners of this object, and the scheduler and dispatcher it used,
+    // held so that the destructor can cancel what is still pending even after
+    // the node part is gone.
+    struct Listeners {
+        eng::EventListenerTouchOneByOne* oneByOne = nullptr;
+        eng::EventListenerTouchAllAtOnce* allAtOnce = nullptr;
+        eng::EventListenerCustom* freeStarted = nullptr;
+        eng::Scheduler* scheduler = nullptr;
+        eng::EventDispatcher* dispatcher = nullptr;
+    };
+    // Properties saved for a later restore.
+    struct SavedProperties {
+        eng::Vec2 position{0, 0};
+        float scaleX = 1, scaleY = 1;
+        int zOrder = 0;
+        int globalZOrder = 0;
+        float rotation = 0;
+        bool enabled = true;
+        bool visible = true;
+        uint8_t opacity = 255;
+    };
+    // Grey state and user data.
+    struct NodeState {
+        bool grayEnabled = false;
+        float userTag = -1;
+        std::string userString;
+        eng::Ref* userRef = nullptr;
+    };
+    // Following another node.
+    struct Following {
+        eng::Node* target = nullptr;
+        eng::Vec2 offset;
+        bool scale = false, rotation = false;
+    };
+
+    TouchSettings _settings;
+    TouchRects _rects;
+    PressFeedback _press;
+    Callbacks _callbacks;
+    TouchState _touch;
+    DragState _drag;
+    PinchState _pinch;
+    Listeners _listeners;
+    SavedProperties _saved;
+    NodeState _node;
+    Following _follow;
+
+    static int s_globalMovingTouchId;
+
     static void applyGrayProgram(eng::Node* node, bool gray);
     static eng::Node* clonePlainNode(eng::Node* child);
     static void fadeNodeTo(eng::Node* node, float duration, int target, uint8_t savedOpacity, float delay, bool show,

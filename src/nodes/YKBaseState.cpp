@@ -38,7 +38,7 @@ eng::Vec2 worldPositionOf(eng::Node* n) {
 // --- enabled and grey ------------------------------------------------------------
 
 void YKBase::setEnabled(bool on, bool recursive) {
-    enabled = on;
+    _settings.enabled = on;
     if (!recursive) return;
     eng::Node* node = nodeInstance();
     if (!node) return;
@@ -55,8 +55,8 @@ void YKBase::applyGrayProgram(eng::Node* node, bool gray) {
 
 void YKBase::setGrayEnabled(bool gray, bool recursive) {
     eng::Node* node = nodeInstance();
-    if (gray != grayEnabled) {
-        grayEnabled = gray;
+    if (gray != _node.grayEnabled) {
+        _node.grayEnabled = gray;
         if (node) applyGrayProgram(node, gray);
     }
     if (!recursive || !node) return;
@@ -139,7 +139,7 @@ void YKBase::runActionFadeTo(float duration, int target, float delay, bool show,
         if (show && !node->isVisible())
             node->runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::Show::create(), nullptr));
     } else {
-        fadeNodeTo(node, duration, target, savedOpacity, delay, show, stopFirst);
+        fadeNodeTo(node, duration, target, _saved.opacity, delay, show, stopFirst);
     }
     if (node->isCascadeOpacityEnabled()) return;
 
@@ -237,16 +237,16 @@ void YKBase::runActionRepeatForever(float interval, const std::function<void()>&
 // --- saved properties -----------------------------------------------------------------
 
 void YKBase::saveCurrentPosition() {
-    if (eng::Node* node = nodeInstance()) savedPosition = node->getPosition();
+    if (eng::Node* node = nodeInstance()) _saved.position = node->getPosition();
 }
 
 void YKBase::restoreSavedPosition(float duration) {
     eng::Node* node = nodeInstance();
     if (!node) return;
     if (duration > 0)
-        node->runAction(eng::MoveTo::create(duration, savedPosition));
+        node->runAction(eng::MoveTo::create(duration, _saved.position));
     else
-        node->setPosition(savedPosition);
+        node->setPosition(_saved.position);
 }
 
 void YKBase::restoreSavedPosition(float duration, bool enabledDuring, bool enabledAfter, bool recursive, float delay,
@@ -255,15 +255,15 @@ void YKBase::restoreSavedPosition(float duration, bool enabledDuring, bool enabl
     if (!node) return;
     std::function<void()> after = fn ? fn : [] {};
     node->runAction(eng::Sequence::create(YKActionSetEnabled::create(enabledDuring, recursive),
-                                          eng::DelayTime::create(delay), eng::MoveTo::create(duration, savedPosition),
+                                          eng::DelayTime::create(delay), eng::MoveTo::create(duration, _saved.position),
                                           YKActionSetEnabled::create(enabledAfter, recursive),
                                           eng::CallFunc::create(after), nullptr));
 }
 
 void YKBase::saveCurrentScale() {
     if (eng::Node* node = nodeInstance()) {
-        savedScaleX = node->getScaleX();
-        savedScaleY = node->getScaleY();
+        _saved.scaleX = node->getScaleX();
+        _saved.scaleY = node->getScaleY();
     }
 }
 
@@ -271,53 +271,53 @@ void YKBase::restoreSavedScale(float duration) {
     eng::Node* node = nodeInstance();
     if (!node) return;
     if (duration > 0) {
-        node->runAction(eng::ScaleTo::create(duration, savedScaleX, savedScaleY));
+        node->runAction(eng::ScaleTo::create(duration, _saved.scaleX, _saved.scaleY));
     } else {
-        node->setScaleX(savedScaleX);
-        node->setScaleY(savedScaleY);
+        node->setScaleX(_saved.scaleX);
+        node->setScaleY(_saved.scaleY);
     }
 }
 
 void YKBase::saveCurrentZOrder() {
-    if (eng::Node* node = nodeInstance()) savedZOrder = node->getLocalZOrder();
+    if (eng::Node* node = nodeInstance()) _saved.zOrder = node->getLocalZOrder();
 }
 
 void YKBase::restoreSavedZOrder() {
-    if (eng::Node* node = nodeInstance()) node->setLocalZOrder(savedZOrder);
+    if (eng::Node* node = nodeInstance()) node->setLocalZOrder(_saved.zOrder);
 }
 
 void YKBase::saveCurrentGlobalZOrder() {
     // The whole-number part, truncated toward zero.
-    if (eng::Node* node = nodeInstance()) savedGlobalZOrder = static_cast<int>(node->getGlobalZOrder());
+    if (eng::Node* node = nodeInstance()) _saved.globalZOrder = static_cast<int>(node->getGlobalZOrder());
 }
 
 void YKBase::restoreSavedGlobalZOrder() {
-    if (eng::Node* node = nodeInstance()) node->setGlobalZOrder(static_cast<float>(savedGlobalZOrder));
+    if (eng::Node* node = nodeInstance()) node->setGlobalZOrder(static_cast<float>(_saved.globalZOrder));
 }
 
 void YKBase::saveCurrentRotation() {
-    if (eng::Node* node = nodeInstance()) savedRotation = node->getRotationSkewX();
+    if (eng::Node* node = nodeInstance()) _saved.rotation = node->getRotationSkewX();
 }
 
 void YKBase::restoreSavedRotation(float duration) {
     eng::Node* node = nodeInstance();
     if (!node) return;
     if (duration > 0)
-        node->runAction(eng::RotateTo::create(duration, savedRotation));
+        node->runAction(eng::RotateTo::create(duration, _saved.rotation));
     else
-        node->setRotation(savedRotation);
+        node->setRotation(_saved.rotation);
 }
 
 void YKBase::saveCurrentVisible() {
-    if (eng::Node* node = nodeInstance()) savedVisible = node->isVisible();
+    if (eng::Node* node = nodeInstance()) _saved.visible = node->isVisible();
 }
 
 void YKBase::restoreSavedVisible() {
-    if (eng::Node* node = nodeInstance()) node->setVisible(savedVisible);
+    if (eng::Node* node = nodeInstance()) node->setVisible(_saved.visible);
 }
 
 void YKBase::saveCurrentEnabled(bool recursive) {
-    savedEnabled = enabled;
+    _saved.enabled = _settings.enabled;
     if (!recursive) return;
     eng::Node* node = nodeInstance();
     if (!node) return;
@@ -326,7 +326,7 @@ void YKBase::saveCurrentEnabled(bool recursive) {
 }
 
 void YKBase::restoreSavedEnabled(bool recursive) {
-    setEnabled(savedEnabled, false);
+    setEnabled(_saved.enabled, false);
     if (!recursive) return;
     eng::Node* node = nodeInstance();
     if (!node) return;
@@ -335,25 +335,25 @@ void YKBase::restoreSavedEnabled(bool recursive) {
 }
 
 void YKBase::setSavedEnabled(bool value, bool recursive) {
-    savedEnabled = value;
+    _saved.enabled = value;
     if (!recursive) return;
     eng::Node* node = nodeInstance();
     if (!node) return;
     for (eng::Node* child : node->getChildren())
-        if (YKBase* yk = convertToYKBase(child)) yk->savedEnabled = value;
+        if (YKBase* yk = convertToYKBase(child)) yk->_saved.enabled = value;
 }
 
 void YKBase::saveCurrentOpacity() {
-    if (eng::Node* node = nodeInstance()) savedOpacity = node->getOpacity();
+    if (eng::Node* node = nodeInstance()) _saved.opacity = node->getOpacity();
 }
 
 void YKBase::restoreSavedOpacity(float duration) {
     eng::Node* node = nodeInstance();
     if (!node) return;
     if (duration > 0)
-        node->runAction(eng::FadeTo::create(duration, savedOpacity));
+        node->runAction(eng::FadeTo::create(duration, _saved.opacity));
     else
-        node->setOpacity(savedOpacity);
+        node->setOpacity(_saved.opacity);
 }
 
 void YKBase::saveCurrentProperties() {
@@ -371,40 +371,40 @@ void YKBase::saveCurrentProperties() {
 
 void YKBase::setUserRef(eng::Ref* ref) {
     if (ref) ref->retain();
-    if (userRef) userRef->release();
-    userRef = ref;
+    if (_node.userRef) _node.userRef->release();
+    _node.userRef = ref;
 }
 
 // --- following ----------------------------------------------------------------------------
 
 void YKBase::followNode(eng::Node* target, const eng::Vec2& offset, bool scale, bool rotation) {
-    if (target && !followTarget) {
+    if (target && !_follow.target) {
         scheduler()->scheduleUpdate(this, 0, false, [this](float) { followStep(); });
-    } else if (!target && followTarget && heldScheduler) {
-        heldScheduler->unscheduleUpdate(this);
+    } else if (!target && _follow.target && _listeners.scheduler) {
+        _listeners.scheduler->unscheduleUpdate(this);
     }
-    followTarget = target;
-    followOffset = offset;
-    followScale = scale;
-    followRotation = rotation;
+    _follow.target = target;
+    _follow.offset = offset;
+    _follow.scale = scale;
+    _follow.rotation = rotation;
 }
 
 void YKBase::followStep() {
     eng::Node* node = nodeInstance();
-    eng::Node* target = followTarget;
+    eng::Node* target = _follow.target;
     if (!node || !target || !target->isRunning() || !node->isRunning()) return;
     eng::Vec2 world = worldPositionOf(target);
     eng::Node* parent = node->getParent();
-    eng::Vec2 p = (parent ? parent->convertToNodeSpace(world) : world) + followOffset;
+    eng::Vec2 p = (parent ? parent->convertToNodeSpace(world) : world) + _follow.offset;
     if (p != node->getPosition()) node->setPosition(p);
-    if (followScale) {
+    if (_follow.scale) {
         eng::Vec2 s = getScaleFromNode(target);
         if (s.x != node->getScaleX() || s.y != node->getScaleY()) {
             node->setScaleX(s.x);
             node->setScaleY(s.y);
         }
     }
-    if (followRotation) {
+    if (_follow.rotation) {
         eng::Vec2 r = getRotationFromNodeXY(target);
         if (r.x != node->getRotationSkewX()) node->setRotationSkewX(r.x);
         if (r.y != node->getRotationSkewY()) node->setRotationSkewY(r.y);
@@ -476,15 +476,15 @@ eng::Vec2 YKBase::getRotationFromNodeXY(eng::Node* n) {
 void YKBase::copyProperties(YKBase* from, YKBase* to, bool withTouch) {
     if (!from || !to) return;
     if (withTouch) {
-        to->setOnTouchAble(from->onTouchAble);
-        to->setOnClick(from->onClick);
-        to->setOnDoubleClick(from->onDoubleClick);
-        to->setOnMoveEnded(from->onMoveEnded);
-        to->setOnTouchEnded(from->onTouchEnded);
-        to->setOnMoving(from->onMoving);
-        to->setOnWillMoveTo(from->onWillMoveTo);
+        to->setOnTouchAble(from->_callbacks.onTouchAble);
+        to->setOnClick(from->_callbacks.onClick);
+        to->setOnDoubleClick(from->_callbacks.onDoubleClick);
+        to->setOnMoveEnded(from->_callbacks.onMoveEnded);
+        to->setOnTouchEnded(from->_callbacks.onTouchEnded);
+        to->setOnMoving(from->_callbacks.onMoving);
+        to->setOnWillMoveTo(from->_callbacks.onWillMoveTo);
     }
-    if (!from->userString.empty()) to->userString = from->userString;
+    if (!from->_node.userString.empty()) to->_node.userString = from->_node.userString;
 
     eng::Node* src = from->nodeInstance();
     eng::Node* dst = to->nodeInstance();
@@ -500,34 +500,34 @@ void YKBase::copyProperties(YKBase* from, YKBase* to, bool withTouch) {
     }
 
     if (withTouch) {
-        to->setMoveAble(from->moveAble);
-        to->horizontalMove = from->horizontalMove;
-        to->verticalMove = from->verticalMove;
-        to->setClickAble(from->clickAble);
-        to->setTouchPriority(from->touchPriority);
-        to->setTouchSwallowsTouches(from->touchSwallowsTouches);
-        to->moveEffect = from->moveEffect;
-        to->clickEffect = from->clickEffect;
-        to->effectColor = from->effectColor;
-        to->effectOpacity = from->effectOpacity;
-        to->effectColorEnabled = from->effectColorEnabled;
-        to->effectOpacityEnabled = from->effectOpacityEnabled;
+        to->setMoveAble(from->_settings.moveAble);
+        to->_settings.horizontalMove = from->_settings.horizontalMove;
+        to->_settings.verticalMove = from->_settings.verticalMove;
+        to->setClickAble(from->_settings.clickAble);
+        to->setTouchPriority(from->_settings.touchPriority);
+        to->setTouchSwallowsTouches(from->_settings.touchSwallowsTouches);
+        to->_press.moveEffect = from->_press.moveEffect;
+        to->_press.clickEffect = from->_press.clickEffect;
+        to->_press.effectColor = from->_press.effectColor;
+        to->_press.effectOpacity = from->_press.effectOpacity;
+        to->_press.effectColorEnabled = from->_press.effectColorEnabled;
+        to->_press.effectOpacityEnabled = from->_press.effectOpacityEnabled;
     }
-    if (from->customTouchRectEnabled) to->setCustomizeTouchRect(from->customTouchRect, from->customTouchRectInNode);
-    to->setSelectedSpriteSuffix(from->selectedSpriteSeparator, from->selectedSpriteSuffix.c_str(), false);
-    to->setIsSelected(from->selected);
+    if (from->_rects.customEnabled) to->setCustomizeTouchRect(from->_rects.custom, from->_rects.customInNode);
+    to->setSelectedSpriteSuffix(from->_press.selectedSpriteSeparator, from->_press.selectedSpriteSuffix.c_str(), false);
+    to->setIsSelected(from->_press.selected);
     if (withTouch) {
-        to->rotateAble = from->rotateAble;
-        to->zoomAble = from->zoomAble;
-        to->zoomMinScale = from->zoomMinScale;
-        to->zoomMaxScale = from->zoomMaxScale;
-        to->setOnSelected(from->onSelected);
+        to->_settings.rotateAble = from->_settings.rotateAble;
+        to->_settings.zoomAble = from->_settings.zoomAble;
+        to->_settings.zoomMinScale = from->_settings.zoomMinScale;
+        to->_settings.zoomMaxScale = from->_settings.zoomMaxScale;
+        to->setOnSelected(from->_callbacks.onSelected);
     }
 
-    to->relativeMove = from->relativeMove;
-    to->setEnabled(from->enabled, false);
-    to->invisibleTouchAble = from->invisibleTouchAble;
-    to->userTag = from->userTag;
+    to->_settings.relativeMove = from->_settings.relativeMove;
+    to->setEnabled(from->_settings.enabled, false);
+    to->_settings.invisibleTouchAble = from->_settings.invisibleTouchAble;
+    to->_node.userTag = from->_node.userTag;
 }
 
 eng::Node* YKBase::clonePlainNode(eng::Node* child) {

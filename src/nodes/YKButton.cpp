@@ -10,31 +10,28 @@ YKButton::ClickAniType YKButton::s_defaultClickAniType = YKButton::CLICK_ANI_NON
 YKButton::NormalAniType YKButton::s_defaultNormalAniType = YKButton::NORMAL_ANI_NONE;
 std::string YKButton::s_defaultClickSoundName;
 
+void YKButton::resetDefaults() {
+    s_defaultClickAniType = CLICK_ANI_NONE;
+    s_defaultNormalAniType = NORMAL_ANI_NONE;
+    s_defaultClickSoundName.clear();
+}
+
 YKButton* YKButton::create(const char* file) {
-    auto* b = new YKButton();
-    b->initWithFile(file, true);
-    if (!b->getScale9Sprite()) {  // init failed
-        delete b;
-        return nullptr;
-    }
-    b->autorelease();
-    return b;
+    // As the image view: only a button without an inner sprite is given up.
+    return eng::createInitialisedBy<YKButton>([&](YKButton* b) {
+        (void)b->initWithFile(file, true);
+        return b->getScale9Sprite() != nullptr;
+    });
 }
 
 YKButton* YKButton::create() {
-    auto* b = new YKButton();
-    if (!b->init()) {
-        delete b;
-        return nullptr;
-    }
-    b->autorelease();
-    return b;
+    return eng::createWithInit<YKButton>();
 }
 
 YKButton::YKButton()
-    : clickAniType(s_defaultClickAniType),
-      normalAniType(s_defaultNormalAniType),
-      clickSoundName(s_defaultClickSoundName) {
+    : _clickAniType(s_defaultClickAniType),
+      _normalAniType(s_defaultNormalAniType),
+      _clickSoundName(s_defaultClickSoundName) {
     keepContentSize(true);
 }
 
@@ -43,12 +40,12 @@ YKButton::~YKButton() = default;
 // --- settings ------------------------------------------------------------------
 
 void YKButton::setClickAniType(ClickAniType type) {
-    clickAniType = type;
+    _clickAniType = type;
     if (type == CLICK_ANI_PRESS && isRunning()) setMoveAble(true);
 }
 
 void YKButton::setNormalAniType(NormalAniType type) {
-    normalAniType = type;
+    _normalAniType = type;
     if (isRunning()) playNormalAni();
 }
 
@@ -73,60 +70,60 @@ eng::Label* placeTitle(YKButton& button, eng::Label* label, const char* font, co
 } // namespace
 
 void YKButton::checkLabelControl() {
-    if (titleLabel) return;
+    if (_titleLabel) return;
     eng::Label* label = eng::Label::create();
     if (!label) return;
     label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     label->setPosition(centreOf(getContentSize()));
     label->setVisible(false);
     getProtectedNode()->addChild(label, 1);
-    titleLabel = label;
+    _titleLabel = label;
 }
 
 void YKButton::setTitle(const char* text) {
     checkLabelControl();
-    if (!titleLabel) return;
+    if (!_titleLabel) return;
     const std::string s = text ? text : "";
-    titleLabel->setString(s);
-    titleLabel->setVisible(!s.empty());
+    _titleLabel->setString(s);
+    _titleLabel->setVisible(!s.empty());
 }
 
 void YKButton::setTitle(const char* text, const char* fontFile, float fontSize, const eng::Color3B& color) {
-    if (titleLabel) return;
+    if (_titleLabel) return;
     eng::Label* label = eng::Label::createWithTTF(text ? text : "", fontFile ? fontFile : "", fontSize,
                                                   eng::Size::ZERO, eng::TextHAlignment::LEFT,
                                                   eng::TextVAlignment::TOP);
-    titleLabel = placeTitle(*this, label, fontFile, color);
+    _titleLabel = placeTitle(*this, label, fontFile, color);
 }
 
 void YKButton::setTitleSystemFont(const char* text, const char* fontName, float fontSize, const eng::Color3B& color) {
-    if (titleLabel) return;
+    if (_titleLabel) return;
     eng::Label* label = eng::Label::createWithSystemFont(text ? text : "", fontName ? fontName : "", fontSize);
-    titleLabel = placeTitle(*this, label, fontName, color);
+    _titleLabel = placeTitle(*this, label, fontName, color);
 }
 
 void YKButton::setTitleFont(const char* fontFile) {
     checkLabelControl();
-    if (!titleLabel) return;
-    eng::TTFConfig config = titleLabel->getTTFConfig();
+    if (!_titleLabel) return;
+    eng::TTFConfig config = _titleLabel->getTTFConfig();
     config.fontFilePath = fontFile ? fontFile : "";
-    titleLabel->setTTFConfig(config);
+    _titleLabel->setTTFConfig(config);
 }
 
 void YKButton::setTitleColor(const eng::Color3B& color) {
     checkLabelControl();
-    if (titleLabel) titleLabel->setColor(color);
+    if (_titleLabel) _titleLabel->setColor(color);
 }
 
 void YKButton::setTitleFontSize(float size) {
     checkLabelControl();
-    if (!titleLabel) return;
-    eng::TTFConfig config = titleLabel->getTTFConfig();
+    if (!_titleLabel) return;
+    eng::TTFConfig config = _titleLabel->getTTFConfig();
     if (!config.fontFilePath.empty()) {
         config.fontSize = size;
-        titleLabel->setTTFConfig(config);
+        _titleLabel->setTTFConfig(config);
     } else {
-        titleLabel->setSystemFontSize(size);
+        _titleLabel->setSystemFontSize(size);
     }
 }
 
@@ -159,7 +156,7 @@ bool YKButton::playClickAniScale() {
 void YKButton::playNormalAni() {
     stopAllActionsByTag(TAG_NORMAL_ANI);
     eng::ActionInterval* loop = nullptr;
-    switch (normalAniType) {
+    switch (_normalAniType) {
         case NORMAL_ANI_BOUNCE:
             loop = eng::Sequence::create(eng::DelayTime::create(5), scaleTo(0.1f, 1.2f), scaleTo(0.1f, 1.0f),
                                          scaleTo(0.1f, 1.15f), scaleTo(0.1f, 1.0f), scaleTo(0.1f, 1.1f),
@@ -190,24 +187,24 @@ void YKButton::startPressSquash() { runTagged(scaleTo(0.1f, 1.1f, 0.8f), TAG_PRE
 // --- touch-model hooks ------------------------------------------------------------------
 
 bool YKButton::doEventTouchAble(eng::Node* node, YKTouchEvent* event) {
-    if (clickAniType == CLICK_ANI_PRESS) {
+    if (_clickAniType == CLICK_ANI_PRESS) {
         stopAllActionsByTag(TAG_NORMAL_ANI);
         stopAllActionsByTag(TAG_RELEASE_ANI);
-        pressed = true;
+        _pressed = true;
         startPressSquash();
     }
     return YKSpriteImageView::doEventTouchAble(node, event);
 }
 
 bool YKButton::doEventWillMoveTo(eng::Node* node, YKTouchEvent* event) {
-    if (clickAniType != CLICK_ANI_PRESS) return YKSpriteImageView::doEventWillMoveTo(node, event);
+    if (_clickAniType != CLICK_ANI_PRESS) return YKSpriteImageView::doEventWillMoveTo(node, event);
     const bool over = event && event->touch && containsTouchLocation(event->touch);
-    if (over && !pressed) {
-        pressed = true;
+    if (over && !_pressed) {
+        _pressed = true;
         stopAllActionsByTag(TAG_RELEASE_ANI);
         startPressSquash();
-    } else if (!over && pressed) {
-        pressed = false;
+    } else if (!over && _pressed) {
+        _pressed = false;
         stopAllActionsByTag(TAG_RELEASE_ANI);
         runTagged(eng::Sequence::create(scaleTo(0.1f, 1.2f), scaleTo(0.1f, 1.0f), scaleTo(0.1f, 1.12f),
                                         scaleTo(0.1f, 1.0f), scaleTo(0.1f, 1.05f), scaleTo(0.1f, 1.0f)),
@@ -218,13 +215,13 @@ bool YKButton::doEventWillMoveTo(eng::Node* node, YKTouchEvent* event) {
 }
 
 void YKButton::doEventClick(eng::Node* node, YKTouchEvent* event) {
-    if (clickAniType == CLICK_ANI_BOUNCE && !playClickAniScale()) return;  // dropped while bouncing
-    if (!clickSoundName.empty()) YKUtils::playEffect(clickSoundName.c_str(), false, 1.0f);
+    if (_clickAniType == CLICK_ANI_BOUNCE && !playClickAniScale()) return;  // dropped while bouncing
+    if (!_clickSoundName.empty()) YKUtils::playEffect(_clickSoundName.c_str(), false, 1.0f);
     YKSpriteImageView::doEventClick(node, event);
 }
 
 void YKButton::doEventTouchEnded(eng::Node* node, YKTouchEvent* event) {
-    if (clickAniType == CLICK_ANI_PRESS && pressed) {
+    if (_clickAniType == CLICK_ANI_PRESS && _pressed) {
         stopAllActionsByTag(TAG_RELEASE_ANI);
         runTagged(eng::Sequence::create(scaleTo(0.07f, 1.2f), scaleTo(0.1f, 1.0f), scaleTo(0.08f, 1.1f),
                                         scaleTo(0.1f, 1.0f), scaleTo(0.09f, 1.05f), scaleTo(0.1f, 1.0f),
@@ -240,5 +237,5 @@ void YKButton::onEnterTransitionDidFinish() {
     YKSpriteImageView::onEnterTransitionDidFinish();
     saveCurrentScale();
     playNormalAni();
-    if (clickAniType == CLICK_ANI_PRESS) setMoveAble(true);
+    if (_clickAniType == CLICK_ANI_PRESS) setMoveAble(true);
 }

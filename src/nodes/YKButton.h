@@ -46,10 +46,10 @@ public:
     void doEventTouchEnded(eng::Node* node, YKTouchEvent* event) override;
 
     // --- settings ---------------------------------------------------------------
-    virtual ClickAniType getClickAniType() { return clickAniType; }
-    virtual NormalAniType getNormalAniType() { return normalAniType; }
-    virtual const std::string& getClickSoundName() { return clickSoundName; }
-    virtual void setClickSoundName(const std::string& name) { clickSoundName = name; }
+    virtual ClickAniType getClickAniType() { return _clickAniType; }
+    virtual NormalAniType getNormalAniType() { return _normalAniType; }
+    virtual const std::string& getClickSoundName() { return _clickSoundName; }
+    virtual void setClickSoundName(const std::string& name) { _clickSoundName = name; }
     // Type 2 on a running button also makes it movable (kept when the type changes later).
     void setClickAniType(ClickAniType type);
     // Restarts the idle animation at once on a running button.
@@ -61,6 +61,8 @@ public:
     static ClickAniType getDefaultClickAniType() { return s_defaultClickAniType; }
     static NormalAniType getDefaultNormalAniType() { return s_defaultNormalAniType; }
     static const std::string& getDefaultClickSoundName() { return s_defaultClickSoundName; }
+    // No click or normal animation, no click sound: the defaults at start.
+    static void resetDefaults();
 
     // --- title ---------------------------------------------------------------------
     // Makes an empty, hidden label at the centre of the current content size.
@@ -71,7 +73,7 @@ public:
     void setTitle(const char* text, const char* fontFile, float fontSize, const eng::Color3B& color);
     // The same with the system font.
     void setTitleSystemFont(const char* text, const char* fontName, float fontSize, const eng::Color3B& color);
-    eng::Label* getTitleControl() const { return titleLabel; }
+    eng::Label* getTitleControl() const { return _titleLabel; }
     void setTitleFont(const char* fontFile);
     // The label's node colour (not its text colour).
     void setTitleColor(const eng::Color3B& color);
@@ -83,7 +85,7 @@ public:
     bool playClickAniScale();
     void playNormalAni();
     void playJumpAni();
-    bool isPressed() const { return pressed; }
+    bool isPressed() const { return _pressed; }
 
     void onEnterTransitionDidFinish() override;
 
@@ -95,11 +97,11 @@ protected:
     void runTagged(eng::Action* action, int tag);
     void startPressSquash();
 
-    eng::Label* titleLabel = nullptr;  // a child of the protected node
-    ClickAniType clickAniType;
-    NormalAniType normalAniType;
-    std::string clickSoundName;
-    bool pressed = false;
+    eng::Label* _titleLabel = nullptr;  // a child of the protected node
+    ClickAniType _clickAniType;
+    NormalAniType _normalAniType;
+    std::string _clickSoundName;
+    bool _pressed = false;
 
     static ClickAniType s_defaultClickAniType;
     static NormalAniType s_defaultNormalAniType;

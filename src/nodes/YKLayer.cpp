@@ -82,13 +82,7 @@ int trunc(float v) { return static_cast<int>(v); }
 // --- construction --------------------------------------------------------------
 
 YKLayer* YKLayer::create() {
-    auto* layer = new YKLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return eng::createWithInit<YKLayer>();
 }
 
 YKLayer::YKLayer() {
@@ -101,13 +95,13 @@ bool YKLayer::init() { return eng::Layer::init(); }
 // --- drawing --------------------------------------------------------------------------
 
 void YKLayer::visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
-    if (!clipEnabled) {
+    if (!_clipEnabled) {
         YKProtectedNodeOwner::visit(renderer, parentTransform, parentFlags);
         return;
     }
-    queueOrRun(renderer, beforeVisitCommand, getGlobalZOrder(), [this] { onBeforeVisitScissor(); });
+    queueOrRun(renderer, _beforeVisitCommand, getGlobalZOrder(), [this] { onBeforeVisitScissor(); });
     YKProtectedNodeOwner::visit(renderer, parentTransform, parentFlags);
-    queueOrRun(renderer, afterVisitCommand, getGlobalZOrder(), [this] { onAfterVisitScissor(); });
+    queueOrRun(renderer, _afterVisitCommand, getGlobalZOrder(), [this] { onAfterVisitScissor(); });
 }
 
 void YKLayer::onBeforeVisitScissor() {
@@ -116,14 +110,14 @@ void YKLayer::onBeforeVisitScissor() {
     const eng::Rect viewport = director->getViewportRect();
     const float sx = director->getScaleX(), sy = director->getScaleY();
 
-    scissorWasEnabled = gl.isEnabled();
-    if (scissorWasEnabled) previousScissorBox = gl.getBox();
+    _scissorWasEnabled = gl.isEnabled();
+    if (_scissorWasEnabled) _previousScissorBox = gl.getBox();
     gl.setEnabled(true);
 
     if (YKUtils::s_isCaptureScreen) {
         // Where the layer was clipped on screen in the last ordinary frame,
         // moved into the capture's picture.
-        eng::Rect r = scissorRect;
+        eng::Rect r = _scissorRect;
         r.origin.x -= viewport.origin.x;
         r.origin.y -= viewport.origin.y;
         if (!YKUtils::s_isCaptureScreenFrameSize) {
@@ -138,25 +132,25 @@ void YKLayer::onBeforeVisitScissor() {
         return;
     }
 
-    eng::Node* space = clipInParentSpace ? getParent() : this;
-    eng::Rect world = space ? space->getNodeToWorldAffineTransform().applyRect(clipRect) : clipRect;
+    eng::Node* space = _clipInParentSpace ? getParent() : this;
+    eng::Rect world = space ? space->getNodeToWorldAffineTransform().applyRect(_clipRect) : _clipRect;
     eng::Rect r(viewport.origin.x + sx * world.origin.x, viewport.origin.y + sy * world.origin.y,
                 sx * world.size.width, sy * world.size.height);
-    scissorRect = r;
-    if (!scissorWasEnabled) {
+    _scissorRect = r;
+    if (!_scissorWasEnabled) {
         gl.setBox(trunc(r.origin.x), trunc(r.origin.y), trunc(r.size.width), trunc(r.size.height));
         return;
     }
-    if (r.intersectsRect(previousScissorBox)) {
+    if (r.intersectsRect(_previousScissorBox)) {
         // Nested clipping: the intersection with the enclosing box.
-        float x0 = std::max(r.getMinX(), previousScissorBox.getMinX());
-        float y0 = std::max(r.getMinY(), previousScissorBox.getMinY());
-        float x1 = std::min(r.getMaxX(), previousScissorBox.getMaxX());
-        float y1 = std::min(r.getMaxY(), previousScissorBox.getMaxY());
-        scissorRect = eng::Rect(x0, y0, x1 - x0, y1 - y0);
+        float x0 = std::max(r.getMinX(), _previousScissorBox.getMinX());
+        float y0 = std::max(r.getMinY(), _previousScissorBox.getMinY());
+        float x1 = std::min(r.getMaxX(), _previousScissorBox.getMaxX());
+        float y1 = std::min(r.getMaxY(), _previousScissorBox.getMaxY());
+        _scissorRect = eng::Rect(x0, y0, x1 - x0, y1 - y0);
         gl.setBox(trunc(x0), trunc(y0), trunc(x1 - x0), trunc(y1 - y0));
     } else {
-        scissorRect = eng::Rect::ZERO;
+        _scissorRect = eng::Rect::ZERO;
         gl.setBox(0, 0, 0, 0);
     }
 }
@@ -164,18 +158,18 @@ void YKLayer::onBeforeVisitScissor() {
 void YKLayer::onAfterVisitScissor() {
     YKScissorBackend& gl = YKScissorBackend::current();
     gl.restoreViewport();
-    if (!scissorWasEnabled) {
+    if (!_scissorWasEnabled) {
         gl.setEnabled(false);
     } else {
-        gl.setBox(trunc(previousScissorBox.origin.x), trunc(previousScissorBox.origin.y),
-                  trunc(previousScissorBox.size.width), trunc(previousScissorBox.size.height));
+        gl.setBox(trunc(_previousScissorBox.origin.x), trunc(_previousScissorBox.origin.y),
+                  trunc(_previousScissorBox.size.width), trunc(_previousScissorBox.size.height));
     }
 }
 
 void YKLayer::setClipArea(const eng::Rect& rect, bool inParentSpace) {
-    clipEnabled = true;
-    clipRect = rect;
-    clipInParentSpace = inParentSpace;
+    _clipEnabled = true;
+    _clipRect = rect;
+    _clipInParentSpace = inParentSpace;
 }
 
 // --- rectangles ---------------------------------------------------------------------------
@@ -247,7 +241,7 @@ YKBase* YKLayer::clone(bool withTouch, bool withPlainNodes) {
     copy->setContentSize(getContentSize());
     copy->setIgnoreAnchorPointForPosition(isIgnoreAnchorPointForPosition());
     copyProperties(this, copy, withTouch);
-    if (protectedNode) cloneSubNodes(protectedNode, copy->getProtectedNode(), withTouch, withPlainNodes);
+    if (_protectedNode) cloneSubNodes(_protectedNode, copy->getProtectedNode(), withTouch, withPlainNodes);
     cloneSubNodes(this, copy, withTouch, withPlainNodes);
     return copy;
 }

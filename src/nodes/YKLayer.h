@@ -35,6 +35,8 @@ struct YKScissorBackend {
     static YKScissorBackend inMemory();
     // The default: the active renderer's scissor while it draws, else in memory.
     static YKScissorBackend rendererBacked();
+    // Makes the default current again.
+    static void resetCurrent() { current() = rendererBacked(); }
 };
 
 class YKLayer : public YKProtectedNodeOwner<eng::Layer> {
@@ -43,7 +45,7 @@ public:
 
     static YKLayer* create();
     YKLayer();
-    bool init() override;
+    [[nodiscard]] bool init() override;
 
     // The protected node and children, inside the clip rectangle when clipping.
     void visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) override;
@@ -67,11 +69,11 @@ public:
 
     // --- clipping ------------------------------------------------------------------
     void setClipArea(const eng::Rect& rect, bool inParentSpace);
-    void setClipEnabled(bool on) { clipEnabled = on; }
-    bool isClipAreaEnabled() const { return clipEnabled; }
-    const eng::Rect& getClipRect() const { return clipRect; }
+    void setClipEnabled(bool on) { _clipEnabled = on; }
+    bool isClipAreaEnabled() const { return _clipEnabled; }
+    const eng::Rect& getClipRect() const { return _clipRect; }
     // The scissor box of the last ordinary clipped draw, in framebuffer pixels.
-    const eng::Rect& getScissorRect() const { return scissorRect; }
+    const eng::Rect& getScissorRect() const { return _scissorRect; }
 
     void onBeforeVisitScissor();
     void onAfterVisitScissor();
@@ -79,12 +81,12 @@ public:
 protected:
     int ykInstanceKind() const override { return 2; }
 
-    bool clipEnabled = false;
-    eng::Rect clipRect;
-    bool clipInParentSpace = false;
-    eng::Rect scissorRect;
-    bool scissorWasEnabled = false;
-    eng::Rect previousScissorBox;
-    eng::CustomCommand beforeVisitCommand;
-    eng::CustomCommand afterVisitCommand;
+    bool _clipEnabled = false;
+    eng::Rect _clipRect;
+    bool _clipInParentSpace = false;
+    eng::Rect _scissorRect;
+    bool _scissorWasEnabled = false;
+    eng::Rect _previousScissorBox;
+    eng::CustomCommand _beforeVisitCommand;
+    eng::CustomCommand _afterVisitCommand;
 };

@@ -14,25 +14,25 @@ template <class EngineNode>
 class YKProtectedNodeOwner : public EngineNode, public YKBase {
 public:
     ~YKProtectedNodeOwner() override {
-        if (protectedNode) protectedNode->release();
+        if (_protectedNode) _protectedNode->release();
     }
 
-    bool hasProtectedNode() const { return protectedNode != nullptr; }
+    bool hasProtectedNode() const { return _protectedNode != nullptr; }
 
     eng::Node* getProtectedNode() {
-        if (!protectedNode) {
-            protectedNode = eng::Node::create();
-            protectedNode->retain();
-            protectedNode->setCascadeColorEnabled(true);
-            protectedNode->setCascadeOpacityEnabled(true);
-            protectedNode->updateDisplayedColor(this->getDisplayedColor());
-            protectedNode->updateDisplayedOpacity(this->getDisplayedOpacity());
+        if (!_protectedNode) {
+            _protectedNode = eng::Node::create();
+            _protectedNode->retain();
+            _protectedNode->setCascadeColorEnabled(true);
+            _protectedNode->setCascadeOpacityEnabled(true);
+            _protectedNode->updateDisplayedColor(this->getDisplayedColor());
+            _protectedNode->updateDisplayedOpacity(this->getDisplayedOpacity());
             if (this->isRunning()) {
-                protectedNode->onEnter();
-                if (this->_transitionFinished) protectedNode->onEnterTransitionDidFinish();
+                _protectedNode->onEnter();
+                if (this->_transitionFinished) _protectedNode->onEnterTransitionDidFinish();
             }
         }
-        return protectedNode;
+        return _protectedNode;
     }
 
     // Children below z-order 0, the owner's own drawing, the protected node,
@@ -46,13 +46,13 @@ public:
         size_t i = 0;
         for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) kids[i]->visit(renderer, transform, parentFlags);
         this->draw(renderer, transform, parentFlags);
-        if (protectedNode) protectedNode->visit(renderer, transform, parentFlags);
+        if (_protectedNode) _protectedNode->visit(renderer, transform, parentFlags);
         for (; i < kids.size(); ++i) kids[i]->visit(renderer, transform, parentFlags);
     }
 
     // --- engine node hooks ---------------------------------------------------
     void visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) override {
-        if (protectedNode)
+        if (_protectedNode)
             visitProtectedNode(renderer, parentTransform, parentFlags);
         else
             EngineNode::visit(renderer, parentTransform, parentFlags);
@@ -61,53 +61,53 @@ public:
     void onEnter() override {
         doOnEnter();
         EngineNode::onEnter();
-        if (protectedNode) protectedNode->onEnter();
+        if (_protectedNode) _protectedNode->onEnter();
     }
 
     void onEnterTransitionDidFinish() override {
         EngineNode::onEnterTransitionDidFinish();
-        if (protectedNode) protectedNode->onEnterTransitionDidFinish();
+        if (_protectedNode) _protectedNode->onEnterTransitionDidFinish();
     }
 
     void onExit() override {
         doOnExit();
         EngineNode::onExit();
-        if (protectedNode) protectedNode->onExit();
+        if (_protectedNode) _protectedNode->onExit();
     }
 
     void onExitTransitionDidStart() override {
         EngineNode::onExitTransitionDidStart();
-        if (protectedNode) protectedNode->onExitTransitionDidStart();
+        if (_protectedNode) _protectedNode->onExitTransitionDidStart();
     }
 
     void cleanup() override {
         EngineNode::cleanup();
-        if (protectedNode) protectedNode->cleanup();
+        if (_protectedNode) _protectedNode->cleanup();
     }
 
     void updateDisplayedOpacity(uint8_t parentOpacity) override {
         EngineNode::updateDisplayedOpacity(parentOpacity);
-        if (protectedNode) protectedNode->updateDisplayedOpacity(this->getDisplayedOpacity());
+        if (_protectedNode) _protectedNode->updateDisplayedOpacity(this->getDisplayedOpacity());
     }
 
     void updateDisplayedColor(const eng::Color3B& parentColor) override {
         EngineNode::updateDisplayedColor(parentColor);
-        if (protectedNode) protectedNode->updateDisplayedColor(this->getDisplayedColor());
+        if (_protectedNode) _protectedNode->updateDisplayedColor(this->getDisplayedColor());
     }
 
     // Turning cascading off shows the protected node at full opacity / white.
     void setCascadeOpacityEnabled(bool on) override {
         const bool was = this->isCascadeOpacityEnabled();
         EngineNode::setCascadeOpacityEnabled(on);
-        if (was && !on && protectedNode) protectedNode->updateDisplayedOpacity(255);
+        if (was && !on && _protectedNode) _protectedNode->updateDisplayedOpacity(255);
     }
 
     void setCascadeColorEnabled(bool on) override {
         const bool was = this->isCascadeColorEnabled();
         EngineNode::setCascadeColorEnabled(on);
-        if (was && !on && protectedNode) protectedNode->updateDisplayedColor(eng::Color3B(255, 255, 255));
+        if (was && !on && _protectedNode) _protectedNode->updateDisplayedColor(eng::Color3B(255, 255, 255));
     }
 
 protected:
-    eng::Node* protectedNode = nullptr;
+    eng::Node* _protectedNode = nullptr;
 };

@@ -38,17 +38,16 @@ std::string sixDecimals(float v) {
 // --- creation ------------------------------------------------------------------------------
 
 YKSkeletonAnimation::YKSkeletonAnimation() {
-    eng::skel::installEngineTextureHooks();
     setCascadeOpacityEnabled(true);
     setCascadeColorEnabled(true);
 }
 
 YKSkeletonAnimation::YKSkeletonAnimation(const std::string& jsonFile, const std::string& atlasFile_, float scale)
     : YKSkeletonAnimation() {
-    ownsData = true;
-    skeletonFile = jsonFile;
-    atlasFile = atlasFile_;
-    initWithJsonFile(jsonFile, atlasFile_, scale);
+    _ownsLoadedData = true;
+    _skeletonFile = jsonFile;
+    _atlasFile = atlasFile_;
+    (void)initWithJsonFile(jsonFile, atlasFile_, scale);  // files that cannot be read leave an empty node
 }
 
 YKSkeletonAnimation* YKSkeletonAnimation::createWithFile(const std::string& jsonFile, const std::string& atlasFile,
@@ -62,54 +61,55 @@ YKSkeletonAnimation* YKSkeletonAnimation::createWithFile(const std::string& base
 }
 
 YKSkeletonAnimation* YKSkeletonAnimation::createWithData(YKSkeletonData* h) {
-    auto* node = new YKSkeletonAnimation();
-    node->ownsData = false;
-    node->setHolder(h);
-    node->initWithData(h ? h->getSkeletonData() : nullptr, false);
-    node->autorelease();
-    return node;
+    // A node whose data is missing stands, drawing nothing.
+    return eng::createInitialisedBy<YKSkeletonAnimation>([&](YKSkeletonAnimation* node) {
+        node->_ownsLoadedData = false;
+        node->setHolder(h);
+        (void)node->initWithData(h ? h->getSkeletonData() : nullptr, false);
+        return true;
+    });
 }
 
 YKSkeletonAnimation* YKSkeletonAnimation::createWithData(eng::skel::SkeletonData* data) {
-    auto* node = new YKSkeletonAnimation();
-    node->ownsData = false;
-    node->initWithData(data, false);
-    node->autorelease();
-    return node;
+    return eng::createInitialisedBy<YKSkeletonAnimation>([&](YKSkeletonAnimation* node) {
+        node->_ownsLoadedData = false;
+        (void)node->initWithData(data, false);
+        return true;
+    });
 }
 
 YKSkeletonAnimation* YKSkeletonAnimation::createWithFile(const std::string& jsonFile, eng::skel::Atlas* atlas,
                                                          float scale) {
-    auto* node = new YKSkeletonAnimation();
-    node->ownsData = true;
-    node->initWithJsonFile(jsonFile, atlas, scale);
-    node->autorelease();
-    return node;
+    return eng::createInitialisedBy<YKSkeletonAnimation>([&](YKSkeletonAnimation* node) {
+        node->_ownsLoadedData = true;
+        (void)node->initWithJsonFile(jsonFile, atlas, scale);
+        return true;
+    });
 }
 
 void YKSkeletonAnimation::setHolder(YKSkeletonData* h) {
     if (h) h->retain();
-    if (holder) holder->release();
-    holder = h;
+    if (_holder) _holder->release();
+    _holder = h;
 }
 
 YKSkeletonAnimation::~YKSkeletonAnimation() {
-    if (slotPictures) {
-        for (SlotPicture& p : *slotPictures) {
+    if (_slotPictures) {
+        for (SlotPicture& p : *_slotPictures) {
             if (_skeleton)
                 for (auto& s : _skeleton->slots())
                     if (s->attachment() == p.attachment.get()) s->setAttachment(nullptr);
             p.attachment.reset();
             p.atlas.reset();
         }
-        slotPictures.reset();
+        _slotPictures.reset();
     }
     // The pose reads the holder's data: it goes before the holder's reference
     // (the animation state left for the engine node only frees its entries).
     _skeleton.reset();
     setHolder(nullptr);
-    bindings.reset();
-    fades.reset();
+    _bindings.reset();
+    _fades.reset();
 }
 
 eng::skel::Slot* YKSkeletonAnimation::slotNamed(const std::string& name) const {
@@ -145,7 +145,7 @@ void YKSkeletonAnimation::onAnimationStateEvent(const eng::skel::Notification& n
     if (n.type != eng::skel::EventType::Start) return;
     const eng::skel::TrackEntry* current = getCurrent(n.trackIndex);
     if (!current) current = n.entry;
-    if (current && current->animation()) lastStarted[n.trackIndex] = current->animation()->name;
+    if (current && current->animation()) _lastStarted[n.trackIndex] = current->animation()->name;
 }
 
 void YKSkeletonAnimation::onTrackEntryEvent(const eng::skel::Notification& n) {
@@ -183,7 +183,7 @@ eng::Size YKSkeletonAnimation::getContentScaleSize() { return getBoundingBox().s
 
 bool YKSkeletonAnimation::containsTouchLocation(eng::Touch* touch) {
     if (!touch) return false;
-    if (customTouchRectEnabled) return YKBase::containsTouchLocation(touch);
+    if (isCustomizeTouchRectEnabled()) return YKBase::containsTouchLocation(touch);
     return getContentRectInNode().containsPoint(convertTouchToNodeSpace(touch));
 }
 
@@ -196,14 +196,14 @@ void YKSkeletonAnimation::setTouchAbleSize(const eng::Size& size) {
 
 YKBase* YKSkeletonAnimation::clone(bool withTouch, bool withPlainNodes) {
     YKSkeletonAnimation* copy = nullptr;
-    if (holder || !ownsData) {
-        copy = holder ? createWithData(holder) : createWithData(_data);
-        copy->skeletonFile = skeletonFile;
-        copy->atlasFile = atlasFile;
+    if (_holder || !_ownsLoadedData) {
+        copy = _holder ? createWithData(_holder) : createWithData(_data);
+        copy->_skeletonFile = _skeletonFile;
+        copy->_atlasFile = _atlasFile;
     } else {
         // Read again through the cache; like every node made by that factory,
         // the copy records no file names.
-        copy = createWithFile(skeletonFile, atlasFile, 1);
+        copy = createWithFile(_skeletonFile, _atlasFile, 1);
     }
     copyProperties(this, copy, withTouch);
     copy->setOpacity(getOpacity());
@@ -214,8 +214,8 @@ YKBase* YKSkeletonAnimation::clone(bool withTouch, bool withPlainNodes) {
 
 YKSkeletonAnimation* YKSkeletonAnimation::cloneWithSkeletonData(bool copyProps, bool withTouch) {
     YKSkeletonAnimation* copy = createWithData(_data);
-    copy->skeletonFile = skeletonFile;
-    copy->atlasFile = atlasFile;
+    copy->_skeletonFile = _skeletonFile;
+    copy->_atlasFile = _atlasFile;
     if (copyProps) {
         copyProperties(this, copy, withTouch);
         copy->setOpacity(getOpacity());
@@ -286,8 +286,8 @@ std::string YKSkeletonAnimation::getPlayingAnimationName(int track) {
 }
 
 std::string YKSkeletonAnimation::getAnimationName(int track) {
-    auto it = lastStarted.find(track);
-    return it == lastStarted.end() ? std::string() : it->second;
+    auto it = _lastStarted.find(track);
+    return it == _lastStarted.end() ? std::string() : it->second;
 }
 
 float YKSkeletonAnimation::getAnimationEventTime(const std::string& animation, const std::string& event,
@@ -356,13 +356,13 @@ eng::skel::Attachment* YKSkeletonAnimation::setupAttachmentOf(Slot* slot) const 
 }
 
 void YKSkeletonAnimation::disposeSlotPicture(Slot* slot) {
-    if (!slotPictures || !slot || !slot->attachment()) return;
-    for (auto it = slotPictures->begin(); it != slotPictures->end(); ++it) {
+    if (!_slotPictures || !slot || !slot->attachment()) return;
+    for (auto it = _slotPictures->begin(); it != _slotPictures->end(); ++it) {
         if (it->attachment.get() != slot->attachment()) continue;
         slot->setAttachment(nullptr);
         it->attachment.reset();
         it->atlas.reset();
-        slotPictures->erase(it);
+        _slotPictures->erase(it);
         return;
     }
 }
@@ -426,8 +426,8 @@ void YKSkeletonAnimation::setSlotTexture(const std::string& slotName, const std:
 
     disposeSlotPicture(slot);
     slot->setAttachment(attachment.get());
-    if (!slotPictures) slotPictures = std::make_unique<std::vector<SlotPicture>>();
-    slotPictures->push_back(SlotPicture{std::move(atlas), std::move(attachment)});
+    if (!_slotPictures) _slotPictures = std::make_unique<std::vector<SlotPicture>>();
+    _slotPictures->push_back(SlotPicture{std::move(atlas), std::move(attachment)});
 }
 
 void YKSkeletonAnimation::setSlotTexture(const std::string& slot, eng::Texture2D* texture, bool flip) {
@@ -523,25 +523,25 @@ void YKSkeletonAnimation::slotFadeTo(const std::string& slotName, float duration
     Slot* slot = slotNamed(slotName);
     if (!slot || duration <= 0 || opacity == getSlotOpacity(slotName)) return;
     stopSlotFadeTo(slotName);
-    if (!fades) fades = std::make_unique<std::vector<SlotFade>>();
+    if (!_fades) _fades = std::make_unique<std::vector<SlotFade>>();
     const float target = opacity / 255.0f;
-    fades->push_back(SlotFade{slot, (target - slot->color.a) / duration, target});
+    _fades->push_back(SlotFade{slot, (target - slot->color.a) / duration, target});
 }
 
 void YKSkeletonAnimation::stopSlotFadeTo(const std::string& slotName) {
     Slot* slot = slotNamed(slotName);
-    if (!slot || !fades) return;
-    fades->erase(std::remove_if(fades->begin(), fades->end(), [slot](const SlotFade& f) { return f.slot == slot; }),
-                 fades->end());
+    if (!slot || !_fades) return;
+    _fades->erase(std::remove_if(_fades->begin(), _fades->end(), [slot](const SlotFade& f) { return f.slot == slot; }),
+                 _fades->end());
 }
 
 void YKSkeletonAnimation::clearSlotFadeTo() {
-    if (fades) fades->clear();
+    if (_fades) _fades->clear();
 }
 
 void YKSkeletonAnimation::updateFades(float dt) {
-    if (!fades || fades->empty()) return;
-    for (SlotFade& f : *fades) {
+    if (!_fades || _fades->empty()) return;
+    for (SlotFade& f : *_fades) {
         float a = f.slot->color.a + f.speed * dt;
         if ((f.speed > 0 && a >= f.target) || (f.speed < 0 && a <= f.target) || f.speed == 0) {
             a = f.target;
@@ -549,8 +549,8 @@ void YKSkeletonAnimation::updateFades(float dt) {
         }
         f.slot->color.a = a;
     }
-    fades->erase(std::remove_if(fades->begin(), fades->end(), [](const SlotFade& f) { return f.speed == 0; }),
-                 fades->end());
+    _fades->erase(std::remove_if(_fades->begin(), _fades->end(), [](const SlotFade& f) { return f.speed == 0; }),
+                 _fades->end());
 }
 
 // --- geometry ----------------------------------------------------------------------------------------------------
@@ -617,7 +617,7 @@ bool YKSkeletonAnimation::bindNodeToBone(eng::Node* node, const std::string& bon
     Bone* root = boneNamed("root");
     if (!node || !bone) return false;
     if (!root) root = _skeleton->rootBone();
-    if (!bindings) bindings = std::make_unique<std::vector<BoneBinding>>();
+    if (!_bindings) _bindings = std::make_unique<std::vector<BoneBinding>>();
     BoneBinding b;
     b.node = node;
     b.root = root;
@@ -627,21 +627,21 @@ bool YKSkeletonAnimation::bindNodeToBone(eng::Node* node, const std::string& bon
     b.rotationOffset = rotationOffset;
     b.followScale = followScale;
     b.scaleFactor = scaleFactor;
-    bindings->push_back(b);
+    _bindings->push_back(b);
     return true;
 }
 
 void YKSkeletonAnimation::removeBindNode(eng::Node* node) {
-    if (!bindings) return;
-    auto it = std::find_if(bindings->begin(), bindings->end(), [node](const BoneBinding& b) { return b.node == node; });
-    if (it != bindings->end()) bindings->erase(it);
+    if (!_bindings) return;
+    auto it = std::find_if(_bindings->begin(), _bindings->end(), [node](const BoneBinding& b) { return b.node == node; });
+    if (it != _bindings->end()) _bindings->erase(it);
 }
 
 void YKSkeletonAnimation::updateBindings() {
-    if (!bindings || bindings->empty()) return;
+    if (!_bindings || _bindings->empty()) return;
     bool haveOwn = false;
     float ownRotation = 0, ownScaleX = 1, ownScaleY = 1;
-    for (BoneBinding& b : *bindings) {
+    for (BoneBinding& b : *_bindings) {
         eng::Node* parent = b.node->getParent();
         if (!parent) continue;
         const Bone& bone = *b.bone;

@@ -144,20 +144,23 @@ public:
     void removeBindNode(eng::Node* node);
 
     // --- files and flags -----------------------------------------------------------------------
-    const std::string& getSkeletonDataFile() const { return skeletonFile; }
-    void setSkeletonDataFile(const std::string& f) { skeletonFile = f; }
-    const std::string& getAtlasFile() const { return atlasFile; }
-    void setAtlasFile(const std::string& f) { atlasFile = f; }
-    bool isOwnsSkeletonData() const { return ownsData; }
-    YKSkeletonData* getSkeletonDataHolder() const { return holder; }
+    const std::string& getSkeletonDataFile() const { return _skeletonFile; }
+    void setSkeletonDataFile(const std::string& f) { _skeletonFile = f; }
+    const std::string& getAtlasFile() const { return _atlasFile; }
+    void setAtlasFile(const std::string& f) { _atlasFile = f; }
+    bool isOwnsSkeletonData() const { return _ownsLoadedData; }
+    YKSkeletonData* getSkeletonDataHolder() const { return _holder; }
 
     // Inspection for tests and tools.
-    size_t slotPictureCount() const { return slotPictures ? slotPictures->size() : 0; }
-    size_t boneBindingCount() const { return bindings ? bindings->size() : 0; }
-    size_t slotFadeCount() const { return fades ? fades->size() : 0; }
+    size_t slotPictureCount() const { return _slotPictures ? _slotPictures->size() : 0; }
+    size_t boneBindingCount() const { return _bindings ? _bindings->size() : 0; }
+    size_t slotFadeCount() const { return _fades ? _fades->size() : 0; }
 
 protected:
     YKSkeletonAnimation();
+    // The factories construct through the library's one helper.
+    template <typename T, typename Init>
+    friend T* eng::createInitialisedBy(Init&& init);
     int ykInstanceKind() const override { return 3; }
 
 private:
@@ -190,12 +193,12 @@ private:
     void updateFades(float dt);
     eng::skel::Attachment* setupAttachmentOf(eng::skel::Slot* slot) const;
 
-    bool ownsData = true;
-    YKSkeletonData* holder = nullptr;
-    std::string skeletonFile;
-    std::string atlasFile;
-    std::map<int, std::string> lastStarted;
-    std::unique_ptr<std::vector<SlotPicture>> slotPictures;
-    std::unique_ptr<std::vector<BoneBinding>> bindings;
-    std::unique_ptr<std::vector<SlotFade>> fades;
+    bool _ownsLoadedData = true;
+    YKSkeletonData* _holder = nullptr;
+    std::string _skeletonFile;
+    std::string _atlasFile;
+    std::map<int, std::string> _lastStarted;
+    std::unique_ptr<std::vector<SlotPicture>> _slotPictures;
+    std::unique_ptr<std::vector<BoneBinding>> _bindings;
+    std::unique_ptr<std::vector<SlotFade>> _fades;
 };

@@ -48,7 +48,7 @@ YKSkeletonDataCache* YKSkeletonDataCache::getInstance() {
     return instance;
 }
 
-YKSkeletonDataCache::YKSkeletonDataCache() { eng::skel::installEngineTextureHooks(); }
+YKSkeletonDataCache::YKSkeletonDataCache() = default;
 
 YKSkeletonDataCache::~YKSkeletonDataCache() {
     removeUnusedSkeletonData();

@@ -14,30 +14,24 @@ constexpr const char* kTag = "YKSprite";
 // The premultiplication switch held off for one synchronous load.
 class KeepStoredColours {
 public:
-    explicit KeepStoredColours(bool active) : active_(active) {
-        if (active_) eng::Image::setPremultipliedAlphaEnabled(false);
+    explicit KeepStoredColours(bool active) : _active(active) {
+        if (_active) eng::Image::setPremultipliedAlphaEnabled(false);
     }
     ~KeepStoredColours() {
-        if (active_) eng::Image::setPremultipliedAlphaEnabled(true);
+        if (_active) eng::Image::setPremultipliedAlphaEnabled(true);
     }
     KeepStoredColours(const KeepStoredColours&) = delete;
     KeepStoredColours& operator=(const KeepStoredColours&) = delete;
 
 private:
-    bool active_;
+    bool _active;
 };
-
-// The library's picture hooks go into YKBase when the program starts, also
-// before any sprite has been made.
-struct HookInstaller {
-    HookInstaller() { YKSprite::installLibraryHooks(); }
-} hookInstaller;
 } // namespace
 
 // --- creation -------------------------------------------------------------------
 
 YKSprite* YKSprite::create() {
-    return eng::createInitialisedBy<YKSprite>([](YKSprite* s) { return s->init(); });
+    return eng::createWithInit<YKSprite>();
 }
 
 YKSprite* YKSprite::create(const char* file, bool premultipliedAlpha) {
@@ -69,7 +63,7 @@ YKSprite* YKSprite::createWithSpriteFrameName(const char* name) {
 YKSprite* YKSprite::createWithSpriteFrame() {
     return eng::createInitialisedBy<YKSprite>([](YKSprite* s) {
         if (!s->init()) return false;
-        s->spriteFrameFlag = true;
+        s->_spriteFrameFlag = true;
         return true;
     });
 }
@@ -83,7 +77,6 @@ YKSprite* YKSprite::createWithTexture(eng::Texture2D* texture, const char* file)
 }
 
 YKSprite::YKSprite() {
-    installLibraryHooks();
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
 }
@@ -118,7 +111,7 @@ bool YKSprite::initWithFile(const char* file, bool premultipliedAlpha) {
         KeepStoredColours keep(!premultipliedAlpha);
         ok = file && eng::Sprite::initWithFile(std::string(file));
     }
-    spriteLoaded = ok;
+    _spriteLoaded = ok;
     if (!ok) eng::logPrint(eng::LOG_DEBUG, kTag, "cannot load picture %s", file ? file : "(null)");
     return ok;
 }
@@ -131,7 +124,7 @@ bool YKSprite::initWithFile(const char* file, const eng::Rect& rect, bool premul
         KeepStoredColours keep(!premultipliedAlpha);
         ok = file && eng::Sprite::initWithFile(std::string(file), rect);
     }
-    spriteLoaded = ok;
+    _spriteLoaded = ok;
     if (!ok) eng::logPrint(eng::LOG_DEBUG, kTag, "cannot load picture %s", file ? file : "(null)");
     return ok;
 }
@@ -148,43 +141,43 @@ bool YKSprite::initWithSpriteFrameName(const char* name) {
 
 bool YKSprite::initWithSpriteFrame(eng::SpriteFrame* frame) {
     beginLoad();
-    spriteLoaded = true;
-    spriteFrameFlag = true;
+    _spriteLoaded = true;
+    _spriteFrameFlag = true;
     if (eng::Sprite::initWithSpriteFrame(frame)) return true;
-    spriteLoaded = false;
+    _spriteLoaded = false;
     return false;
 }
 
 // --- loading by name ----------------------------------------------------------------------
 
 void YKSprite::loadSpriteTexture(bool async) {
-    if (spriteLoaded) return;
+    if (_spriteLoaded) return;
 
-    if (spriteFrameFlag) {
+    if (_spriteFrameFlag) {
         Look look = saveLook();
-        bool ok = initWithSpriteFrameName(spriteFileName.c_str());
+        bool ok = initWithSpriteFrameName(_spriteFileName.c_str());
         restoreLook(look);
-        spriteLoaded = ok;
+        _spriteLoaded = ok;
         return;
     }
 
     const uint64_t generation = beginLoad();
     if (async) {
         retain();
-        spriteLoaded = true;
-        const std::string file = spriteFileName;
+        _spriteLoaded = true;
+        const std::string file = _spriteFileName;
         eng::TextureCache::getInstance()->addImageAsync(
             file,
             [this, generation](eng::Texture2D* texture) {
-                if (generation == loadGeneration) {
+                if (generation == _loadGeneration) {
                     asyncLoadCallback(texture, true);
                 } else {
                     release();  // a newer load decides the picture
                 }
             },
             [this, generation, file] {
-                if (generation == loadGeneration) {
-                    spriteLoaded = false;
+                if (generation == _loadGeneration) {
+                    _spriteLoaded = false;
                     eng::logPrint(eng::LOG_DEBUG, kTag, "cannot load picture %s", file.c_str());
                 }
                 asyncLoadFailCallback();
@@ -193,15 +186,15 @@ void YKSprite::loadSpriteTexture(bool async) {
     }
 
     eng::Texture2D* texture =
-        spriteFileName.empty() ? nullptr : eng::TextureCache::getInstance()->addImage(spriteFileName);
+        _spriteFileName.empty() ? nullptr : eng::TextureCache::getInstance()->addImage(_spriteFileName);
     asyncLoadCallback(texture, false);
-    spriteLoaded = texture != nullptr;
-    if (!texture) eng::logPrint(eng::LOG_DEBUG, kTag, "cannot load picture %s", spriteFileName.c_str());
+    _spriteLoaded = texture != nullptr;
+    if (!texture) eng::logPrint(eng::LOG_DEBUG, kTag, "cannot load picture %s", _spriteFileName.c_str());
 }
 
 void YKSprite::loadSpriteTexture(const char* file, bool async, bool premultipliedAlpha) {
     setSpriteFileName(file);
-    spriteLoaded = false;
+    _spriteLoaded = false;
     KeepStoredColours keep(!async && !premultipliedAlpha);
     loadSpriteTexture(async);
 }
@@ -224,11 +217,11 @@ void YKSprite::loadLazySpriteTexture() {
         initWithTexture(placeholder);
     else
         eng::logPrint(eng::LOG_DEBUG, kTag, "placeholder picture %s is missing", PLACEHOLDER_FILE);
-    spriteLoaded = false;
+    _spriteLoaded = false;
 }
 
 void YKSprite::unloadSpriteTexture() {
-    if (!spriteLoaded) return;
+    if (!_spriteLoaded) return;
     // The placeholder's init would reset the flips too; the sprite keeps its look.
     Look look = saveLook();
     loadLazySpriteTexture();
@@ -243,9 +236,9 @@ void YKSprite::loadSpriteTextureAddSuffix(const char* separator, const char* suf
         loadSpriteTexture(suffix ? suffix : "", async, true);
         return;
     }
-    if (spriteFileName.empty()) return;
-    std::string name = YKUtils::addFileSuffix(spriteFileName.c_str(), separator, suffix);
-    if (name != spriteFileName) loadSpriteTexture(name.c_str(), async, true);
+    if (_spriteFileName.empty()) return;
+    std::string name = YKUtils::addFileSuffix(_spriteFileName.c_str(), separator, suffix);
+    if (name != _spriteFileName) loadSpriteTexture(name.c_str(), async, true);
 }
 
 void YKSprite::loadSpriteTextureRemoveSuffix(const char* separator, bool async) {
@@ -254,18 +247,19 @@ void YKSprite::loadSpriteTextureRemoveSuffix(const char* separator, bool async) 
         loadSpriteTexture(getNormalFileName().c_str(), async, true);
         return;
     }
-    if (spriteFileName.empty()) return;
-    std::string name = YKUtils::removeFileSuffix(spriteFileName.c_str(), separator);
-    if (name != spriteFileName) loadSpriteTexture(name.c_str(), async, true);
+    if (_spriteFileName.empty()) return;
+    std::string name = YKUtils::removeFileSuffix(_spriteFileName.c_str(), separator);
+    if (name != _spriteFileName) loadSpriteTexture(name.c_str(), async, true);
 }
 
 void YKSprite::setEnabled(bool on, bool applyToChildren) {
     YKBase::setEnabled(on, applyToChildren);
-    if (!disabledSpriteSeparator) return;
+    const char* separator = getDisabledSpriteSeparator();
+    if (!separator) return;
     if (on)
-        loadSpriteTextureRemoveSuffix(disabledSpriteSeparator, false);
+        loadSpriteTextureRemoveSuffix(separator, false);
     else
-        loadSpriteTextureAddSuffix(disabledSpriteSeparator, disabledSpriteSuffix.c_str(), false);
+        loadSpriteTextureAddSuffix(separator, getDisabledSpriteSuffix().c_str(), false);
 }
 
 // --- geometry ---------------------------------------------------------------------------------------
@@ -292,18 +286,18 @@ YKBase* YKSprite::clone(bool withTouch, bool withPlainNodes) {
     if (!copy) return nullptr;
     if (getTexture()) {
         // The same picture: texture, rectangle, rotation and trim of what is shown.
-        if (eng::SpriteFrame* frame = getSpriteFrame()) copy->eng::Sprite::initWithSpriteFrame(frame);
+        if (eng::SpriteFrame* frame = getSpriteFrame()) (void)copy->eng::Sprite::initWithSpriteFrame(frame);
     }
-    copy->spriteFileName = spriteFileName;
-    copy->spriteLoaded = spriteLoaded;
-    copy->spriteFrameFlag = spriteFrameFlag;
+    copy->_spriteFileName = _spriteFileName;
+    copy->_spriteLoaded = _spriteLoaded;
+    copy->_spriteFrameFlag = _spriteFrameFlag;
     copyProperties(this, copy, withTouch);
     copy->setOpacity(getOpacity());
     copy->setColor(getColor());
     copy->setBlendFunc(getBlendFunc());
     copy->setFlippedX(isFlippedX());
     copy->setFlippedY(isFlippedY());
-    if (protectedNode) cloneSubNodes(protectedNode, copy->getProtectedNode(), withTouch, withPlainNodes);
+    if (_protectedNode) cloneSubNodes(_protectedNode, copy->getProtectedNode(), withTouch, withPlainNodes);
     cloneSubNodes(this, copy, withTouch, withPlainNodes);
     return copy;
 }

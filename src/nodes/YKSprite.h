@@ -58,9 +58,9 @@ public:
     using eng::Sprite::initWithFile;
     using eng::Sprite::initWithSpriteFrameName;
     // Without premultipliedAlpha the picture's colours are kept as stored.
-    virtual bool initWithFile(const char* file, bool premultipliedAlpha);
-    virtual bool initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha);
-    virtual bool initWithSpriteFrameName(const char* name);
+    [[nodiscard]] virtual bool initWithFile(const char* file, bool premultipliedAlpha);
+    [[nodiscard]] virtual bool initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha);
+    [[nodiscard]] virtual bool initWithSpriteFrameName(const char* name);
     // Loads the picture named by the sprite file name unless it is loaded.
     void loadSpriteTexture(bool async) override;
     // The way to change the picture by name: stores the name and loads it.
@@ -82,16 +82,17 @@ public:
     void setEnabled(bool enabled, bool applyToChildren) override;
     YKBase* clone(bool withTouch, bool withPlainNodes) override;
 
-    bool isSpriteLoaded() const { return spriteLoaded; }
-    const char* getSpriteFileName() const { return spriteFileName.c_str(); }
-    void setSpriteFileName(const char* file) { spriteFileName = file ? file : ""; }
-    bool isSpriteFrame() const { return spriteFrameFlag; }
-    void setSpriteFrameFlag(bool on) { spriteFrameFlag = on; }
+    bool isSpriteLoaded() const { return _spriteLoaded; }
+    const char* getSpriteFileName() const { return _spriteFileName.c_str(); }
+    void setSpriteFileName(const char* file) { _spriteFileName = file ? file : ""; }
+    bool isSpriteFrame() const { return _spriteFrameFlag; }
+    void setSpriteFrameFlag(bool on) { _spriteFrameFlag = on; }
 
-    bool initWithSpriteFrame(eng::SpriteFrame* frame) override;
+    [[nodiscard]] bool initWithSpriteFrame(eng::SpriteFrame* frame) override;
 
     // Puts the library's picture hooks into YKBase (the grey program and the
-    // copies of plain sprites and nine-slice sprites). Idempotent; sprites call it.
+    // copies of plain sprites and nine-slice sprites). Called by
+    // registerNodesLibrary(); calling it again installs the same hooks again.
     static void installLibraryHooks();
 
 protected:
@@ -107,10 +108,10 @@ protected:
     Look saveLook() const;
     void restoreLook(const Look& look);
     // A new load by name: results of older requests no longer change the picture.
-    uint64_t beginLoad() { return ++loadGeneration; }
+    uint64_t beginLoad() { return ++_loadGeneration; }
 
-    std::string spriteFileName;
-    bool spriteLoaded = true;
-    bool spriteFrameFlag = false;
-    uint64_t loadGeneration = 0;
+    std::string _spriteFileName;
+    bool _spriteLoaded = true;
+    bool _spriteFrameFlag = false;
+    uint64_t _loadGeneration = 0;
 };

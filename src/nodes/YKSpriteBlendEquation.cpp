@@ -12,23 +12,24 @@ void setEquation(GLenum equation) {
 } // namespace
 
 YKSpriteBlendEquation* YKSpriteBlendEquation::create(const char* file) {
-    auto* s = new YKSpriteBlendEquation();
-    s->autorelease();
-    s->initWithFile(file, true);
-    return s;
+    // A picture that cannot be loaded leaves an empty sprite.
+    return eng::createInitialisedBy<YKSpriteBlendEquation>([&](YKSpriteBlendEquation* s) {
+        (void)s->initWithFile(file, true);
+        return true;
+    });
 }
 
 YKSpriteBlendEquation::~YKSpriteBlendEquation() = default;
 
 void YKSpriteBlendEquation::onBeforeVisitScissor() {
-    if (blendMode == BLEND_SUBTRACT)
+    if (_blendMode == BLEND_SUBTRACT)
         setEquation(GL_FUNC_SUBTRACT);
-    else if (blendMode == BLEND_REVERSE_SUBTRACT)
+    else if (_blendMode == BLEND_REVERSE_SUBTRACT)
         setEquation(GL_FUNC_REVERSE_SUBTRACT);
 }
 
 void YKSpriteBlendEquation::onAfterVisitScissor() {
-    if (blendMode != BLEND_ADD) setEquation(GL_FUNC_ADD);
+    if (_blendMode != BLEND_ADD) setEquation(GL_FUNC_ADD);
 }
 
 void YKSpriteBlendEquation::visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
@@ -36,11 +37,11 @@ void YKSpriteBlendEquation::visit(eng::Renderer* renderer, const eng::Mat4& pare
         YKSprite::visit(renderer, parentTransform, parentFlags);
         return;
     }
-    beforeVisitCommand.init(getGlobalZOrder());
-    beforeVisitCommand.func = [this] { onBeforeVisitScissor(); };
-    renderer->addCommand(&beforeVisitCommand);
+    _beforeVisitCommand.init(getGlobalZOrder());
+    _beforeVisitCommand.func = [this] { onBeforeVisitScissor(); };
+    renderer->addCommand(&_beforeVisitCommand);
     YKSprite::visit(renderer, parentTransform, parentFlags);
-    afterVisitCommand.init(getGlobalZOrder());
-    afterVisitCommand.func = [this] { onAfterVisitScissor(); };
-    renderer->addCommand(&afterVisitCommand);
+    _afterVisitCommand.init(getGlobalZOrder());
+    _afterVisitCommand.func = [this] { onAfterVisitScissor(); };
+    renderer->addCommand(&_afterVisitCommand);
 }

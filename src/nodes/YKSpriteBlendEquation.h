@@ -18,10 +18,10 @@ public:
     YKSpriteBlendEquation() = default;
     ~YKSpriteBlendEquation() override;
 
-    void setBlendGlFuncAdd() { blendMode = BLEND_ADD; }
-    void setBlendGlFuncSubtract() { blendMode = BLEND_SUBTRACT; }
-    void setBlendGlFuncReverseSutract() { blendMode = BLEND_REVERSE_SUBTRACT; }
-    int32_t getBlendMode() const { return blendMode; }
+    void setBlendGlFuncAdd() { _blendMode = BLEND_ADD; }
+    void setBlendGlFuncSubtract() { _blendMode = BLEND_SUBTRACT; }
+    void setBlendGlFuncReverseSutract() { _blendMode = BLEND_REVERSE_SUBTRACT; }
+    int32_t getBlendMode() const { return _blendMode; }
 
     // Run in the renderer's pass around the sprite's drawing.
     virtual void onBeforeVisitScissor();
@@ -30,7 +30,7 @@ public:
     void visit(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) override;
 
 protected:
-    int32_t blendMode = BLEND_ADD;
-    eng::CustomCommand beforeVisitCommand;
-    eng::CustomCommand afterVisitCommand;
+    int32_t _blendMode = BLEND_ADD;
+    eng::CustomCommand _beforeVisitCommand;
+    eng::CustomCommand _afterVisitCommand;
 };

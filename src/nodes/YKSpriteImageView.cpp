@@ -12,24 +12,16 @@ bool isZero(const eng::Size& s) { return s.width == 0 && s.height == 0; }
 } // namespace
 
 YKSpriteImageView* YKSpriteImageView::create(const char* file, bool premultipliedAlpha) {
-    auto* v = new YKSpriteImageView();
-    v->initWithFile(file, premultipliedAlpha);
-    if (!v->scale9Sprite) {  // init failed
-        delete v;
-        return nullptr;
-    }
-    v->autorelease();
-    return v;
+    // Without a picture the view stands, empty; only a view that could not be
+    // initialised (no inner sprite) is given up.
+    return eng::createInitialisedBy<YKSpriteImageView>([&](YKSpriteImageView* v) {
+        (void)v->initWithFile(file, premultipliedAlpha);
+        return v->_scale9Sprite != nullptr;
+    });
 }
 
 YKSpriteImageView* YKSpriteImageView::create() {
-    auto* v = new YKSpriteImageView();
-    if (!v->init()) {
-        delete v;
-        return nullptr;
-    }
-    v->autorelease();
-    return v;
+    return eng::createWithInit<YKSpriteImageView>();
 }
 
 YKSpriteImageView::~YKSpriteImageView() = default;
@@ -43,53 +35,53 @@ bool YKSpriteImageView::init() {
 }
 
 void YKSpriteImageView::initScale9Sprite() {
-    if (scale9Sprite) {
-        scale9Sprite->removeFromParent();
-        scale9Sprite = nullptr;
+    if (_scale9Sprite) {
+        _scale9Sprite->removeFromParent();
+        _scale9Sprite = nullptr;
     }
     eng::Scale9Sprite* inner = eng::Scale9Sprite::create();
     if (!inner) return;
     inner->setAnchorPoint(eng::Vec2(0, 0));
-    inner->setScale9Enabled(scale9Enabled);
-    inner->setCapInsets(capInsets);
+    inner->setScale9Enabled(_scale9Enabled);
+    inner->setCapInsets(_capInsets);
     inner->setCascadeColorEnabled(true);
     inner->setCascadeOpacityEnabled(true);
     getProtectedNode()->addChild(inner);
-    scale9Sprite = inner;
+    _scale9Sprite = inner;
     // A new inner sprite keeps the view's grey look.
-    if (grayEnabled) setGrayEnabled(true, false);
+    if (YKBase::isGrayEnabled()) setGrayEnabled(true, false);
 }
 
 bool YKSpriteImageView::loadInnerPicture(const char* file, const eng::Rect* rect, bool premultipliedAlpha) {
-    if (!scale9Sprite || !file || !*file) return false;
+    if (!_scale9Sprite || !file || !*file) return false;
     if (!premultipliedAlpha) eng::Image::setPremultipliedAlphaEnabled(false);
-    const bool ok = scale9Sprite->initWithFile(std::string(file), rect ? *rect : eng::Rect::ZERO, capInsets);
+    const bool ok = _scale9Sprite->initWithFile(std::string(file), rect ? *rect : eng::Rect::ZERO, _capInsets);
     if (!premultipliedAlpha) eng::Image::setPremultipliedAlphaEnabled(true);
     // The inner sprite's init puts its anchor back in the middle.
-    scale9Sprite->setAnchorPoint(eng::Vec2(0, 0));
+    _scale9Sprite->setAnchorPoint(eng::Vec2(0, 0));
     return ok;
 }
 
 bool YKSpriteImageView::initWithFile(const char* file, bool premultipliedAlpha) {
     if (!init()) return false;
-    pictureLoaded = loadInnerPicture(file, nullptr, premultipliedAlpha);
+    _pictureLoaded = loadInnerPicture(file, nullptr, premultipliedAlpha);
     loadTextureAfter(file);
-    return pictureLoaded;
+    return _pictureLoaded;
 }
 
 bool YKSpriteImageView::initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha) {
     if (!init()) return false;
-    pictureLoaded = loadInnerPicture(file, &rect, premultipliedAlpha);
+    _pictureLoaded = loadInnerPicture(file, &rect, premultipliedAlpha);
     loadTextureAfter(file);
-    return pictureLoaded;
+    return _pictureLoaded;
 }
 
 void YKSpriteImageView::loadSpriteTexture(bool) {
-    if (spriteLoaded) return;
+    if (_spriteLoaded) return;
     initScale9Sprite();
-    const std::string file = spriteFileName;
+    const std::string file = _spriteFileName;
     // A caller's premultiplication switch (loadSpriteTexture by name) brackets this.
-    pictureLoaded = loadInnerPicture(file.c_str(), nullptr, true);
+    _pictureLoaded = loadInnerPicture(file.c_str(), nullptr, true);
     loadTextureAfter(file.c_str());
 }
 
@@ -101,12 +93,12 @@ void YKSpriteImageView::loadSpriteTexture(const char* file, bool async, bool pre
 }
 
 void YKSpriteImageView::loadLazySpriteTexture() {
-    if (scale9Sprite) {
-        scale9Sprite->initWithFile(std::string(PLACEHOLDER_FILE), eng::Rect::ZERO, capInsets);
-        scale9Sprite->setAnchorPoint(eng::Vec2(0, 0));
-        eng::Sprite::setContentSize(scale9Sprite->getContentSize());
+    if (_scale9Sprite) {
+        _scale9Sprite->initWithFile(std::string(PLACEHOLDER_FILE), eng::Rect::ZERO, _capInsets);
+        _scale9Sprite->setAnchorPoint(eng::Vec2(0, 0));
+        eng::Sprite::setContentSize(_scale9Sprite->getContentSize());
     }
-    spriteLoaded = false;
+    _spriteLoaded = false;
 }
 
 void YKSpriteImageView::asyncLoadCallback(eng::Ref*, bool) {
@@ -116,61 +108,61 @@ void YKSpriteImageView::asyncLoadCallback(eng::Ref*, bool) {
 
 bool YKSpriteImageView::loadTextureAfter(const char* file) {
     setSpriteFileName(file);
-    spriteLoaded = pictureLoaded;
-    if (!pictureLoaded) eng::logPrint(eng::LOG_DEBUG, kTag, "cannot load picture %s", file ? file : "(null)");
-    if (!keepSize || isZero(keptSize)) {
-        eng::Sprite::setContentSize(scale9Sprite ? scale9Sprite->getContentSize() : eng::Size::ZERO);
+    _spriteLoaded = _pictureLoaded;
+    if (!_pictureLoaded) eng::logPrint(eng::LOG_DEBUG, kTag, "cannot load picture %s", file ? file : "(null)");
+    if (!_keepSize || isZero(_keptSize)) {
+        eng::Sprite::setContentSize(_scale9Sprite ? _scale9Sprite->getContentSize() : eng::Size::ZERO);
     } else {
-        setContentSize(keptSize);
+        setContentSize(_keptSize);
     }
-    if (scale9Sprite) {
-        scale9Sprite->setColor(eng::Color3B(255, 255, 255));
-        scale9Sprite->setOpacity(255);
+    if (_scale9Sprite) {
+        _scale9Sprite->setColor(eng::Color3B(255, 255, 255));
+        _scale9Sprite->setOpacity(255);
     }
     return true;
 }
 
 void YKSpriteImageView::setContentSize(const eng::Size& size) {
-    if (!keepSize || isZero(keptSize)) {
-        keptSize = size;
+    if (!_keepSize || isZero(_keptSize)) {
+        _keptSize = size;
         eng::Sprite::setContentSize(size);
     }
     refreshScale9Sprite();
 }
 
 void YKSpriteImageView::refreshScale9Sprite() {
-    if (!scale9Sprite) return;
+    if (!_scale9Sprite) return;
     const eng::Size& size = getContentSize();
-    if (scale9Enabled) {
-        scale9Sprite->setScaleX(1);
-        scale9Sprite->setScaleY(1);
-        scale9Sprite->setContentSize(size);
+    if (_scale9Enabled) {
+        _scale9Sprite->setScaleX(1);
+        _scale9Sprite->setScaleY(1);
+        _scale9Sprite->setContentSize(size);
         return;
     }
-    const eng::Size natural = scale9Sprite->getOriginalSize();
-    scale9Sprite->setContentSize(natural);
+    const eng::Size natural = _scale9Sprite->getOriginalSize();
+    _scale9Sprite->setContentSize(natural);
     if (natural.width == 0 || natural.height == 0) return;
-    scale9Sprite->setScaleX(size.width / natural.width);
-    scale9Sprite->setScaleY(size.height / natural.height);
+    _scale9Sprite->setScaleX(size.width / natural.width);
+    _scale9Sprite->setScaleY(size.height / natural.height);
 }
 
 void YKSpriteImageView::setScale9Enabled(bool on) {
-    scale9Enabled = on;
-    if (scale9Sprite) scale9Sprite->setScale9Enabled(on);
+    _scale9Enabled = on;
+    if (_scale9Sprite) _scale9Sprite->setScale9Enabled(on);
     refreshScale9Sprite();
 }
 
 void YKSpriteImageView::setCapInsets(const eng::Rect& insets) {
-    capInsets = insets;
-    if (scale9Sprite) scale9Sprite->setCapInsets(insets);
+    _capInsets = insets;
+    if (_scale9Sprite) _scale9Sprite->setCapInsets(insets);
 }
 
 void YKSpriteImageView::setBlendFunc(const eng::BlendFunc& blend) {
-    if (scale9Sprite) scale9Sprite->setBlendFunc(blend);
+    if (_scale9Sprite) _scale9Sprite->setBlendFunc(blend);
 }
 
 void YKSpriteImageView::setGrayEnabled(bool gray, bool applyToChildren) {
-    if (scale9Sprite) {
+    if (_scale9Sprite) {
         if (gray) {
             // Nine-slice sprites grey with the library's grey program too.
             eng::GLProgram* program = YKSpriteShaderGray::getShader();
@@ -178,7 +170,7 @@ void YKSpriteImageView::setGrayEnabled(bool gray, bool applyToChildren) {
             if (program && cache->getGLProgram(eng::Scale9Sprite::GRAY_PROGRAM_NAME) != program)
                 cache->addGLProgram(program, eng::Scale9Sprite::GRAY_PROGRAM_NAME);
         }
-        scale9Sprite->setState(gray ? eng::Scale9Sprite::State::GRAY : eng::Scale9Sprite::State::NORMAL);
+        _scale9Sprite->setState(gray ? eng::Scale9Sprite::State::GRAY : eng::Scale9Sprite::State::NORMAL);
     }
     YKBase::setGrayEnabled(gray, applyToChildren);
 }
@@ -186,23 +178,23 @@ void YKSpriteImageView::setGrayEnabled(bool gray, bool applyToChildren) {
 YKBase* YKSpriteImageView::clone(bool withTouch, bool withPlainNodes) {
     YKSpriteImageView* copy = YKSpriteImageView::create();
     if (!copy) return nullptr;
-    if (!spriteFileName.empty() && spriteLoaded) {
-        copy->initWithFile(spriteFileName.c_str(), true);
-        if (!isZero(keptSize)) copy->setContentSize(keptSize);
-    } else if (!spriteFileName.empty()) {
-        copy->setSpriteFileName(spriteFileName.c_str());
-        if (!isZero(keptSize)) copy->setContentSize(keptSize);
-        copy->spriteLoaded = false;
-    } else if (!isZero(keptSize)) {
-        copy->setContentSize(keptSize);
+    if (!_spriteFileName.empty() && _spriteLoaded) {
+        copy->initWithFile(_spriteFileName.c_str(), true);
+        if (!isZero(_keptSize)) copy->setContentSize(_keptSize);
+    } else if (!_spriteFileName.empty()) {
+        copy->setSpriteFileName(_spriteFileName.c_str());
+        if (!isZero(_keptSize)) copy->setContentSize(_keptSize);
+        copy->_spriteLoaded = false;
+    } else if (!isZero(_keptSize)) {
+        copy->setContentSize(_keptSize);
     }
     copyProperties(this, copy, withTouch);
     copy->setOpacity(getOpacity());
     copy->setColor(getColor());
-    if (scale9Sprite) copy->setBlendFunc(scale9Sprite->getBlendFunc());
-    copy->keepSize = keepSize;
-    copy->setCapInsets(capInsets);
-    copy->setScale9Enabled(scale9Enabled);
+    if (_scale9Sprite) copy->setBlendFunc(_scale9Sprite->getBlendFunc());
+    copy->_keepSize = _keepSize;
+    copy->setCapInsets(_capInsets);
+    copy->setScale9Enabled(_scale9Enabled);
     cloneSubNodes(this, copy, withTouch, withPlainNodes);
     return copy;
 }

@@ -26,13 +26,14 @@ public:
     YKSpriteImageView() = default;
     ~YKSpriteImageView() override;
 
-    bool init() override;
+    [[nodiscard]] bool init() override;
     // A fresh inner sprite with the current scale-9 flag and cap insets.
     void initScale9Sprite();
     // init(), then the picture into the inner sprite; false when the view
     // cannot be initialised or the picture cannot be loaded.
-    bool initWithFile(const char* file, bool premultipliedAlpha) override;
-    bool initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha) override;
+    using YKSprite::initWithFile;
+    [[nodiscard]] bool initWithFile(const char* file, bool premultipliedAlpha) override;
+    [[nodiscard]] bool initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha) override;
     // Synchronous whatever `async` says; the sprite-frame flag is not used.
     void loadSpriteTexture(bool async) override;
     void loadSpriteTexture(const char* file, bool async, bool premultipliedAlpha) override;
@@ -40,7 +41,7 @@ public:
     void asyncLoadCallback(eng::Ref* texture, bool releaseSelf) override;
     // The common end of every load: the loaded flag, the name, the content-size
     // rule, the inner sprite white and opaque. Always true.
-    virtual bool loadTextureAfter(const char* file);
+    [[nodiscard]] virtual bool loadTextureAfter(const char* file);
     // The inner sprite's grey state, then the YKBase grey state.
     void setGrayEnabled(bool gray, bool applyToChildren) override;
 
@@ -48,25 +49,25 @@ public:
     // Fits the inner sprite to the content size.
     void refreshScale9Sprite();
     void setScale9Enabled(bool on);
-    bool isScale9Enabled() const { return scale9Enabled; }
+    bool isScale9Enabled() const { return _scale9Enabled; }
     void setCapInsets(const eng::Rect& insets);
-    const eng::Rect& getCapInsets() const { return capInsets; }
-    void keepContentSize(bool keep) { keepSize = keep; }
-    const eng::Size& getKeptContentSize() const { return keptSize; }
+    const eng::Rect& getCapInsets() const { return _capInsets; }
+    void keepContentSize(bool keep) { _keepSize = keep; }
+    const eng::Size& getKeptContentSize() const { return _keptSize; }
     // Passed to the inner sprite only.
     void setBlendFunc(const eng::BlendFunc& blend) override;
-    eng::Scale9Sprite* getScale9Sprite() const { return scale9Sprite; }
+    eng::Scale9Sprite* getScale9Sprite() const { return _scale9Sprite; }
 
     YKBase* clone(bool withTouch, bool withPlainNodes) override;
 
 protected:
     // Initialises the inner sprite from the file; false when it cannot.
-    bool loadInnerPicture(const char* file, const eng::Rect* rect, bool premultipliedAlpha);
+    [[nodiscard]] bool loadInnerPicture(const char* file, const eng::Rect* rect, bool premultipliedAlpha);
 
-    eng::Scale9Sprite* scale9Sprite = nullptr;  // a child of the protected node
-    bool scale9Enabled = false;
-    eng::Rect capInsets;
-    bool keepSize = false;
-    eng::Size keptSize;
-    bool pictureLoaded = false;  // the last load found its picture
+    eng::Scale9Sprite* _scale9Sprite = nullptr;  // a child of the protected node
+    bool _scale9Enabled = false;
+    eng::Rect _capInsets;
+    bool _keepSize = false;
+    eng::Size _keptSize;
+    bool _pictureLoaded = false;  // the last load found its picture
 };

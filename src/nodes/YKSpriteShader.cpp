@@ -38,6 +38,15 @@ YKSpriteShader::ProgramCache& YKSpriteShader::programCache() {
     return *s_glProgramCache;
 }
 
+void YKSpriteShader::releaseProgramCache() {
+    if (s_glProgramCache) {
+        for (auto& entry : *s_glProgramCache) entry.second->release();
+        delete s_glProgramCache;
+        s_glProgramCache = nullptr;
+    }
+    cacheContext() = 0;
+}
+
 eng::GLProgram* YKSpriteShader::addShader(const char* name, const char* fragmentSource) {
     if (!name) return nullptr;
     ProgramCache& cache = programCache();
@@ -69,20 +78,20 @@ eng::GLProgram* YKSpriteShader::getShader(const char* name) {
 // --- shader sprite ----------------------------------------------------------------
 
 YKSpriteShader::~YKSpriteShader() {
-    if (maskTexture) maskTexture->release();
+    if (_maskTexture) _maskTexture->release();
 }
 
 void YKSpriteShader::setMaskTexture(eng::Texture2D* texture) {
     if (!texture) return;
     texture->retain();
-    if (maskTexture) maskTexture->release();
-    maskTexture = texture;
+    if (_maskTexture) _maskTexture->release();
+    _maskTexture = texture;
 }
 
 bool YKSpriteShader::initWithTexture(eng::Texture2D* texture, const eng::Rect& rect, bool rotated) {
     if (!YKSpriteBlendEquation::initWithTexture(texture, rect, rotated)) return false;
     eng::GLProgram* program = addShader(getShaderName(), getShaderFrag());
-    maskLocation = program ? program->getUniformLocation("u_mask") : -1;
+    _maskLocation = program ? program->getUniformLocation("u_mask") : -1;
     // A state of its own: the kind's parameters are this sprite's.
     setGLProgramState(program ? eng::GLProgramState::create(program) : nullptr);
     onInitShaderEnded();
@@ -105,7 +114,7 @@ void YKSpriteShader::draw(eng::Renderer* renderer, const eng::Mat4& transform, u
 void YKSpriteShader::onDraw(const eng::Mat4&, uint32_t) {
     eng::GLProgramState* state = getGLProgramState();
     if (!state) return;
-    if (maskTexture && maskLocation != -1) state->setUniformTexture(maskLocation, maskTexture);
+    if (_maskTexture && _maskLocation != -1) state->setUniformTexture(_maskLocation, _maskTexture);
     onDrawBindParameters(state);
 }
 
@@ -114,20 +123,20 @@ void YKSpriteShader::onDraw(const eng::Mat4&, uint32_t) {
 const char* YKSpriteShaderColorHSL::getShaderFrag() { return ykshader_sprite_color_hsl_frag; }
 
 void YKSpriteShaderColorHSL::setMaskColor(const eng::Color3B& c) {
-    maskColor = eng::Vec3(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f);
+    _maskColor = eng::Vec3(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f);
 }
 
 void YKSpriteShaderColorHSL::onInitShaderEnded() {
     eng::GLProgram* program = getGLProgram();
-    locSScale = program ? program->getUniformLocation("s_scale") : -1;
-    locLScale = program ? program->getUniformLocation("l_scale") : -1;
-    locCMask = program ? program->getUniformLocation("c_mask") : -1;
+    _locSScale = program ? program->getUniformLocation("s_scale") : -1;
+    _locLScale = program ? program->getUniformLocation("l_scale") : -1;
+    _locCMask = program ? program->getUniformLocation("c_mask") : -1;
 }
 
 void YKSpriteShaderColorHSL::onDrawBindParameters(eng::GLProgramState* state) {
-    if (locSScale != -1) state->setUniformFloat(locSScale, saturationScale);
-    if (locLScale != -1) state->setUniformFloat(locLScale, luminosityScale);
-    if (locCMask != -1) state->setUniformVec3(locCMask, maskColor);
+    if (_locSScale != -1) state->setUniformFloat(_locSScale, _saturationScale);
+    if (_locLScale != -1) state->setUniformFloat(_locLScale, _luminosityScale);
+    if (_locCMask != -1) state->setUniformVec3(_locCMask, _maskColor);
 }
 
 // --- blur -----------------------------------------------------------------------------------
@@ -143,24 +152,24 @@ eng::GLProgram* YKSpriteShaderBlur::getShader() { return addShader("blur", yksha
 const char* YKSpriteShaderBlur::getShaderFrag() { return ykshader_sprite_blur_frag; }
 
 void YKSpriteShaderBlur::onInitShaderEnded() {
-    blurRadius = 5;
-    sampleNum = 3;
+    _blurRadius = 5;
+    _sampleNum = 3;
 }
 
 void YKSpriteShaderBlur::setBlurRadius(float r) {
-    if (r > 0) blurRadius = r;
+    if (r > 0) _blurRadius = r;
 }
 
 void YKSpriteShaderBlur::setBlurSampleNum(float n) {
-    if (n > 1) sampleNum = n;
+    if (n > 1) _sampleNum = n;
 }
 
 void YKSpriteShaderBlur::onDrawBindParameters(eng::GLProgramState* state) {
     const eng::Vec2 size = pictureSize(getTexture());
     state->setUniformVec2("resolution", eng::Vec2(1 / size.x, 1 / size.y));
-    state->setUniformFloat("blurRadius", blurRadius);
-    state->setUniformFloat("sampleNum", sampleNum);
-    state->setUniformFloat("sampleStep", blurRadius / sampleNum);
+    state->setUniformFloat("blurRadius", _blurRadius);
+    state->setUniformFloat("sampleNum", _sampleNum);
+    state->setUniformFloat("sampleStep", _blurRadius / _sampleNum);
 }
 
 eng::GLProgram* YKSpriteShaderBlurQuick::getShader() { return addShader("blurQuick", ykshader_sprite_blurquick_frag); }
@@ -176,15 +185,15 @@ void YKSpriteShaderBlurQuick::onDrawBindParameters(eng::GLProgramState* state) {
 eng::GLProgram* YKSpriteShaderMosaic::getShader() { return addShader("mosaic", ykshader_sprite_mosaic_frag); }
 const char* YKSpriteShaderMosaic::getShaderFrag() { return ykshader_sprite_mosaic_frag; }
 
-void YKSpriteShaderMosaic::onInitShaderEnded() { mosaic = 12; }
+void YKSpriteShaderMosaic::onInitShaderEnded() { _mosaic = 12; }
 
 void YKSpriteShaderMosaic::setMosaic(float cell) {
-    if (cell > 0) mosaic = cell;
+    if (cell > 0) _mosaic = cell;
 }
 
 void YKSpriteShaderMosaic::onDrawBindParameters(eng::GLProgramState* state) {
     state->setUniformVec2("resolution", pictureSize(getTexture()));
-    state->setUniformFloat("mosaic", mosaic);
+    state->setUniformFloat("mosaic", _mosaic);
 }
 
 // --- grey ---------------------------------------------------------------------------------------
@@ -192,13 +201,9 @@ void YKSpriteShaderMosaic::onDrawBindParameters(eng::GLProgramState* state) {
 eng::GLProgram* YKSpriteShaderGray::getShader() { return YKSpriteShader::addShader("gray", ykshader_sprite_gray_frag); }
 
 YKSpriteShaderGray* YKSpriteShaderGray::create(const char* file) {
-    auto* s = new YKSpriteShaderGray();
-    if (!s->initWithFile(file, true)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    s->onInit();
+    auto* s = eng::createInitialisedBy<YKSpriteShaderGray>(
+        [&](YKSpriteShaderGray* g) { return g->initWithFile(file, true); });
+    if (s) s->onInit();
     return s;
 }
 
@@ -216,10 +221,6 @@ void YKSpriteShaderGray::addChild(eng::Node* child, int localZOrder, const std::
 // --- the library's picture hooks in YKBase ------------------------------------------------------
 
 void YKSprite::installLibraryHooks() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-
     // Grey on: the shared grey program; grey off: the standard program of
     // textured, coloured drawing without model-view matrix. Only sprites draw
     // pictures; other nodes are left alone.

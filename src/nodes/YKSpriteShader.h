@@ -40,14 +40,16 @@ public:
     static eng::GLProgram* getShader(const char* name);
     // The cache itself (made empty on first use).
     static ProgramCache& programCache();
+    // Gives back every cached program (while their GL context is current).
+    static void releaseProgramCache();
 
     ~YKSpriteShader() override;
 
     // Retains the new texture and releases the old one; null is not accepted.
     void setMaskTexture(eng::Texture2D* texture);
-    eng::Texture2D* getMaskTexture() const { return maskTexture; }
+    eng::Texture2D* getMaskTexture() const { return _maskTexture; }
     // Location of "u_mask" in the program, -1 when it has none.
-    int getMaskLocation() const { return maskLocation; }
+    int getMaskLocation() const { return _maskLocation; }
 
     virtual const char* getShaderFrag() = 0;
     virtual const char* getShaderName() = 0;
@@ -59,9 +61,9 @@ public:
     virtual void onDraw(const eng::Mat4& transform, uint32_t flags);
 
     void draw(eng::Renderer* renderer, const eng::Mat4& transform, uint32_t flags) override;
-    bool initWithTexture(eng::Texture2D* texture, const eng::Rect& rect, bool rotated) override;
-    bool initWithTexture(eng::Texture2D* texture, const eng::Rect& rect) override;
-    bool initWithTexture(eng::Texture2D* texture) override;
+    [[nodiscard]] bool initWithTexture(eng::Texture2D* texture, const eng::Rect& rect, bool rotated) override;
+    [[nodiscard]] bool initWithTexture(eng::Texture2D* texture, const eng::Rect& rect) override;
+    [[nodiscard]] bool initWithTexture(eng::Texture2D* texture) override;
 
 protected:
     YKSpriteShader() = default;
@@ -69,18 +71,13 @@ protected:
     // autoreleases it and calls onInit(); null when the picture cannot be loaded.
     template <typename T>
     static T* createFromFile(const char* file) {
-        auto* s = new T();
-        if (!s->initWithFile(file, true)) {
-            delete s;
-            return nullptr;
-        }
-        s->autorelease();
-        s->onInit();
+        T* s = eng::createInitialisedBy<T>([&](T* t) { return t->initWithFile(file, true); });
+        if (s) s->onInit();
         return s;
     }
 
-    eng::Texture2D* maskTexture = nullptr;
-    int maskLocation = -1;
+    eng::Texture2D* _maskTexture = nullptr;
+    int _maskLocation = -1;
 
     static ProgramCache* s_glProgramCache;
 };
@@ -111,19 +108,19 @@ public:
     void onInitShaderEnded() override;
     void onDrawBindParameters(eng::GLProgramState* state) override;
 
-    void setSaturationScale(float s) { saturationScale = s; }
-    float getSaturationScale() const { return saturationScale; }
-    void setLuminosityScale(float l) { luminosityScale = l; }
-    float getLuminosityScale() const { return luminosityScale; }
+    void setSaturationScale(float s) { _saturationScale = s; }
+    float getSaturationScale() const { return _saturationScale; }
+    void setLuminosityScale(float l) { _luminosityScale = l; }
+    float getLuminosityScale() const { return _luminosityScale; }
     // Stored as three floats, each channel / 255.
     void setMaskColor(const eng::Color3B& c);
-    const eng::Vec3& getMaskColor() const { return maskColor; }
+    const eng::Vec3& getMaskColor() const { return _maskColor; }
 
 protected:
-    float saturationScale = 1;
-    float luminosityScale = 1;
-    eng::Vec3 maskColor{0, 0, 0};
-    int locSScale = -1, locLScale = -1, locCMask = -1;
+    float _saturationScale = 1;
+    float _luminosityScale = 1;
+    eng::Vec3 _maskColor{0, 0, 0};
+    int _locSScale = -1, _locLScale = -1, _locCMask = -1;
 };
 
 class YKSpriteShaderBlur : public YKSpriteShader {
@@ -137,14 +134,14 @@ public:
 
     // Kept only when above 0.
     void setBlurRadius(float r);
-    float getBlurRadius() const { return blurRadius; }
+    float getBlurRadius() const { return _blurRadius; }
     // Kept only when above 1.
     void setBlurSampleNum(float n);
-    float getBlurSampleNum() const { return sampleNum; }
+    float getBlurSampleNum() const { return _sampleNum; }
 
 protected:
-    float blurRadius = 5;
-    float sampleNum = 3;
+    float _blurRadius = 5;
+    float _sampleNum = 3;
 };
 
 class YKSpriteShaderBlurQuick : public YKSpriteShader {
@@ -167,10 +164,10 @@ public:
 
     // Kept only when above 0.
     void setMosaic(float cell);
-    float getMosaic() const { return mosaic; }
+    float getMosaic() const { return _mosaic; }
 
 protected:
-    float mosaic = 12;
+    float _mosaic = 12;
 };
 
 // A YKSprite shown grey, with its children, from creation on: children added

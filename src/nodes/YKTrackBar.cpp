@@ -4,13 +4,7 @@
 #include "nodes/YKSprite.h"
 
 YKTrackBar* YKTrackBar::create() {
-    auto* bar = new YKTrackBar();
-    if (bar->init()) {
-        bar->autorelease();
-        return bar;
-    }
-    delete bar;
-    return nullptr;
+    return eng::createWithInit<YKTrackBar>();
 }
 
 YKTrackBar::~YKTrackBar() = default;
@@ -23,62 +17,62 @@ bool YKTrackBar::init() {
 }
 
 void YKTrackBar::setSpriteFile(const char* normal, const char* selected, float s, float gap) {
-    hasNormalFile = normal != nullptr;
-    normalFile = normal ? normal : "";
-    selectedFile = selected ? selected : "";
-    scale = s;
-    spacing = gap;
+    _hasNormalFile = normal != nullptr;
+    _normalFile = normal ? normal : "";
+    _selectedFile = selected ? selected : "";
+    _scale = s;
+    _spacing = gap;
     recreateSprites();
 }
 
 void YKTrackBar::setCount(int n) {
     if (n <= 0) return;
-    count = n;
+    _count = n;
     recreateSprites();
     setSelectIndex(1);
 }
 
 void YKTrackBar::setSelectIndex(int i) {
-    if (i < 0 || i >= count) return;
+    if (i < 0 || i >= _count) return;
     eng::Node* step = getChildByTag(i);
-    if (!selectedSprite || !step) return;  // no pictures made yet
-    if (selectedIndex >= 0) {
-        if (eng::Node* previous = getChildByTag(selectedIndex)) previous->setVisible(true);
+    if (!_selectedSprite || !step) return;  // no pictures made yet
+    if (_selectedIndex >= 0) {
+        if (eng::Node* previous = getChildByTag(_selectedIndex)) previous->setVisible(true);
     }
-    selectedSprite->setVisible(true);
-    selectedSprite->setPosition(step->getPosition());
-    selectedIndex = i;
+    _selectedSprite->setVisible(true);
+    _selectedSprite->setPosition(step->getPosition());
+    _selectedIndex = i;
     step->setVisible(false);
 }
 
 void YKTrackBar::recreateSprites() {
     removeAllChildrenWithCleanup(true);
-    selectedSprite = nullptr;
-    if (count < 1 || !hasNormalFile) return;
+    _selectedSprite = nullptr;
+    if (_count < 1 || !_hasNormalFile) return;
 
-    YKSprite* selected = YKSprite::create(selectedFile.c_str(), true);
+    YKSprite* selected = YKSprite::create(_selectedFile.c_str(), true);
     if (!selected) {
-        eng::logPrint(eng::LOG_DEBUG, "YKTrackBar", "no selected picture %s", selectedFile.c_str());
+        eng::logPrint(eng::LOG_DEBUG, "YKTrackBar", "no selected picture %s", _selectedFile.c_str());
         return;
     }
-    selected->setScale(scale);
+    selected->setScale(_scale);
     selected->setAnchorPoint(eng::Vec2(0, 0));
     selected->setVisible(false);
     addChild(selected, 1, -1);
-    selectedSprite = selected;
+    _selectedSprite = selected;
     const eng::Size box = selected->getBoundingBox().size;
     const float w = box.width, h = box.height;
-    setContentSize(eng::Size(count * w + (count - 1) * spacing, h));
+    setContentSize(eng::Size(_count * w + (_count - 1) * _spacing, h));
 
-    for (int i = 0; i < count; ++i) {
-        YKSprite* step = YKSprite::create(normalFile.c_str(), true);
+    for (int i = 0; i < _count; ++i) {
+        YKSprite* step = YKSprite::create(_normalFile.c_str(), true);
         if (!step) {
-            eng::logPrint(eng::LOG_DEBUG, "YKTrackBar", "no step picture %s", normalFile.c_str());
+            eng::logPrint(eng::LOG_DEBUG, "YKTrackBar", "no step picture %s", _normalFile.c_str());
             continue;
         }
-        step->setScale(scale);
+        step->setScale(_scale);
         step->setAnchorPoint(eng::Vec2(0, 0));
-        step->setPosition(eng::Vec2(i * (w + spacing), 0));
+        step->setPosition(eng::Vec2(i * (w + _spacing), 0));
         addChild(step, 0, i);
     }
 }
@@ -87,13 +81,13 @@ YKBase* YKTrackBar::clone(bool, bool) {
     YKTrackBar* copy = YKTrackBar::create();
     if (!copy) return nullptr;
     copyProperties(this, copy, true);
-    copy->hasNormalFile = hasNormalFile;
-    copy->normalFile = normalFile;
-    copy->selectedFile = selectedFile;
-    copy->scale = scale;
-    copy->spacing = spacing;
-    copy->count = count;
+    copy->_hasNormalFile = _hasNormalFile;
+    copy->_normalFile = _normalFile;
+    copy->_selectedFile = _selectedFile;
+    copy->_scale = _scale;
+    copy->_spacing = _spacing;
+    copy->_count = _count;
     copy->recreateSprites();
-    copy->setSelectIndex(selectedIndex);
+    copy->setSelectIndex(_selectedIndex);
     return copy;
 }

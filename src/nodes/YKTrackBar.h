@@ -17,31 +17,31 @@ public:
     YKTrackBar() = default;
     ~YKTrackBar() override;
     // The layer's init; the anchor (0.5, 0.5) counts for the position.
-    bool init() override;
+    [[nodiscard]] bool init() override;
 
     // Stores the pictures (the names are copied), scale and spacing, and
     // remakes the steps.
     void setSpriteFile(const char* normalFile, const char* selectedFile, float scale, float spacing);
     // Nothing for n <= 0; otherwise n steps, and the second one selected.
     void setCount(int n);
-    int getCount() const { return count; }
+    int getCount() const { return _count; }
     // Nothing when i is not a step.
     void setSelectIndex(int i);
-    int getSelectedIndex() const { return selectedIndex; }
+    int getSelectedIndex() const { return _selectedIndex; }
     // Removes every child and makes the pictures anew (the selected index is
     // kept but not shown until the next setSelectIndex).
     void recreateSprites();
 
-    YKSprite* getSelectedSprite() const { return selectedSprite; }
+    YKSprite* getSelectedSprite() const { return _selectedSprite; }
     YKBase* clone(bool withTouch, bool withPlainNodes) override;
 
 protected:
-    std::string normalFile;
-    std::string selectedFile;
-    bool hasNormalFile = false;
-    float scale = 1;
-    float spacing = 0;
-    int count = 0;
-    int selectedIndex = -1;
-    YKSprite* selectedSprite = nullptr;
+    std::string _normalFile;
+    std::string _selectedFile;
+    bool _hasNormalFile = false;
+    float _scale = 1;
+    float _spacing = 0;
+    int _count = 0;
+    int _selectedIndex = -1;
+    YKSprite* _selectedSprite = nullptr;
 };

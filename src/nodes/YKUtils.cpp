@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/base/Clock.h"
+#include "engine/render/Image.h"
 
 // --- static state -----------------------------------------------------------
 
@@ -32,6 +33,32 @@ std::string YKUtils::s_currentBGMusic;
 int YKUtils::s_bgMusicEffectId = -1;
 std::vector<std::string> YKUtils::s_effectVector;
 std::vector<std::string> YKUtils::s_effectKeyVector;
+
+void YKUtils::resetState() {
+    s_canClickLastTimeMap.clear();
+    s_adsDisabled = false;
+    s_adsLastPosY = -1;
+    s_deviceType.clear();
+    s_isLowPerformanceDevice = -2;
+    s_isIPhone5 = -2;
+    permissionListCache.clear();
+    s_isCaptureScreen = false;
+    s_isCaptureScreenFrameSize = false;
+    s_isCaptureScreenOffset = eng::Vec2(0, 0);
+    if (last_screenshot_image) last_screenshot_image->release();
+    last_screenshot_image = nullptr;
+    last_screenshot_fromfilename.clear();
+    s_bgMusicMute = -1;
+    s_effectMute = -1;
+    s_bgMusicVolume = 1.0f;
+    s_bgMusicChanged = true;
+    s_volume0Mute = true;
+    s_bgMusicIsPlaying = false;
+    s_currentBGMusic.clear();
+    s_bgMusicEffectId = -1;
+    s_effectVector.clear();
+    s_effectKeyVector.clear();
+}
 
 namespace {
 const char* orEmpty(const char* s) { return s ? s : ""; }

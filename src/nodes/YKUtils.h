@@ -40,6 +40,9 @@ public:
     static YKUtilsTimer* makeNewCurrent();
     // The last number used in a scheduler key (0 before the first call).
     static int32_t lastKeyNumber();
+    // No current instance, key numbers from 1 again. Earlier instances stay
+    // alive (calls still queued on them may run).
+    static void resetCurrent();
 
 private:
     YKUtilsTimer() = default;
@@ -139,7 +142,7 @@ public:
     static float getNodeToWorldRotation(eng::Node* node);
     static eng::Vec2 getNodeToWorldRotationXY(eng::Node* node);
 
-    // --- sound playback (src/platform/YKUtilsSound.cpp) --------------------
+    // --- sound playback (through YKSoundService, nodes/YKSoundService.h) ---
     // One background-music track, a registry of effects by key (normally the
     // file stem), the two mute flags "isBGMusicMute" and "isEffectMute" of the
     // key-value store, volume fades and the game-wide silence. Audio ids are
@@ -200,6 +203,10 @@ public:
                                          const std::function<void()>& onDone);
     static void breakEffectVolumeFade(const std::string& name);
 
+    // Puts every static below back to its start value (the screenshot kept is
+    // given back).
+    static void resetState();
+
     // --- static state ------------------------------------------------------
     // Debounce times by key; only grows.
     static std::map<std::string, int64_t> s_canClickLastTimeMap;
@@ -216,7 +223,8 @@ public:
     static bool s_isCaptureScreen;
     static bool s_isCaptureScreenFrameSize;
     static eng::Vec2 s_isCaptureScreenOffset;
-    // The current screenshot (at most one of the two is set).
+    // The current screenshot (at most one of the two is set; the image holds
+    // one reference for YKUtils).
     static eng::Image* last_screenshot_image;
     static std::string last_screenshot_fromfilename;
     // Background music and the sound-effect registry.

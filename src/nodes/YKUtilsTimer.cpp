@@ -23,6 +23,11 @@ YKUtilsTimer* YKUtilsTimer::makeNewCurrent() {
 
 int32_t YKUtilsTimer::lastKeyNumber() { return s_keyCounter; }
 
+void YKUtilsTimer::resetCurrent() {
+    s_current = nullptr;
+    s_keyCounter = 0;
+}
+
 void YKUtilsTimer::delayExecute(float seconds, const std::function<void(float)>& fn) {
     if (!s_current) makeNewCurrent();
     s_current->execute(seconds, fn);

@@ -155,7 +155,7 @@ TEST_F(SkeletonSlotsTest, AttachmentPixelsRefuseWhatTheyCannotWrite) {
     YKSkeletonAnimation* node = addPuppet();
     eng::Image* small = new eng::Image();
     std::vector<unsigned char> px(4 * 4 * 4, 200);
-    small->initWithRawData(px.data(), px.size(), 4, 4);
+    ASSERT_TRUE(small->initWithRawData(px.data(), px.size(), 4, 4));
     small->autorelease();
     struct Case {
         const char* slot;

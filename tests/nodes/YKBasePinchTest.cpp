@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // closing by more than half the window in one event shrinks, never mirrors
                       ClampCase{"closeInFromFar", 1.0f, 1120, 120, 0.5f},
                       ClampCase{"mirroredCloseInFromFar", -1.0f, 1120, 120, -0.5f}),
-    [](const ::testing::TestParamInfo<ClampCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ClampCase>& p) { return std::string(p.param.name); });
 
 TEST_F(YKBasePinchTest, CustomZoomLimits) {
     node->setZoomAble(true, false);

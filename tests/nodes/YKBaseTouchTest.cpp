@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Vec2(110, 200)},
         AxisCase{"boundsIncluded", true, true, true, Rect(0, 0, 150, 150), Vec2(100, 100), Vec2(50, 50),
                  Vec2(150, 150)}),
-    [](const ::testing::TestParamInfo<AxisCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<AxisCase>& p) { return std::string(p.param.name); });
 
 TEST_F(YKBaseTouchTest, NoAxisAllowedReportsTheTouchAndDoesNotMove) {
     log.attach(node, false, true);
@@ -664,7 +664,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HitCase{"holeEdge", true, true, Vec2(110, 110), false},
                       HitCase{"beyondHole", true, true, Vec2(145, 145), true},
                       HitCase{"worldHole", false, true, Vec2(120, 120), false}),
-    [](const ::testing::TestParamInfo<HitCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<HitCase>& p) { return std::string(p.param.name); });
 
 TEST_F(YKBaseTouchTest, CancelledCustomRectFallsBackToTheContentAndTheHoleNeedsIt) {
     log.attach(node);

@@ -14,6 +14,7 @@
 #include "engine/render/Label.h"
 #include "engine/render/Scale9Sprite.h"
 #include "nodes/YKButton.h"
+#include "nodes/YKSoundService.h"
 #include "nodes/YKUtils.h"
 
 using namespace pictest;
@@ -265,32 +266,40 @@ TEST_F(YKButtonTest, AnimationsEndAtTheScaleSavedOnEntering) {
     EXPECT_EQ(b->getSavedScale(), 0.5f);
 }
 
+// Counts the registered effects the node library asks the sound playback to
+// play (an unknown key reaches it as index -1).
+class CountingSound : public YKSoundService {
+public:
+    int played = 0;
+    void addEffect(const char* key, const char* file) override {
+        YKUtils::s_effectKeyVector.push_back(key);
+        YKUtils::s_effectVector.push_back(file);
+    }
+    int playEffectByIndex(int index, bool, float) override { return index < 0 ? -1 : ++played; }
+    int playEffectForceByIndex(int index, bool, float) override { return index < 0 ? -1 : ++played; }
+};
+
 TEST_F(YKButtonTest, ClickSoundPlaysForDeliveredClicksOnly) {
-    const std::string store = pictureFolder() + "store";
-    eng::UserDefault::setStorePath(store);
-    eng::AudioEngine::end();
+    CountingSound sound;
+    YKSoundService::install(&sound);
     YKUtils::addEffect("click", "sound/button.mp3");
     YKButton* b = button(YKButton::CLICK_ANI_BOUNCE);
     b->setClickSoundName("click");
-    eng::LogCapture log;
     tap();
     wait(0.3);
     tap();  // dropped: no sound
     wait(0.4);
     tap();
     EXPECT_EQ(clicks, 2);
-    EXPECT_EQ(log.count("Play Sound : "), 2u);
+    EXPECT_EQ(sound.played, 2);
 
     // A name the registry does not know plays nothing; the click still counts.
     b->setClickAniType(YKButton::CLICK_ANI_NONE);
     b->setClickSoundName("nothing-registered");
-    log.clear();
     tap();
     EXPECT_EQ(clicks, 3);
-    EXPECT_EQ(log.count("Play Sound : "), 0u);
-    YKUtils::clearAllEffect();
-    eng::AudioEngine::end();
-    eng::UserDefault::setStorePath("");
+    EXPECT_EQ(sound.played, 2);
+    YKSoundService::install(nullptr);
 }
 
 TEST_F(YKButtonTest, ContentSizeIsKeptThroughOtherPictures) {

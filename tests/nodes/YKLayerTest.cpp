@@ -83,13 +83,6 @@ protected:
         b.restoreViewport = [state] { state->log.push_back("viewport"); };
         YKScissorBackend::current() = b;
     }
-    void TearDown() override {
-        YKScissorBackend::current() = YKScissorBackend::inMemory();
-        YKUtils::s_isCaptureScreen = false;
-        YKUtils::s_isCaptureScreenFrameSize = false;
-        YKUtils::s_isCaptureScreenOffset = Vec2(0, 0);
-        NodesFixture::TearDown();
-    }
     YKLayer* layerAt(const Vec2& pos, const Size& size, eng::Node* parent) {
         YKLayer* l = YKLayer::create();
         l->setContentSize(size);
@@ -304,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CaptureCase{"designUnits", false, Vec2(-50, -20), Rect(50, 30, 100, 80)},
                       CaptureCase{"devicePixels", true, Vec2(-50, -20), Rect(150, 80, 200, 160)},
                       CaptureCase{"noOffset", false, Vec2(0, 0), Rect(100, 50, 100, 80)}),
-    [](const ::testing::TestParamInfo<CaptureCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CaptureCase>& p) { return std::string(p.param.name); });
 
 TEST_F(YKLayerTest, QueuedScissorCommandsRunInTheRenderersPass) {
     std::vector<std::function<void()>> queued;

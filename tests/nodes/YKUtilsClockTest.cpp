@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         CanClickCase{"boundary", 500, {0, 500, 501}, {true, false, true}},
         CanClickCase{"zeroNeedsOneMs", 0, {0, 0, 1, 1}, {true, false, true, false}},
         CanClickCase{"restartsFromAccepted", 300, {0, 301, 600, 602}, {true, true, false, true}}),
-    [](const ::testing::TestParamInfo<CanClickCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CanClickCase>& p) { return std::string(p.param.name); });
 
 TEST_F(YKUtilsClockTest, CanClickKeysAreIndependent) {
     EXPECT_TRUE(YKUtils::canClick("independent-a", 1000));

@@ -15,12 +15,10 @@ class AudioControllerTest : public SoundFixture {
 protected:
     void SetUp() override {
         SoundFixture::SetUp();
-        ConfigLanguageSetting::release();
         _controller = new QMAudioController();
     }
     void TearDown() override {
         _controller->release();
-        ConfigLanguageSetting::release();
         SoundFixture::TearDown();
     }
 

@@ -38,7 +38,7 @@ TEST_F(SoundPlaybackTest, MuteFlagsLiveInTheStore) {
 
     // A new run reads what was stored.
     eng::UserDefault::destroyInstance();
-    resetSoundState();
+    YKUtils::resetState();  // the sound state of a fresh run
     EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("isBGMusicMute", -1), 1);
     EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("isEffectMute", -1), 1);
     EXPECT_TRUE(YKUtils::getIsBGMusicMute());
@@ -222,7 +222,7 @@ TEST_F(SoundPlaybackTest, GameWideSilence) {
     };
     for (const Case& c : cases) {
         AudioEngine::end();
-        resetSoundState();
+        YKUtils::resetState();  // the sound state of a fresh run
         YKUtils::addEffect("sound/other.wav");
         const int music = YKUtils::playBackgroundMusic("sound/music.wav", 0.5f);
         const int effect = YKUtils::playEffect("other", true, 0.8f);

@@ -1,27 +1,19 @@
 #include "support/EngineFixture.h"
 
-#include "engine/events/NotificationCenter.h"
-#include "engine/events/TouchInput.h"
 
 namespace eng {
 
 void EngineTest::SetUp() {
+    LibrariesTest::SetUp();
     Clock::reset(kEpochMillis);
     Clock::setVirtual(true);
-    TouchInput::reset();
-    Director::destroyInstance();
     Director* d = Director::getInstance();
     d->setFrameSize(kDesignWidth, kDesignHeight);
     d->setDesignResolutionSize(kDesignWidth, kDesignHeight, ResolutionPolicy::NO_BORDER);
     d->setAnimationInterval(1.0 / 60.0);
 }
 
-void EngineTest::TearDown() {
-    TouchInput::reset();
-    NotificationCenter::destroyInstance();
-    Director::destroyInstance();
-    AutoreleasePool::current()->clear();
-}
+void EngineTest::TearDown() { LibrariesTest::TearDown(); }
 
 void EngineTest::advance(float dt) { director()->advance(dt); }
 

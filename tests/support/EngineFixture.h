@@ -1,6 +1,7 @@
 #pragma once
-// The fixture every engine and game suite builds on: a fresh director on the
-// virtual clock, the game's design resolution, and frame helpers.
+// The fixture every engine and game suite builds on: every layer registered,
+// a fresh director on the virtual clock, the game's design resolution, and
+// frame helpers; TearDown resets all process-wide state.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,10 +10,11 @@
 #include "engine/base/Ref.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "support/LibrariesFixture.h"
 
 namespace eng {
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public testsupport::LibrariesTest {
 public:
     static constexpr int64_t kEpochMillis = 1700000000000;  // 2023-11-14 22:13:20 UTC
     static constexpr float kFrame = 1.0f / 60.0f;

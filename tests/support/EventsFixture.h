@@ -78,13 +78,7 @@ class EventsTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        TouchInput::reset();
         scene = runScene();
-    }
-    void TearDown() override {
-        TouchInput::reset();
-        NotificationCenter::destroyInstance();
-        EngineTest::TearDown();
     }
 
     void frame() { advance(kFrame); }

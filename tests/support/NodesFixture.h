@@ -27,14 +27,8 @@ class NodesFixture : public eng::EngineTest {
 protected:
     void SetUp() override {
         eng::EngineTest::SetUp();
-        eng::TouchInput::reset();
         director = eng::Director::getInstance();
         scene = runScene();
-    }
-
-    void TearDown() override {
-        eng::TouchInput::reset();
-        eng::EngineTest::TearDown();
     }
 
     // One frame of dt seconds: scheduler, actions, autorelease drain.

@@ -48,11 +48,7 @@ void NodesTest::SetUp() {
 }
 
 void NodesTest::TearDown() {
-    eng::Label::purgeCachedFonts();
-    eng::SpriteFrameCache::destroyInstance();
-    eng::TextureCache::destroyInstance();
     EngineTest::TearDown();
-    eng::FileUtils::destroyInstance();
     _scratchFolder.reset();
 }
 
@@ -96,7 +92,7 @@ std::string NodesTest::writePng(const std::string& name, int w, int h, const Pix
             p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
         }
     eng::Image img;
-    img.initWithRawData(px.data(), px.size(), w, h, 8, false);
+    EXPECT_TRUE(img.initWithRawData(px.data(), px.size(), w, h, 8, false));
     std::string full = _scratch + name;
     std::filesystem::create_directories(std::filesystem::path(full).parent_path());
     EXPECT_TRUE(img.saveToFile(full, false)) << full;

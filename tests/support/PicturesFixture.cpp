@@ -48,7 +48,7 @@ std::string writePicture(const std::string& name, int w, int h,
             p[3] = c.a;
         }
     eng::Image img;
-    img.initWithRawData(px.data(), px.size(), w, h, 8, false);
+    EXPECT_TRUE(img.initWithRawData(px.data(), px.size(), w, h, 8, false));
     const std::string full = pictureFolder() + name;
     std::filesystem::create_directories(std::filesystem::path(full).parent_path());
     EXPECT_TRUE(img.saveToFile(full, false)) << full;
@@ -69,20 +69,11 @@ std::string writeBytes(const std::string& name, const std::string& bytes) {
 void PicturesTest::SetUp() {
     eng::EngineTest::SetUp();
     surface();
-    eng::TouchInput::reset();
     eng::FileUtils::getInstance()->setSearchPaths({pictureFolder(), ZELLY_ASSETS_DIR});
-    eng::TextureCache::getInstance()->removeAllTextures();
-    eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
     scene = runScene();
 }
 
-void PicturesTest::TearDown() {
-    eng::TextureCache::getInstance()->waitForLoaderIdle();
-    eng::TextureCache::getInstance()->processAsyncResults();
-    eng::TouchInput::reset();
-    eng::EngineTest::TearDown();
-    eng::Label::purgeCachedFonts();
-}
+void PicturesTest::TearDown() { eng::EngineTest::TearDown(); }
 
 void PicturesTest::draw(eng::Node* root, const eng::Color4F& clear) {
     eng::Renderer renderer;

@@ -43,14 +43,14 @@ eng::Image* solidImage(int w, int h, const eng::Color4B& c, bool premultiplied) 
         px[i + 3] = c.a;
     }
     auto* img = new eng::Image();
-    img->initWithRawData(px.data(), px.size(), w, h, 8, premultiplied);
+    EXPECT_TRUE(img->initWithRawData(px.data(), px.size(), w, h, 8, premultiplied));
     img->autorelease();
     return img;
 }
 
 eng::Texture2D* solidTexture(int w, int h, const eng::Color4B& c) {
     auto* t = new eng::Texture2D();
-    t->initWithImage(solidImage(w, h, c));
+    EXPECT_TRUE(t->initWithImage(solidImage(w, h, c)));
     t->autorelease();
     return t;
 }

@@ -66,15 +66,7 @@ protected:
         nodestest::NodesFixture::SetUp();
         backend();
         cache = YKSkeletonDataCache::getInstance();
-        cache->removeAllSkeletonData();
         liveAtStart = YKSkeletonData::liveCount();
-    }
-    void TearDown() override {
-        nodestest::NodesFixture::TearDown();  // the scene and its nodes go
-        cache->removeAllSkeletonData();
-        eng::skel::flushDeferredTextureReferences();
-        eng::skel::PageTextures::clear();
-        eng::TextureCache::destroyInstance();
     }
 
     static std::string puppetJson() { return fixture("puppet.json"); }

@@ -1,7 +1,7 @@
 #pragma once
 // Common set-up of the sound tests: the engine fixture (a fresh director on the
-// virtual clock), a fresh audio engine and key-value store, the sound state of YKUtils back at its
-// start values, and a scratch folder as the only search path, into which the
+// virtual clock; the audio engine, the key-value store and the sound state of
+// YKUtils at their start values), and a scratch folder as the only search path, into which the
 // tests write the sound files they need.
 #include <gtest/gtest.h>
 
@@ -24,32 +24,10 @@ class SoundFixture : public nodestest::NodesFixture {
 protected:
     void SetUp() override {
         nodestest::NodesFixture::SetUp();
-        eng::AudioEngine::end();
-        resetSoundState();
         _folder = std::make_unique<testsupport::TempFolder>("sound");
         _dir = _folder->dir();
-        _savedPaths = eng::FileUtils::getInstance()->getSearchPaths();
         eng::FileUtils::getInstance()->setSearchPaths({_dir});
         eng::UserDefault::setStorePath(_dir);
-    }
-    void TearDown() override {
-        eng::AudioEngine::end();
-        resetSoundState();
-        eng::UserDefault::setStorePath("");
-        eng::FileUtils::getInstance()->setSearchPaths(_savedPaths);
-        nodestest::NodesFixture::TearDown();
-        _folder.reset();
-    }
-
-    static void resetSoundState() {
-        YKUtils::s_bgMusicMute = -1;
-        YKUtils::s_effectMute = -1;
-        YKUtils::s_bgMusicVolume = 1.0f;
-        YKUtils::s_bgMusicIsPlaying = false;
-        YKUtils::s_currentBGMusic = "";
-        YKUtils::s_bgMusicEffectId = -1;
-        YKUtils::s_effectVector.clear();
-        YKUtils::s_effectKeyVector.clear();
     }
 
     // Writes a sound file of `seconds` under the scratch folder ("sound/a.wav").
@@ -71,5 +49,4 @@ protected:
 
     std::unique_ptr<testsupport::TempFolder> _folder;
     std::string _dir;
-    std::vector<std::string> _savedPaths;
 };

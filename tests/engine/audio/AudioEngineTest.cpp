@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
+#include "support/LibrariesFixture.h"
 #include "support/SoundFiles.h"
 #include "support/TestFiles.h"
 
@@ -19,15 +20,13 @@ using eng::AudioEngine;
 using State = eng::AudioEngine::AudioState;
 using testsupport::SoundFormat;
 
-class AudioEngineTest : public ::testing::Test {
+class AudioEngineTest : public testsupport::LibrariesTest {
 protected:
     void SetUp() override {
-        eng::Clock::setVirtual(true);
+        testsupport::LibrariesTest::SetUp();
         eng::Clock::reset(0);
-        AudioEngine::end();
         _folder = std::make_unique<testsupport::TempFolder>("audio");
         _dir = _folder->dir();
-        _savedPaths = eng::FileUtils::getInstance()->getSearchPaths();
         eng::FileUtils::getInstance()->setSearchPaths({_dir});
         ASSERT_TRUE(testsupport::writeTone(_dir + "/one.wav", 1.0));
         ASSERT_TRUE(testsupport::writeTone(_dir + "/half.ogg", 0.5, SoundFormat::OGG));
@@ -36,16 +35,10 @@ protected:
         ASSERT_TRUE(testsupport::writeGarbage(_dir + "/bad.wav"));
         ASSERT_TRUE(testsupport::writeGarbage(_dir + "/bad.mp3"));
     }
-    void TearDown() override {
-        AudioEngine::end();
-        eng::FileUtils::getInstance()->setSearchPaths(_savedPaths);
-        _folder.reset();
-    }
     static void advance(double seconds) { eng::Clock::advance(seconds); }
 
     std::unique_ptr<testsupport::TempFolder> _folder;
     std::string _dir;
-    std::vector<std::string> _savedPaths;
 };
 
 TEST_F(AudioEngineTest, LengthsComeFromTheFiles) {

@@ -10,6 +10,7 @@
 #include "engine/data/Codec.h"
 #include "engine/data/Plist.h"
 #include "engine/platform/FileUtils.h"
+#include "support/LibrariesFixture.h"
 
 using eng::Value;
 using eng::ValueMap;
@@ -160,10 +161,8 @@ TEST(Plist, WriterSortsKeys) {
 
 // ---- the sample files ----
 
-class PlistRealdata : public ::testing::Test {
+class PlistRealdata : public testsupport::LibrariesTest {
 protected:
-    void SetUp() override { eng::FileUtils::destroyInstance(); }
-    void TearDown() override { eng::FileUtils::destroyInstance(); }
     static ValueMap read(const std::string& path) { return eng::FileUtils::getInstance()->getValueMapFromFile(path); }
 };
 

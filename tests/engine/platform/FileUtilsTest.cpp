@@ -9,6 +9,7 @@
 #include "support/IoTestSupport.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "support/LibrariesFixture.h"
 
 using eng::FileUtils;
 using eng::Value;
@@ -18,18 +19,16 @@ using iotest::TempDir;
 
 namespace {
 
-class FileUtilsTest : public ::testing::Test {
+class FileUtilsTest : public testsupport::LibrariesTest {
 protected:
     void SetUp() override {
-        FileUtils::destroyInstance();
+        testsupport::LibrariesTest::SetUp();
         fu = FileUtils::getInstance();
         fu->setDefaultResourceRootPath(root.path());
         for (const char* f : {"a.txt", "ZH_CN/a.txt", "ZH_CN/only_zh.txt", "extra/b.txt", "c.png", "hd/c.png",
                               "sub/dir/d.json"})
             iotest::writeFile(root / f, f);
     }
-    void TearDown() override { FileUtils::destroyInstance(); }
-
     TempDir root;
     FileUtils* fu = nullptr;
 };

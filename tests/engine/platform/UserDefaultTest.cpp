@@ -19,19 +19,18 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "support/LibrariesFixture.h"
 
 using eng::UserDefault;
 using iotest::TempDir;
 
 namespace {
 
-class UserDefaultTest : public ::testing::Test {
+class UserDefaultTest : public testsupport::LibrariesTest {
 protected:
-    void SetUp() override { UserDefault::setStorePath(dir.path()); }
-    void TearDown() override {
-        UserDefault::setReadFailureForTesting(0);
-        UserDefault::setWriteObserverForTesting({});
-        UserDefault::setStorePath("");
+    void SetUp() override {
+        testsupport::LibrariesTest::SetUp();
+        UserDefault::setStorePath(dir.path());
     }
     // Drops the instance and reads the file again, as a new run of the app would.
     UserDefault* reopen() {

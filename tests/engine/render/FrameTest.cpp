@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/RenderTestSupport.h"
+#include "support/LibrariesFixture.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -31,17 +32,16 @@ Color4B imagePixel(Image* img, int x, int y) {
     return Color4B(p[0], p[1], p[2], p[3]);
 }
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public testsupport::LibrariesTest {
 protected:
     void SetUp() override {
-        Clock::setVirtual(true);
+        testsupport::LibrariesTest::SetUp();
         Clock::reset(0);
         director = Director::getInstance();
     }
     void TearDown() override {
-        Director::destroyInstance();
+        testsupport::LibrariesTest::TearDown();
         view.reset();
-        rt::backend();  // the shared test backend is current again
     }
     Scene* runScene(Node* content) {
         Scene* s = Scene::create();

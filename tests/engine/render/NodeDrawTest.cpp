@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/RenderTestSupport.h"
+#include "support/LibrariesFixture.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Capture.h"
@@ -50,22 +51,19 @@ Color4B imagePixel(Image* img, int x, int y) {
     return Color4B(p[0], p[1], p[2], p[3]);
 }
 
-class NodeDrawTest : public ::testing::Test {
+class NodeDrawTest : public testsupport::LibrariesTest {
 protected:
     void SetUp() override {
+        testsupport::LibrariesTest::SetUp();
         rt::backend();
         renderer.setProjection(rt::pixelProjection());
         renderer.setClearColor(Color4F(0, 0, 0, 1));
         Image img;
         ASSERT_TRUE(img.initWithImageFile(fixture("quadrants_16.png")));
         quadrants = new Texture2D();
-        quadrants->initWithImage(&img);
+        ASSERT_TRUE(quadrants->initWithImage(&img));
         quadrants->setAliasTexParameters();
         quadrants->autorelease();
-    }
-    void TearDown() override {
-        Capture::destroyCaptureRenderer();
-        Director::destroyInstance();
     }
     void drawTree(Node* root) {
         root->visit(&renderer, Mat4::IDENTITY, 0);
@@ -315,7 +313,7 @@ TEST_P(ClippingTable, MasksTheContent) {
         // 20 x 20 at (10, 10): left half transparent, right half opaque.
         const unsigned char px[8] = {0, 0, 0, 0, 255, 255, 255, 255};
         auto* t = new Texture2D();
-        t->initWithData(px, sizeof px, PixelFormat::RGBA8888, 2, 1, Size(2, 1));
+        EXPECT_TRUE(t->initWithData(px, sizeof px, PixelFormat::RGBA8888, 2, 1, Size(2, 1)));
         t->setAliasTexParameters();
         t->autorelease();
         stencil = QuadNode::create(t, 20, 20);

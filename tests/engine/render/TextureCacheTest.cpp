@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "support/RenderTestSupport.h"
+#include "support/LibrariesFixture.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -20,11 +21,11 @@ namespace {
 
 std::string fixture(const std::string& name) { return std::string(ZELLY_FIXTURES_DIR) + "/render/" + name; }
 
-class TextureCacheTest : public ::testing::Test {
+class TextureCacheTest : public testsupport::LibrariesTest {
 protected:
     void SetUp() override {
+        testsupport::LibrariesTest::SetUp();
         rt::backend();
-        Clock::setVirtual(true);
         Clock::reset(0);
         cache = TextureCache::getInstance();
         dir = rt::tempDir();
@@ -35,10 +36,6 @@ protected:
         rt::writeFile(pic, bytes);
         rt::writeFile(other, rt::readFile(fixture("quadrants_16.png")));
         rt::writeFile(broken, std::vector<unsigned char>(bytes.begin(), bytes.begin() + 30));
-    }
-    void TearDown() override {
-        TextureCache::destroyInstance();
-        Director::destroyInstance();
     }
     void frame() { Director::getInstance()->advance(1.f / 60.f); }
 

@@ -1,6 +1,7 @@
 // Atlas text: pages, regions, numbers with decimals, page textures through the
 // hooks and the table of textures registered under page names.
 #include "support/SkelTestUtil.h"
+#include "engine/base/ProcessReset.h"
 
 #include <thread>
 
@@ -27,7 +28,7 @@ std::string slotPictureAtlas(const std::string& file, float w, float h, bool fli
 
 class AtlasTest : public ::testing::Test {
 protected:
-    void TearDown() override { PageTextures::clear(); }
+    void TearDown() override { eng::resetProcessState(); }
     FakeTextures textures;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/skeleton/SkeletonTextures.h"
 #include "support/EngineFixture.h"
 
 using namespace eng;
@@ -58,10 +59,6 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         backend();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        TextureCache::destroyInstance();
     }
     // Draws the node into a w x h target cleared to transparent black; the
     // caller owns the image.
@@ -261,8 +258,7 @@ TEST_F(SkeletonNodeTest, RealGoblinDrawsAroundItsBones) {
 }
 
 TEST_F(SkeletonNodeTest, WorkerThreadsTakeOnlyPageTexturesAlreadyCached) {
-    REQUIRE_GL();
-    installSkeletonTextureHooks();
+    REQUIRE_GL();  // the engine's start-up installed the texture hooks
     const std::string atlasFile = skeltest::fixture("painter.atlas");
     LogCapture log;
     std::unique_ptr<skel::Atlas> early, late;
@@ -278,6 +274,8 @@ TEST_F(SkeletonNodeTest, WorkerThreadsTakeOnlyPageTexturesAlreadyCached) {
     std::thread([&] { late = skel::Atlas::createFromFile(atlasFile); }).join();
     ASSERT_TRUE(late);
     EXPECT_EQ(late->pages()[0]->texture, picture);
+    // The worker's reference is applied on the main thread.
+    skel::flushDeferredTextureReferences();
     EXPECT_EQ(picture->getReferenceCount(), 2u);
     late.reset();
     EXPECT_EQ(picture->getReferenceCount(), 1u);

@@ -1,0 +1,18 @@
+#pragma once
+// The game core's start-up, and the start-up of every layer in order.
+//
+// registerCoreLibrary() is the core's own register function: the scene
+// registry and the core's other tables are filled here (through an
+// eng::Registry, engine/base/Registry.h) and their resets added to the
+// process-reset list. Nothing yet.
+//
+// Each layer's register function first calls the one of the layer below it
+// (engine, nodes, config, platform, core), so calling a layer's function
+// registers that layer and everything it stands on, lowest first.
+// registerGameLibraries() registers every layer of the game (today the core and
+// what lies below it; later the map and the mini-games). The platform's start-up (the Linux
+// host, the Android glue) calls it once before anything else, and the test
+// fixtures call it in their SetUp; eng::resetProcessState() undoes it at
+// shutdown and in the fixtures' TearDown. Calling it again is harmless.
+void registerCoreLibrary();
+void registerGameLibraries();

@@ -1,0 +1,12 @@
+#include "platform/PlatformLibrary.h"
+
+#include "config/ConfigLibrary.h"
+#include "engine/base/ProcessReset.h"
+#include "platform/YKUtilsSound.h"
+
+void registerPlatformLibrary() {
+    registerConfigLibrary();
+    YKSoundService::install(&PlatformSound::instance());
+
+    eng::addProcessReset("platform.sound", [] { PlatformSound::instance().reset(); });
+}
