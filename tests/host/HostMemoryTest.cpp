@@ -12,6 +12,12 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A "VmXXX:  1234 kB" line of /proc/self/status, in kB (-1 when absent).
 long statusKb(const char* field) {
     std::ifstream in("/proc/self/status");
@@ -54,8 +60,10 @@ TEST(HostMemory, AGLRunOfTwoMinutesStaysWithinAFewHundredMB) {
     RecordProperty("peakResidentKB", static_cast<int>(peakKb));
     ASSERT_GT(peakKb, 0);
     // Left alone the driver queued scene after scene: 600 to 850 MB more at this size, 1.5 GB at
-    // 1363 x 768. Waited for, about 90 MB (290 MB under ThreadSanitizer, which shadows every page).
-    const long boundKb = 400 * 1024;
+    // 1363 x 768. Waited for, about 90 MB. A sanitizer adds its own hundreds of MB (shadow memory,
+    // AddressSanitizer's quarantine: 290 MB under ThreadSanitizer, 380 MB under AddressSanitizer),
+    // so there the bound only catches the worst; the plain build holds the real one.
+    const long boundKb = kSanitized ? 1024 * 1024 : 300 * 1024;
     if (peakReset) EXPECT_LT(peakKb - startKb, boundKb) << "peak " << peakKb << " kB, start " << startKb << " kB";
     else EXPECT_LT(peakKb, boundKb);
 }
