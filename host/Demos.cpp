@@ -10,10 +10,30 @@
 #include "engine/render/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "nodes/YKButton.h"
+#include "nodes/YKSprite3D.h"
 #include "nodes/YKSprite.h"
 
 namespace host {
 namespace {
+
+// The director set as the game sets it, and a new scene over a gradient.
+eng::Scene* newDemoScene(const eng::Color4B& from, const eng::Color4B& to) {
+    auto* director = eng::Director::getInstance();
+    director->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NO_BORDER);
+    director->setAnimationInterval(1.0 / 60.0);
+    auto* scene = eng::Scene::create();
+    scene->addChild(eng::LayerGradient::create(from, to));
+    return scene;
+}
+
+// A label in the system font at a point of the scene (null without the font).
+eng::Label* addLabel(eng::Scene* scene, const std::string& text, float size, const eng::Vec2& at) {
+    auto* label = eng::Label::createWithSystemFont(text, "Arial", size);
+    if (!label) return nullptr;
+    label->setPosition(at);
+    scene->addChild(label);
+    return label;
+}
 
 // "pictures": sprites, a button with a title and a click counter, and labels in
 // the system font and a bitmap font over a gradient.
@@ -21,19 +41,10 @@ class PicturesDemo : public eng::ApplicationDelegate {
 public:
     bool applicationDidFinishLaunching() override {
         auto* director = eng::Director::getInstance();
-        director->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NO_BORDER);
-        director->setAnimationInterval(1.0 / 60.0);
-        auto* scene = eng::Scene::create();
+        auto* scene = newDemoScene(eng::Color4B(90, 170, 235, 255), eng::Color4B(120, 200, 110, 255));
         const eng::Size win = director->getWinSize();
-
-        scene->addChild(eng::LayerGradient::create(eng::Color4B(90, 170, 235, 255), eng::Color4B(120, 200, 110, 255)));
-
-        auto* title = eng::Label::createWithSystemFont("Zelly town", "Arial", 72);
-        if (title) {
-            title->setPosition(win.width / 2, win.height - 110);
+        if (auto* title = addLabel(scene, "Zelly town", 72, eng::Vec2(win.width / 2, win.height - 110)))
             title->setColor(eng::Color3B(255, 250, 230));
-            scene->addChild(title);
-        }
 
         const char* pictures[] = {"demo/sprite_red.png", "demo/sprite_blue.png", "demo/sprite_red.png"};
         for (int i = 0; i < 3; ++i) {
@@ -74,11 +85,49 @@ private:
     int _clicks = 0;
 };
 
+// "sprite3d": the 3D test model, turned towards the viewer, spinning its cube
+// and waving its arm, with its touch box drawn as a green wire cube. A tap on
+// the model counts on the label.
+class Sprite3DDemo : public eng::ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override {
+        auto* director = eng::Director::getInstance();
+        auto* scene = newDemoScene(eng::Color4B(40, 60, 110, 255), eng::Color4B(90, 120, 160, 255));
+        const eng::Size win = director->getWinSize();
+        addLabel(scene, "3D sprite", 56, eng::Vec2(win.width / 2, win.height - 80));
+        eng::Label* taps = addLabel(scene, "taps: 0", 36, eng::Vec2(win.width / 2, 70));
+        YKSprite3D* model = YKSprite3D::create("demo/box3d.glb", nullptr);
+        if (model) {
+            model->setPosition(win.width / 2 - 120, win.height / 2);
+            model->setScale(110);
+            model->setScaleZ(110);
+            model->setRotation3D(eng::Vec3(15, -25, 0));
+            model->playAnimation("", "spin", 0, 0, 0, false);
+            model->playAnimation("", "wave", 0, 0, 0, false);
+            model->setDebugDrawEnabled(true);
+            model->setOnClick([this, taps](eng::Node*, YKTouchEvent*) {
+                ++_taps;
+                eng::logPrint(eng::LOG_INFO, "demo", "model tapped %d", _taps);
+                if (taps) taps->setString("taps: " + std::to_string(_taps));
+            });
+            scene->addChild(model);
+        }
+        director->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+private:
+    int _taps = 0;
+};
+
 } // namespace
 
 eng::ApplicationDelegate* createDelegateFor(const std::string& demo) {
     if (demo.empty()) return createApplicationDelegate();
     if (demo == "pictures") return new PicturesDemo();
+    if (demo == "sprite3d") return new Sprite3DDemo();
     return nullptr;
 }
 

@@ -58,10 +58,30 @@ struct Vec3 {
     constexpr Vec3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
     Vec3 operator+(const Vec3& o) const { return {x + o.x, y + o.y, z + o.z}; }
     Vec3 operator-(const Vec3& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    Vec3 operator-() const { return {-x, -y, -z}; }
     Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
+    Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
+    Vec3& operator+=(const Vec3& o) { x += o.x; y += o.y; z += o.z; return *this; }
+    Vec3& operator-=(const Vec3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
     bool operator==(const Vec3& o) const { return x == o.x && y == o.y && z == o.z; }
+    bool operator!=(const Vec3& o) const { return !(*this == o); }
     float length() const { return std::sqrt(x * x + y * y + z * z); }
+    float lengthSquared() const { return x * x + y * y + z * z; }
+    float dot(const Vec3& o) const { return x * o.x + y * o.y + z * o.z; }
+    Vec3 cross(const Vec3& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+    // Unit length; the zero vector stays zero.
+    Vec3 getNormalized() const { float l = length(); return l > 0 ? Vec3(x / l, y / l, z / l) : *this; }
+    static const Vec3 ZERO;
+    static const Vec3 ONE;
+    static const Vec3 UNIT_X;
+    static const Vec3 UNIT_Y;
+    static const Vec3 UNIT_Z;
 };
+inline constexpr Vec3 Vec3::ZERO{0, 0, 0};
+inline constexpr Vec3 Vec3::ONE{1, 1, 1};
+inline constexpr Vec3 Vec3::UNIT_X{1, 0, 0};
+inline constexpr Vec3 Vec3::UNIT_Y{0, 1, 0};
+inline constexpr Vec3 Vec3::UNIT_Z{0, 0, 1};
 
 struct Vec4 {
     float x = 0, y = 0, z = 0, w = 0;
@@ -128,11 +148,42 @@ struct AffineTransform {
 };
 inline constexpr AffineTransform AffineTransform::IDENTITY{};
 
+// A rotation (unit quaternion x, y, z, w).
+struct Quaternion {
+    float x = 0, y = 0, z = 0, w = 1;
+    constexpr Quaternion() = default;
+    constexpr Quaternion(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+    // Counter-clockwise (right-handed) by angleRad around axis.
+    static Quaternion fromAxisAngle(const Vec3& axis, float angleRad);
+    // Degrees around x, then y, then z (the result is Rz * Ry * Rx).
+    static Quaternion fromEulerDegrees(const Vec3& degrees);
+    Quaternion operator*(const Quaternion& o) const;
+    bool operator==(const Quaternion& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
+    Quaternion getNormalized() const;
+    Vec3 rotate(const Vec3& v) const;
+    // The shorter way from a to b at t in [0, 1].
+    static Quaternion slerp(const Quaternion& a, const Quaternion& b, float t);
+    static const Quaternion IDENTITY;
+};
+inline constexpr Quaternion Quaternion::IDENTITY{0, 0, 0, 1};
+
 // Column-major 4x4 matrix (OpenGL order): m[col*4+row].
 struct Mat4 {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     Mat4 operator*(const Mat4& o) const;
+    bool operator==(const Mat4& o) const { return std::memcmp(m, o.m, sizeof m) == 0; }
     Vec3 transformPoint(const Vec3& p) const;
+    // Without the translation (directions).
+    Vec3 transformVector(const Vec3& v) const;
+    Vec4 transformVec4(const Vec4& v) const;
+    Vec3 getTranslation() const { return {m[12], m[13], m[14]}; }
+    // Perspective over a vertical field of view in degrees (GL clip space).
+    static Mat4 perspective(float fovYDegrees, float aspect, float zNear, float zFar);
+    // The view from eye towards target.
+    static Mat4 lookAt(const Vec3& eye, const Vec3& target, const Vec3& up);
+    static Mat4 rotation(const Quaternion& q);
+    // Translation * rotation * scale.
+    static Mat4 fromTRS(const Vec3& t, const Quaternion& r, const Vec3& s);
     Vec2 transformPoint(const Vec2& p) const { Vec3 r = transformPoint(Vec3(p.x, p.y, 0)); return {r.x, r.y}; }
     Mat4 inverse() const;
     static Mat4 fromAffine(const AffineTransform& t);

@@ -31,12 +31,14 @@ void Application::enterBackground() {
     if (_background) return;
     _background = true;
     if (_delegate) _delegate->applicationDidEnterBackground();
+    if (_stateHook) _stateHook(false);
 }
 
 void Application::enterForeground() {
     if (!_background) return;
     _background = false;
     if (_delegate) _delegate->applicationWillEnterForeground();
+    if (_stateHook) _stateHook(true);
 }
 
 } // namespace eng

@@ -2,6 +2,7 @@
 // The application seam: the platform creates one ApplicationDelegate and calls
 // its launch, background and foreground handlers. On Linux the host program
 // plays the platform's part.
+#include <functional>
 #include <string>
 
 namespace eng {
@@ -25,6 +26,16 @@ public:
 
 class Application {
 public:
+    // Custom events the engine's start-up posts (through the state hook) after
+    // the delegate's background handler and after its foreground handler:
+    // nodes that hold GL objects make them again when the app comes back.
+    static constexpr const char* EVENT_COME_TO_BACKGROUND = "event_come_to_background";
+    static constexpr const char* EVENT_COME_TO_FOREGROUND = "event_come_to_foreground";
+    // Runs after the delegate's handler with true on coming to the
+    // foreground, false on going to the background (kept by reset()).
+    using StateHook = std::function<void(bool foreground)>;
+    void setStateHook(StateHook hook) { _stateHook = std::move(hook); }
+
     static Application* getInstance();
 
     void setDelegate(ApplicationDelegate* d) { _delegate = d; }
@@ -48,6 +59,7 @@ private:
     ApplicationDelegate* _delegate = nullptr;
     LanguageType _language = LanguageType::ENGLISH;
     bool _background = false;
+    StateHook _stateHook;
 };
 
 } // namespace eng

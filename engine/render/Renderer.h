@@ -79,6 +79,11 @@ public:
     // Tests only: reads GL errors through `source` instead of glGetError
     // (null puts glGetError back).
     static void setGLErrorSourceForTesting(unsigned int (*source)());
+    // Custom commands that draw by themselves count their draw calls here.
+    void countDraw(size_t vertices) {
+        ++_drawnBatches;
+        _drawnVertices += vertices;
+    }
 
     // --- execution-time state (custom commands) --------------------------
     // The renderer executing commands right now (else the last one made).

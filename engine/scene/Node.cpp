@@ -111,6 +111,12 @@ const AffineTransform& Node::getNodeToParentAffineTransform() const {
     return _transform;
 }
 
+Mat4 Node::getNodeToWorldTransform() const {
+    Mat4 t = getNodeToParentTransform();
+    for (Node* p = _parent; p; p = p->_parent) t = p->getNodeToParentTransform() * t;
+    return t;
+}
+
 AffineTransform Node::getNodeToWorldAffineTransform() const {
     AffineTransform t = getNodeToParentAffineTransform();
     for (Node* p = _parent; p; p = p->_parent) t = p->getNodeToParentAffineTransform().concatAfter(t);

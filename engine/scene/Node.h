@@ -92,8 +92,9 @@ public:
     AffineTransform getParentToNodeAffineTransform() const { return getNodeToParentAffineTransform().inverse(); }
     AffineTransform getNodeToWorldAffineTransform() const;
     AffineTransform getWorldToNodeAffineTransform() const { return getNodeToWorldAffineTransform().inverse(); }
-    Mat4 getNodeToParentTransform() const { return Mat4::fromAffine(getNodeToParentAffineTransform()); }
-    Mat4 getNodeToWorldTransform() const { return Mat4::fromAffine(getNodeToWorldAffineTransform()); }
+    // The full (3D) transforms: the 2D one for plain nodes; 3D nodes add depth and turns in space.
+    virtual Mat4 getNodeToParentTransform() const { return Mat4::fromAffine(getNodeToParentAffineTransform()); }
+    Mat4 getNodeToWorldTransform() const;
 
     Vec2 convertToNodeSpace(const Vec2& world) const;
     Vec2 convertToWorldSpace(const Vec2& local) const;

@@ -1,10 +1,12 @@
 #include "engine/startup/EngineLibrary.h"
 
+#include "engine/3d/Model.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/ProcessReset.h"
 #include "engine/base/Ref.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/events/NotificationCenter.h"
 #include "engine/events/TouchInput.h"
 #include "engine/platform/Application.h"
@@ -27,6 +29,11 @@ namespace eng {
 
 void registerEngineLibrary() {
     skel::installEngineTextureHooks();
+    // Leaving and coming back reach the scene graph as custom events.
+    Application::getInstance()->setStateHook([](bool foreground) {
+        Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+            foreground ? Application::EVENT_COME_TO_FOREGROUND : Application::EVENT_COME_TO_BACKGROUND);
+    });
 
     // The resets run bottom-up from here: the director (and with it every
     // scene, scheduled call and listener) goes first, the current render
@@ -50,6 +57,7 @@ void registerEngineLibrary() {
     // The cache's destructor stops its loader thread and answers what still waits.
     addProcessReset("engine.textureCache", [] { TextureCache::destroyInstance(); });
     addProcessReset("engine.spriteFrameCache", [] { SpriteFrameCache::destroyInstance(); });
+    addProcessReset("engine.modelCache", [] { ModelCache::destroyInstance(); });
     addProcessReset("engine.programCache", [] {
         GLProgramState::purgeSharedStates();
         GLProgramCache::destroyInstance();

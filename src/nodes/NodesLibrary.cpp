@@ -5,6 +5,7 @@
 #include "nodes/YKBase.h"
 #include "nodes/YKButton.h"
 #include "nodes/YKLayer.h"
+#include "nodes/YKScrollLayer.h"
 #include "nodes/YKSkeletonData.h"
 #include "nodes/YKSprite.h"
 #include "nodes/YKSpriteShader.h"
@@ -20,6 +21,8 @@ void registerNodesLibrary() {
     eng::addProcessReset("nodes.buttonDefaults", [] { YKButton::resetDefaults(); });
     eng::addProcessReset("nodes.scissorBackend", [] { YKScissorBackend::resetCurrent(); });
     eng::addProcessReset("nodes.spriteShaderPrograms", [] { YKSpriteShader::releaseProgramCache(); });
+    eng::addProcessReset("nodes.scrollEditCounter", [] { YKScrollLayer::resetEditCounter(); });
+    eng::addProcessReset("nodes.bridgeStringCall", [] { YKUtils::resetBridgeStringCall(); });
     eng::addProcessReset("nodes.skeletonDataCache", [] {
         YKSkeletonDataCache::setSkeletonPreloader(nullptr);
         YKSkeletonDataCache::getInstance()->removeAllSkeletonData();

@@ -189,6 +189,7 @@ public:
     void cancelCustomizeTouchRect() { _rects.customEnabled = false; }
     void cancelCustomizeHollowTouchRect() { _rects.hollowEnabled = false; }
     bool isCustomizeTouchRectEnabled() const { return _rects.customEnabled; }
+    bool isCustomizeTouchRectInNode() const { return _rects.customInNode; }
 
     // --- ending a touch from code ------------------------------------------------------
     // Ends the touch as if the finger had been lifted, on the next scheduler pass.

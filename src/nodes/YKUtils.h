@@ -93,6 +93,46 @@ public:
     static std::string getFileName(const char* path);
     static int getFileNameNo(const char* path);
 
+    // --- files, folders and dates -------------------------------------------
+    // Through the engine's file lookup (search paths and package included).
+    static bool fileExists(const char* path);
+    // The writable folder plus subfolder with a final "/"; every folder on the
+    // way is created when missing (0755). Null or "" gives the writable folder.
+    static std::string getWritableFolderPath(const char* subfolder);
+    static std::string getCachesFolderPath(const char* subfolder);
+    // The Java side's temporary folder (bridge action 40); "" without a bridge.
+    static std::string getTemporaryFolderPath();
+    // The C library's remove: 0 on success.
+    static int deleteFile(const char* path);
+    // Copies the file byte for byte, replacing the target in one step. An
+    // unreadable source or an unwritable target leaves the target as it was;
+    // both write a log line and give false.
+    static bool copyFile(const char* from, const char* to);
+    // Appends "<folder>/<name>" for every file of the folder whose name ends
+    // with extension ("" keeps all). Folders of the app's own storage
+    // ("/data/data/..." on the device, the writable folder on other
+    // platforms) are read from the file system, skipping folders and names
+    // beginning with "."; any other folder is inside the app package and is
+    // listed by the Java side (bridge action 28). sortMode 1 sorts the whole
+    // of out ascending, 2 reverses it; out is not cleared first.
+    static void getFolderFiles(const char* folder, std::vector<std::string>& out, const char* extension,
+                               int sortMode);
+    // Local date and time on the engine clock: "YYYYMMDDhhmmss" and "YYYYMMDD".
+    static std::string getSystemYMDHMS();
+    static std::string getSystemYMD();
+
+    // --- the Java bridge seam -----------------------------------------------
+    // The node library's calls that the Java side answers at once with a text
+    // (folder listings of the package, the temporary folder) go through this
+    // function, which the platform bridge installs at start-up. Without one a
+    // call writes a log line and answers "", as the bridge does when the Java
+    // method cannot be found.
+    using BridgeStringCall = std::function<std::string(int action, const char* data)>;
+    static void setBridgeStringCall(BridgeStringCall call);
+    static std::string bridgeStringCall(int action, const char* data);
+    // Back to no bridge (process reset).
+    static void resetBridgeStringCall();
+
     // --- numbered file names -----------------------------------------------
     // count new 100-byte texts "<prefix><first+i, zero-padded to width>.png";
     // free with deleteFileList.

@@ -2,6 +2,7 @@
 
 #include "config/ConfigLibrary.h"
 #include "engine/base/ProcessReset.h"
+#include "platform/PhysicsLoader.h"
 #include "platform/YKUtilsSound.h"
 
 void registerPlatformLibrary() {
@@ -9,4 +10,5 @@ void registerPlatformLibrary() {
     YKSoundService::install(&PlatformSound::instance());
 
     eng::addProcessReset("platform.sound", [] { PlatformSound::instance().reset(); });
+    eng::addProcessReset("platform.physicsLoader", [] { PhysicsLoader::resetInstance(); });
 }

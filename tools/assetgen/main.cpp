@@ -3,13 +3,14 @@
 // files the scenes read. Deterministic: the same input gives the same files.
 //
 //   zelly-assetgen OUT_DIR [--list-dir DIR]
+//   zelly-assetgen --model FILE.gltf|FILE.glb     (the 3D test model alone)
 //
 // Lists of files to make (one per line, '#' comments) come from DIR, by default
 // the folder of this tool's sources: sounds.txt ("path seconds"), pictures.txt
-// ("path width height r g b a shape" with shape box|circle|frame).
+// ("path width height r g b a shape" with shape box|circle|frame), models.txt
+// ("path" of the 3D test model, see Model.cpp).
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
 #include <sndfile.h>
 
 #include <cmath>
@@ -22,43 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "Picture.h"
+
 namespace fs = std::filesystem;
+using assetgen::Picture;
+using assetgen::writePng;
 
 namespace {
-
-struct Picture {
-    int w, h;
-    std::vector<uint8_t> rgba;
-    Picture(int w_, int h_) : w(w_), h(h_), rgba(static_cast<size_t>(w_) * h_ * 4, 0) {}
-    void set(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
-        uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
-        p[0] = r; p[1] = g; p[2] = b; p[3] = a;
-    }
-};
-
-bool writePng(const fs::path& path, const Picture& pic) {
-    fs::create_directories(path.parent_path());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, pic.w, pic.h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < pic.h; ++y)
-        png_write_row(png, const_cast<png_bytep>(&pic.rgba[static_cast<size_t>(y) * pic.w * 4]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return true;
-}
 
 Picture shape(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a, const std::string& kind) {
     Picture p(w, h);
@@ -173,8 +144,14 @@ std::vector<std::vector<std::string>> readList(const fs::path& path) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: zelly-assetgen OUT_DIR [--list-dir DIR]\n");
+        std::fprintf(stderr, "usage: zelly-assetgen OUT_DIR [--list-dir DIR] | zelly-assetgen --model FILE.gltf|FILE.glb\n");
         return 2;
+    }
+    if (std::string(argv[1]) == "--model") {
+        if (argc < 3) return 2;
+        const bool ok = assetgen::writeTestModel(argv[2]);
+        std::printf("assetgen: model %s %s\n", argv[2], ok ? "written" : "not written");
+        return ok ? 0 : 1;
     }
     fs::path out = argv[1];
     fs::path lists = ZELLY_ASSETGEN_LISTS;
@@ -198,6 +175,7 @@ int main(int argc, char** argv) {
         double seconds = row.size() > 1 ? std::stod(row[1]) : 0.5;
         check(writeSound(out / row[0], seconds, index++), out / row[0]);
     }
+    for (auto& row : readList(lists / "models.txt")) check(assetgen::writeTestModel(out / row[0]), out / row[0]);
     const char* ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     for (auto& row : readList(lists / "fonts.txt")) {
         // path chars size r g b
