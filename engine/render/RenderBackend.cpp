@@ -286,14 +286,18 @@ void OffscreenGLBackend::bindDefaultFramebuffer() { glBindFramebuffer(GL_FRAMEBU
 // Nothing offscreen waits for a frame the way a swap does on a window, and a
 // software rasteriser with threads (llvmpipe) queues each frame's commands,
 // bins and buffer copies for its workers and takes the next one at once: left
-// alone it runs dozens of frames ahead and holds them all (over a GB). Waiting
-// for the frames before keeps a frame drawing while the next is made.
+// alone it runs dozens of frames ahead and holds them all (over a GB). So the
+// frames are fenced and waited for. Not one by one: each flush makes llvmpipe
+// load and store every tile of the surface again, which costs a third more
+// time than drawing a group of frames in one go.
 void OffscreenGLBackend::present() {
+    if (++_framesSinceFence < kFramesPerFence) return;
+    _framesSinceFence = 0;
     if (!_fenceSync) {
         glFinish();
         return;
     }
-    if (_fenceCount == kFramesInFlight) waitOldestFrame();
+    if (_fenceCount == kFencesInFlight) waitOldestFrame();
     EGLSyncKHR fence = g_createSync(static_cast<EGLDisplay>(_display), EGL_SYNC_FENCE_KHR, nullptr);
     if (fence == EGL_NO_SYNC_KHR) {
         finishFrames();

@@ -106,13 +106,14 @@ public:
     void bindDefaultFramebuffer() override;
     // "pbuffer" or "fbo".
     const char* getSurfaceKind() const { return _fbo ? "fbo" : "pbuffer"; }
-    // Frames the driver may still be drawing when present() returns.
-    static constexpr int kFramesInFlight = 2;
-    // Fences this frame and starts drawing it, then waits until no more than
-    // kFramesInFlight frames are queued in the driver.
+    // Frames go to the driver in groups: every kFramesPerFence-th present()
+    // fences the group and starts drawing it, then waits until no more than
+    // kFencesInFlight groups are queued in the driver.
+    static constexpr int kFramesPerFence = 8;
+    static constexpr int kFencesInFlight = 2;
     void present() override;
-    // Frames presented and not yet known to be drawn.
-    int getFramesInFlight() const { return _fenceCount; }
+    // Groups of frames presented and not yet known to be drawn.
+    int getFencesInFlight() const { return _fenceCount; }
     // The largest surface the context draws: the smaller of its viewport and
     // renderbuffer limits, in each direction.
     int getMaxWidth() const { return _maxWidth; }
@@ -134,8 +135,9 @@ private:
     void* _surface = nullptr;
     bool _usePbuffer = true;
     unsigned int _fbo = 0, _colorRb = 0, _depthRb = 0;
-    void* _frameFences[kFramesInFlight] = {};  // EGLSyncKHR of presented frames, oldest first
+    void* _frameFences[kFencesInFlight] = {};  // EGLSyncKHR of presented groups, oldest first
     int _fenceCount = 0;
+    int _framesSinceFence = 0;
     bool _fenceSync = false;      // EGL_KHR_fence_sync offered
     int _width = 0, _height = 0;
     int _maxWidth = 0, _maxHeight = 0;

@@ -162,11 +162,11 @@ TEST_F(FrameTest, AFrameGLRanOutOfMemoryForIsMarkedFailed) {
     if (!view->hasGL()) GTEST_SKIP() << "no EGL/GLES2 context on this machine";
     auto* gl = static_cast<OffscreenGLBackend*>(view->getBackend());
     runScene(nullptr);
-    for (int i = 0; i < 5; ++i) director->advance(1.f / 60.f);
-    // Frames are waited for: no more than two are ever queued in the driver.
-    EXPECT_EQ(gl->getFramesInFlight(), OffscreenGLBackend::kFramesInFlight);
-    gl->present();
-    EXPECT_EQ(gl->getFramesInFlight(), OffscreenGLBackend::kFramesInFlight);
+    // Frames are waited for: no more than two groups are ever queued in the driver.
+    for (int i = 0; i < OffscreenGLBackend::kFramesPerFence; ++i) director->advance(1.f / 60.f);
+    EXPECT_EQ(gl->getFencesInFlight(), 1);
+    for (int i = 0; i < 4 * OffscreenGLBackend::kFramesPerFence; ++i) director->advance(1.f / 60.f);
+    EXPECT_EQ(gl->getFencesInFlight(), OffscreenGLBackend::kFencesInFlight);
 
     g_outOfMemoryCalls = 0;
     Renderer::setGLErrorSourceForTesting(outOfMemoryOnce);
