@@ -11,16 +11,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/CoreLibrary.h"
+#include "engine/base/Log.h"
 #include "engine/math/Math.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/Node.h"
 #include "engine/render/VertexTypes.h"
 
 namespace bench {
@@ -68,6 +73,41 @@ inline eng::Texture2D* makeCellAtlas() {
     if (!atlas->initWithData(px.data(), px.size(), eng::PixelFormat::RGBA8888, 256, 256, eng::Size(256, 256)))
         std::fprintf(stderr, "the bench atlas has no texture\n");
     return atlas;
+}
+
+// An offscreen surface of w x h (logging off) with the cell atlas, premultiplied,
+// and a projection of one unit per pixel.
+struct AtlasSurface {
+    std::unique_ptr<eng::RenderBackend> backend;
+    eng::Texture2D* atlas = nullptr;
+    eng::Mat4 projection;
+    AtlasSurface(int w, int h) : projection(eng::Mat4::orthographic(0, float(w), 0, float(h), -1024, 1024)) {
+        eng::setLogToStderr(false);
+        backend = eng::RenderBackend::createDefault(w, h);
+        eng::RenderBackend::setCurrent(backend.get());
+        atlas = makeCellAtlas();
+        atlas->setPremultipliedAlpha(true);
+    }
+};
+
+// `count` sprites of the atlas's 64 cells under `root`, spread over a w x h
+// frame, turned and faded each its own way.
+inline void addAtlasSprites(eng::Node* root, eng::Texture2D* atlas, int count, int w, int h) {
+    std::vector<eng::SpriteFrame*> frames;
+    for (int cell = 0; cell < 64; ++cell) {
+        eng::SpriteFrame* f =
+            eng::SpriteFrame::createWithTexture(atlas, eng::Rect(float(cell % 8 * 32), float(cell / 8 * 32), 32, 32));
+        f->retain();
+        frames.push_back(f);
+    }
+    for (int i = 0; i < count; ++i) {
+        eng::Sprite* s = eng::Sprite::createWithSpriteFrame(frames[size_t(i % 64)]);
+        s->setPosition(float((i * 37) % w), float((i * 53) % h));
+        s->setRotation(float(i % 360));
+        s->setOpacity(static_cast<uint8_t>(155 + i % 100));
+        root->addChild(s);
+    }
+    for (eng::SpriteFrame* f : frames) f->release();
 }
 
 // Quads with their world transforms drawn by hand: transform on the CPU, one
@@ -150,10 +190,15 @@ private:
     eng::GLProgram* program = nullptr;
 };
 
-// Runs a() and hand() in turn each iteration and reports the milliseconds of
-// each per frame (counters "<aName>_ms" and "hand_ms") and their ratio a / hand.
+// The unit of the per-iteration counters of timeSideBySide.
+enum class TimeUnit { Milliseconds, Microseconds };
+
+// Runs a() and hand() in turn each iteration and reports the time of each per
+// iteration (counters "<aName>_ms" and "<handName>_ms", or "_us" in
+// microseconds) and their ratio a / hand.
 template <class A, class B>
-void timeSideBySide(benchmark::State& state, A&& a, B&& hand, const std::string& aName) {
+void timeSideBySide(benchmark::State& state, A&& a, B&& hand, const std::string& aName,
+                    const std::string& handName = "hand", TimeUnit unit = TimeUnit::Milliseconds) {
     double aSeconds = 0, handSeconds = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
@@ -165,8 +210,11 @@ void timeSideBySide(benchmark::State& state, A&& a, B&& hand, const std::string&
         handSeconds += std::chrono::duration<double>(t2 - t1).count();
     }
     const double n = double(state.iterations());
-    state.counters[aName + "_ms"] = aSeconds / n * 1000.0;
-    state.counters["hand_ms"] = handSeconds / n * 1000.0;
+    const bool micro = unit == TimeUnit::Microseconds;
+    const double scale = micro ? 1e6 : 1e3;
+    const std::string suffix = micro ? "_us" : "_ms";
+    state.counters[aName + suffix] = aSeconds / n * scale;
+    state.counters[handName + suffix] = handSeconds / n * scale;
     state.counters["ratio"] = handSeconds > 0 ? aSeconds / handSeconds : 0;
 }
 

@@ -29,35 +29,14 @@ namespace {
 constexpr int kSprites = 5000;
 constexpr int kW = 1363, kH = 768;
 
-struct World {
-    std::unique_ptr<RenderBackend> backend;
+struct World : bench::AtlasSurface {
     AutoreleasePool pool;
-    Texture2D* atlas = nullptr;
     Node* root = nullptr;
-    Mat4 projection = Mat4::orthographic(0, kW, 0, kH, -1024, 1024);
 
-    World() {
-        setLogToStderr(false);
-        backend = RenderBackend::createDefault(kW, kH);
-        RenderBackend::setCurrent(backend.get());
-        atlas = bench::makeCellAtlas();
-        atlas->setPremultipliedAlpha(true);
-        std::vector<SpriteFrame*> frames;
-        for (int cell = 0; cell < 64; ++cell) {
-            SpriteFrame* f = SpriteFrame::createWithTexture(atlas, Rect(float(cell % 8 * 32), float(cell / 8 * 32), 32, 32));
-            f->retain();
-            frames.push_back(f);
-        }
+    World() : AtlasSurface(kW, kH) {
         root = Node::create();
         root->retain();
-        for (int i = 0; i < kSprites; ++i) {
-            Sprite* s = Sprite::createWithSpriteFrame(frames[i % 64]);
-            s->setPosition(float((i * 37) % kW), float((i * 53) % kH));
-            s->setRotation(float(i % 360));
-            s->setOpacity(static_cast<uint8_t>(155 + i % 100));
-            root->addChild(s);
-        }
-        for (SpriteFrame* f : frames) f->release();
+        bench::addAtlasSprites(root, atlas, kSprites, kW, kH);
         pool.clear();
     }
 };

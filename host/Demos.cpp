@@ -1,11 +1,14 @@
 // Built-in demo scenes the host can run in place of the game (--demo NAME).
 #include <string>
 
+#include "DemoSupport.h"
 #include "HostRunner.h"
+#include "PlatformDemo.h"
 #include "core/AppDelegateFactory.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/render/Label.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/Director.h"
 #include "engine/render/LayerColor.h"
 #include "engine/scene/Scene.h"
@@ -15,25 +18,6 @@
 
 namespace host {
 namespace {
-
-// The director set as the game sets it, and a new scene over a gradient.
-eng::Scene* newDemoScene(const eng::Color4B& from, const eng::Color4B& to) {
-    auto* director = eng::Director::getInstance();
-    director->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NO_BORDER);
-    director->setAnimationInterval(1.0 / 60.0);
-    auto* scene = eng::Scene::create();
-    scene->addChild(eng::LayerGradient::create(from, to));
-    return scene;
-}
-
-// A label in the system font at a point of the scene (null without the font).
-eng::Label* addLabel(eng::Scene* scene, const std::string& text, float size, const eng::Vec2& at) {
-    auto* label = eng::Label::createWithSystemFont(text, "Arial", size);
-    if (!label) return nullptr;
-    label->setPosition(at);
-    scene->addChild(label);
-    return label;
-}
 
 // "pictures": sprites, a button with a title and a click counter, and labels in
 // the system font and a bitmap font over a gradient.
@@ -122,12 +106,44 @@ private:
     int _taps = 0;
 };
 
+// "particles": the particle lists found on the search paths (run it with
+// --assets pointing at a folder of them, such as the real sample lists), each
+// in its own quarter of a dark sky; effects that end start again every 1.5 s.
+class ParticlesDemo : public eng::ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override {
+        auto* director = eng::Director::getInstance();
+        auto* scene = newDemoScene(eng::Color4B(10, 14, 40, 255), eng::Color4B(40, 20, 60, 255));
+        const eng::Size win = director->getWinSize();
+        const char* lists[] = {"Phoenix.plist", "SpinningPeas.plist", "qipao01.plist", "magic.plist"};
+        const eng::Vec2 places[] = {{0.25f, 0.62f}, {0.75f, 0.62f}, {0.25f, 0.18f}, {0.75f, 0.32f}};
+        int shown = 0;
+        for (int i = 0; i < 4; ++i) {
+            eng::ParticleSystemQuad* ps = eng::ParticleSystemQuad::create(lists[i]);
+            if (!ps) continue;
+            ps->setPosition(win.width * places[i].x, win.height * places[i].y);
+            if (ps->getDuration() >= 0) {
+                ps->schedule([ps](float) { ps->resetSystem(); }, 1.5f, "again");
+            }
+            scene->addChild(ps);
+            ++shown;
+        }
+        if (shown == 0) eng::logPrint(eng::LOG_WARN, "demo", "no particle list found; pass --assets DIR");
+        director->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
 } // namespace
 
 eng::ApplicationDelegate* createDelegateFor(const std::string& demo) {
     if (demo.empty()) return createApplicationDelegate();
     if (demo == "pictures") return new PicturesDemo();
     if (demo == "sprite3d") return new Sprite3DDemo();
+    if (demo == "particles") return new ParticlesDemo();
+    if (demo == "platform") return createPlatformDemo();
     return nullptr;
 }
 

@@ -42,9 +42,6 @@ std::atomic<bool> g_premultiplyEnabled{true};
 std::atomic<std::thread::id> g_premultiplyOwner{std::thread::id()};
 thread_local int t_premultiplyDepth = 0;
 
-// Larger pictures are refused rather than allocated (256 MB of RGBA).
-constexpr uint64_t kMaxPixels = 8192ull * 8192ull;
-
 inline uint8_t premultiply(unsigned c, unsigned a) { return static_cast<uint8_t>((c * a + 127) / 255); }
 } // namespace
 
@@ -88,6 +85,18 @@ bool Image::isJpg(const unsigned char* data, size_t length) {
     return data && length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
+bool Image::isTiff(const unsigned char* data, size_t length) {
+    if (!data || length < 4) return false;
+    // Little- or big-endian, classic (42) or big (43) TIFF.
+    const bool little = data[0] == 'I' && data[1] == 'I' && (data[2] == 42 || data[2] == 43) && data[3] == 0;
+    const bool big = data[0] == 'M' && data[1] == 'M' && data[2] == 0 && (data[3] == 42 || data[3] == 43);
+    return little || big;
+}
+
+bool Image::isDecodableSize(uint64_t w, uint64_t h) {
+    return w > 0 && h > 0 && w <= 16384 && h <= 16384 && w * h <= 8192ull * 8192ull;
+}
+
 bool Image::initWithImageFile(const std::string& path) {
     std::string full = renderfiles::fullPathFor(path);
     if (full.empty()) {
@@ -123,6 +132,9 @@ bool Image::initWithImageData(const unsigned char* data, size_t length) {
     } else if (isJpg(data, length)) {
         _fileType = Format::JPG;
         ok = decodeJpg(data, length);
+    } else if (isTiff(data, length)) {
+        _fileType = Format::TIFF;
+        ok = decodeTiff(data, length);
     } else {
         logPrint(LOG_WARN, "Image", "unknown image format (%zu bytes)", length);
     }
@@ -239,8 +251,7 @@ bool Image::decodePng(const unsigned char* data, size_t length) {
     if (!alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (w == 0 || h == 0 || w > 16384 || h > 16384 || uint64_t(w) * h > kMaxPixels ||
-        png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) {
+    if (!isDecodableSize(w, h) || png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) {
         png_error(png, "unsupported picture size or layout");
     }
     _data.resize(static_cast<size_t>(w) * h * 4);
@@ -263,7 +274,7 @@ void pngWriteToVector(png_structp png, png_bytep data, png_size_t length) {
 void pngFlushNothing(png_structp) {}
 } // namespace
 
-bool Image::encodePng(std::vector<unsigned char>& out, bool isToRGB) const {
+bool Image::encodePng(bool isToRGB, std::vector<unsigned char>& out) const {
     PngErrorSink sink{};
     std::vector<unsigned char> rgb;
     std::vector<png_const_bytep> rows;
@@ -275,7 +286,7 @@ bool Image::encodePng(std::vector<unsigned char>& out, bool isToRGB) const {
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        logPrint(LOG_WARN, "Image", "PNG encoding failed: %s", sink.message);
+        logPrint(LOG_WARN, "Image", "PNG encode failed: %s", sink.message);
         return false;
     }
     png_set_write_fn(png, &out, pngWriteToVector, pngFlushNothing);
@@ -315,10 +326,6 @@ struct JpegError {
 // Coefficients of a progressive 8192 x 8192 picture in full colour take 384 MB.
 constexpr long kMaxJpegWorkingMemory = 512L * 1024 * 1024;
 
-bool jpegSizeAllowed(unsigned w, unsigned h) {
-    return w > 0 && h > 0 && w <= 16384 && h <= 16384 && uint64_t(w) * h <= kMaxPixels;
-}
-
 void jpegErrorExit(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<JpegError*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
@@ -350,7 +357,7 @@ bool Image::decodeJpg(const unsigned char* data, size_t length) {
     jpeg_read_header(&cinfo, TRUE);
     // Refuse a size from the header before libjpeg allocates for it: a
     // progressive picture keeps every coefficient of the whole image in memory.
-    if (!jpegSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+    if (!isDecodableSize(cinfo.image_width, cinfo.image_height)) {
         std::snprintf(err.message, sizeof(err.message), "unsupported size %u x %u", cinfo.image_width,
                       cinfo.image_height);
         jpeg_destroy_decompress(&cinfo);
@@ -369,7 +376,7 @@ bool Image::decodeJpg(const unsigned char* data, size_t length) {
     jpeg_start_decompress(&cinfo);
     unsigned w = cinfo.output_width, h = cinfo.output_height;
     int comps = cinfo.output_components;
-    if (!jpegSizeAllowed(w, h)) {
+    if (!isDecodableSize(w, h)) {
         std::snprintf(err.message, sizeof(err.message), "unsupported size %u x %u", w, h);
         jpeg_destroy_decompress(&cinfo);
         logPrint(LOG_WARN, "Image", "JPEG decode failed: %s", err.message);
@@ -415,20 +422,20 @@ bool Image::decodeJpg(const unsigned char* data, size_t length) {
 bool Image::encodeJpg(std::vector<unsigned char>& out) const {
     jpeg_compress_struct cinfo;
     JpegError err{};
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
     std::vector<unsigned char> row(static_cast<size_t>(_width) * 3);
+    unsigned char* buffer = nullptr;
+    unsigned long bufferSize = 0;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegErrorExit;
     err.mgr.emit_message = jpegEmitMessage;
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
         std::free(buffer);
-        logPrint(LOG_WARN, "Image", "JPEG encoding failed: %s", err.message);
+        logPrint(LOG_WARN, "Image", "JPEG encode failed: %s", err.message);
         return false;
     }
     jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &buffer, &size);
+    jpeg_mem_dest(&cinfo, &buffer, &bufferSize);
     cinfo.image_width = static_cast<JDIMENSION>(_width);
     cinfo.image_height = static_cast<JDIMENSION>(_height);
     cinfo.input_components = 3;
@@ -448,7 +455,7 @@ bool Image::encodeJpg(std::vector<unsigned char>& out) const {
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    out.assign(buffer, buffer + size);
+    out.assign(buffer, buffer + bufferSize);
     std::free(buffer);
     return true;
 }
@@ -467,17 +474,17 @@ bool Image::saveToFile(const std::string& path, bool isToRGB) const {
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::vector<unsigned char> bytes;
     if (ext == "png") {
-        if (!encodePng(bytes, isToRGB)) return false;
+        if (!encodePng(isToRGB, bytes)) return false;
     } else if (ext == "jpg" || ext == "jpeg") {
         if (!encodeJpg(bytes)) return false;
     } else {
         logPrint(LOG_WARN, "Image", "%s: only .png and .jpg can be written", path.c_str());
         return false;
     }
-    // Written whole or not at all: a full disk or a crash never leaves a cut-off picture.
-    std::string error;
-    if (!writeFileAtomically(path, bytes.data(), bytes.size(), &error)) {
-        logPrint(LOG_WARN, "Image", "%s: cannot be written: %s", path.c_str(), error.c_str());
+    // The whole file or nothing: a folder that cannot be written keeps what it had.
+    std::string why;
+    if (!writeFileAtomically(path, bytes.data(), bytes.size(), &why)) {
+        logPrint(LOG_WARN, "Image", "%s: cannot be written: %s", path.c_str(), why.c_str());
         return false;
     }
     return true;

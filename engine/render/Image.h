@@ -1,8 +1,9 @@
 #pragma once
 // A decoded picture: RGBA8888 pixels, rows top to bottom, no row padding.
 //
-// PNG (libpng) and JPEG (libjpeg) files decode to RGBA8888 whatever their own
-// format (palette, grey, 16-bit and RGB gain an opaque alpha). Pictures are
+// PNG (libpng), JPEG (libjpeg) and TIFF (libtiff; the pictures that particle
+// lists embed) decode to RGBA8888 whatever their own format (palette, grey,
+// 16-bit and RGB gain an opaque alpha). Pictures are
 // premultiplied by default: colour channels are scaled by alpha on decode
 // and the picture is marked premultiplied.
 //
@@ -31,14 +32,14 @@ int bytesPerPixel(PixelFormat format);
 
 class Image : public Ref {
 public:
-    enum class Format { PNG, JPG, RAW_DATA, UNKNOWN };
+    enum class Format { PNG, JPG, TIFF, RAW_DATA, UNKNOWN };
 
     Image() = default;
     ~Image() override = default;
 
     // Reads the file (through the engine's file lookup) and decodes it.
     [[nodiscard]] bool initWithImageFile(const std::string& path);
-    // Decodes PNG or JPEG bytes, told apart by their signature.
+    // Decodes PNG, JPEG or TIFF bytes, told apart by their signature.
     [[nodiscard]] bool initWithImageData(const unsigned char* data, size_t length);
     // Takes RGBA8888 pixels as they are (rows top to bottom). `length` must be
     // at least width * height * 4; bitsPerComponent must be 8.
@@ -60,9 +61,9 @@ public:
 
     // Writes the picture as PNG or JPEG, chosen by the file's extension
     // (".png", ".jpg", ".jpeg", any case). PNG keeps alpha unless isToRGB;
-    // JPEG never has alpha. False (and a log line) when it cannot be written.
-    // The file is written whole or not at all (see AtomicFile.h): a write that
-    // fails half-way leaves the file that was there before, or none.
+    // JPEG never has alpha. The file is written whole or not at all (a fresh
+    // file renamed over the old one). False (and a log line) when it cannot be
+    // written; the old file is then as it was.
     bool saveToFile(const std::string& path, bool isToRGB = true) const;
 
     // Scales colour channels by alpha in place and marks the picture premultiplied.
@@ -79,11 +80,16 @@ public:
     // Signature checks.
     static bool isPng(const unsigned char* data, size_t length);
     static bool isJpg(const unsigned char* data, size_t length);
+    static bool isTiff(const unsigned char* data, size_t length);
+    // The sizes a decode accepts: at most 16384 pixels a side and 8192 x 8192
+    // pixels in all (256 MB of RGBA); larger pictures are refused, not allocated.
+    static bool isDecodableSize(uint64_t width, uint64_t height);
 
 private:
     bool decodePng(const unsigned char* data, size_t length);
     bool decodeJpg(const unsigned char* data, size_t length);
-    bool encodePng(std::vector<unsigned char>& out, bool isToRGB) const;
+    bool decodeTiff(const unsigned char* data, size_t length);
+    bool encodePng(bool isToRGB, std::vector<unsigned char>& out) const;
     bool encodeJpg(std::vector<unsigned char>& out) const;
     void finishDecode(bool sourceHasAlpha);
 

@@ -1,5 +1,6 @@
 #include "engine/render/TextureCache.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "engine/base/Log.h"
@@ -11,18 +12,25 @@
 
 namespace eng {
 namespace {
-TextureCache* g_textureCache = nullptr;
+// Atomic: worker threads look textures up (through getInstance) while the
+// main thread may be making the cache.
+std::atomic<TextureCache*> g_textureCache{nullptr};
 const char* const kPumpKey = "TextureCache::processAsyncResults";
 } // namespace
 
 TextureCache* TextureCache::getInstance() {
-    if (!g_textureCache) g_textureCache = new TextureCache();
-    return g_textureCache;
+    TextureCache* cache = g_textureCache.load(std::memory_order_acquire);
+    if (cache) return cache;
+    auto* made = new TextureCache();
+    if (g_textureCache.compare_exchange_strong(cache, made, std::memory_order_acq_rel)) return made;
+    delete made;  // another thread made it first
+    return cache;
 }
 
 void TextureCache::destroyInstance() {
-    delete g_textureCache;
-    g_textureCache = nullptr;
+    // Callbacks run by the destructor still see the cache being destroyed.
+    delete g_textureCache.load(std::memory_order_acquire);
+    g_textureCache.store(nullptr, std::memory_order_release);
 }
 
 TextureCache::TextureCache() = default;

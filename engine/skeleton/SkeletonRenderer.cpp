@@ -132,20 +132,33 @@ bool SkeletonRenderer::initWithJsonFile(const std::string& jsonFile, const std::
     return initWithJsonFile(jsonFile, _ownedAtlas.get(), scale);
 }
 
-void SkeletonRenderer::updateWorldTransform() { _skeleton->updateWorldTransform(); }
-void SkeletonRenderer::setToSetupPose() { _skeleton->setToSetupPose(); }
-void SkeletonRenderer::setBonesToSetupPose() { _skeleton->setBonesToSetupPose(); }
-void SkeletonRenderer::setSlotsToSetupPose() { _skeleton->setSlotsToSetupPose(); }
-skel::Bone* SkeletonRenderer::findBone(const std::string& name) const { return _skeleton->findBone(name); }
-skel::Slot* SkeletonRenderer::findSlot(const std::string& name) const { return _skeleton->findSlot(name); }
-bool SkeletonRenderer::setSkin(const std::string& name) { return _skeleton->setSkin(name); }
+// A node without a skeleton (its data could not be read) answers with nothing.
+void SkeletonRenderer::updateWorldTransform() {
+    if (_skeleton) _skeleton->updateWorldTransform();
+}
+void SkeletonRenderer::setToSetupPose() {
+    if (_skeleton) _skeleton->setToSetupPose();
+}
+void SkeletonRenderer::setBonesToSetupPose() {
+    if (_skeleton) _skeleton->setBonesToSetupPose();
+}
+void SkeletonRenderer::setSlotsToSetupPose() {
+    if (_skeleton) _skeleton->setSlotsToSetupPose();
+}
+skel::Bone* SkeletonRenderer::findBone(const std::string& name) const {
+    return _skeleton ? _skeleton->findBone(name) : nullptr;
+}
+skel::Slot* SkeletonRenderer::findSlot(const std::string& name) const {
+    return _skeleton ? _skeleton->findSlot(name) : nullptr;
+}
+bool SkeletonRenderer::setSkin(const std::string& name) { return _skeleton && _skeleton->setSkin(name); }
 
 skel::Attachment* SkeletonRenderer::getAttachment(const std::string& slotName, const std::string& attachmentName) const {
-    return _skeleton->getAttachment(slotName, attachmentName);
+    return _skeleton ? _skeleton->getAttachment(slotName, attachmentName) : nullptr;
 }
 
 bool SkeletonRenderer::setAttachment(const std::string& slotName, const std::string& attachmentName) {
-    return _skeleton->setAttachment(slotName, attachmentName);
+    return _skeleton && _skeleton->setAttachment(slotName, attachmentName);
 }
 
 Rect SkeletonRenderer::getSkeletonBounds() const {

@@ -7,10 +7,10 @@
 #include "config/MessageTemplate.h"
 #include "config/SoundTemplate.h"
 #include "engine/base/ProcessReset.h"
-#include "nodes/NodesLibrary.h"
+#include "layout/LayoutLibrary.h"
 
 void registerConfigLibrary() {
-    registerNodesLibrary();
+    registerLayoutLibrary();
     eng::addProcessReset("config.languageSetting", [] { ConfigLanguageSetting::release(); });
     eng::addProcessReset("config.tables", [] {
         ConfigDataTemplate<SoundTemplate>::resetTable();

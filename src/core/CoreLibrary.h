@@ -7,7 +7,7 @@
 // process-reset list. Nothing yet.
 //
 // Each layer's register function first calls the one of the layer below it
-// (engine, nodes, config, platform, core), so calling a layer's function
+// (engine, nodes, layout, config, platform, core), so calling a layer's function
 // registers that layer and everything it stands on, lowest first.
 // registerGameLibraries() registers every layer of the game (today the core and
 // what lies below it; later the map and the mini-games). The platform's start-up (the Linux

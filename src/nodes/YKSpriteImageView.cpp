@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/Image.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "nodes/YKSpriteShader.h"
 
 namespace {
@@ -62,17 +63,34 @@ bool YKSpriteImageView::loadInnerPicture(const char* file, const eng::Rect* rect
     return ok;
 }
 
+bool YKSpriteImageView::loadInnerFrame(eng::SpriteFrame* frame) {
+    if (!_scale9Sprite || !frame) return false;
+    const bool ok = _scale9Sprite->initWithSpriteFrame(frame, _capInsets);
+    _scale9Sprite->setAnchorPoint(eng::Vec2(0, 0));
+    return ok;
+}
+
+bool YKSpriteImageView::initWithSpriteFrame(eng::SpriteFrame* frame) {
+    const std::string name = _spriteFileName;
+    beginLoad();
+    if (!init()) return false;
+    _spriteFrameFlag = true;
+    _pictureLoaded = loadInnerFrame(frame);
+    static_cast<void>(loadTextureAfter(name.c_str()));  // always true
+    return _pictureLoaded;
+}
+
 bool YKSpriteImageView::initWithFile(const char* file, bool premultipliedAlpha) {
     if (!init()) return false;
     _pictureLoaded = loadInnerPicture(file, nullptr, premultipliedAlpha);
-    loadTextureAfter(file);
+    (void)loadTextureAfter(file);  // what was loaded is in _pictureLoaded already
     return _pictureLoaded;
 }
 
 bool YKSpriteImageView::initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha) {
     if (!init()) return false;
     _pictureLoaded = loadInnerPicture(file, &rect, premultipliedAlpha);
-    loadTextureAfter(file);
+    (void)loadTextureAfter(file);  // what was loaded is in _pictureLoaded already
     return _pictureLoaded;
 }
 
@@ -80,9 +98,13 @@ void YKSpriteImageView::loadSpriteTexture(bool) {
     if (_spriteLoaded) return;
     initScale9Sprite();
     const std::string file = _spriteFileName;
-    // A caller's premultiplication switch (loadSpriteTexture by name) brackets this.
-    _pictureLoaded = loadInnerPicture(file.c_str(), nullptr, true);
-    loadTextureAfter(file.c_str());
+    if (_spriteFrameFlag) {
+        _pictureLoaded = loadInnerFrame(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(file));
+    } else {
+        // A caller's premultiplication switch (loadSpriteTexture by name) brackets this.
+        _pictureLoaded = loadInnerPicture(file.c_str(), nullptr, true);
+    }
+    (void)loadTextureAfter(file.c_str());  // what was loaded is in _pictureLoaded already
 }
 
 void YKSpriteImageView::loadSpriteTexture(const char* file, bool async, bool premultipliedAlpha) {
@@ -94,7 +116,7 @@ void YKSpriteImageView::loadSpriteTexture(const char* file, bool async, bool pre
 
 void YKSpriteImageView::loadLazySpriteTexture() {
     if (_scale9Sprite) {
-        _scale9Sprite->initWithFile(std::string(PLACEHOLDER_FILE), eng::Rect::ZERO, _capInsets);
+        (void)_scale9Sprite->initWithFile(std::string(PLACEHOLDER_FILE), eng::Rect::ZERO, _capInsets);
         _scale9Sprite->setAnchorPoint(eng::Vec2(0, 0));
         eng::Sprite::setContentSize(_scale9Sprite->getContentSize());
     }
@@ -179,7 +201,7 @@ YKBase* YKSpriteImageView::clone(bool withTouch, bool withPlainNodes) {
     YKSpriteImageView* copy = YKSpriteImageView::create();
     if (!copy) return nullptr;
     if (!_spriteFileName.empty() && _spriteLoaded) {
-        copy->initWithFile(_spriteFileName.c_str(), true);
+        (void)copy->initWithFile(_spriteFileName.c_str(), true);  // a failure is logged
         if (!isZero(_keptSize)) copy->setContentSize(_keptSize);
     } else if (!_spriteFileName.empty()) {
         copy->setSpriteFileName(_spriteFileName.c_str());

@@ -34,7 +34,11 @@ public:
     using YKSprite::initWithFile;
     [[nodiscard]] bool initWithFile(const char* file, bool premultipliedAlpha) override;
     [[nodiscard]] bool initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha) override;
-    // Synchronous whatever `async` says; the sprite-frame flag is not used.
+    // init(), then the frame into the inner sprite (the view keeps the name
+    // that initWithSpriteFrameName gave and reloads it as a frame).
+    [[nodiscard]] bool initWithSpriteFrame(eng::SpriteFrame* frame) override;
+    // Synchronous whatever `async` says; a view made from a sprite frame
+    // loads its frame by name again.
     void loadSpriteTexture(bool async) override;
     void loadSpriteTexture(const char* file, bool async, bool premultipliedAlpha) override;
     void loadLazySpriteTexture() override;
@@ -63,6 +67,7 @@ public:
 protected:
     // Initialises the inner sprite from the file; false when it cannot.
     [[nodiscard]] bool loadInnerPicture(const char* file, const eng::Rect* rect, bool premultipliedAlpha);
+    [[nodiscard]] bool loadInnerFrame(eng::SpriteFrame* frame);
 
     eng::Scale9Sprite* _scale9Sprite = nullptr;  // a child of the protected node
     bool _scale9Enabled = false;

@@ -10,14 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/ActionInterval.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/base/Vector.h"
 #include "engine/math/Math.h"
 
 namespace eng {
+class FiniteTimeAction;
 class Node;
+class ParticleSystemQuad;
 class Scene;
 class Image;
+class RenderTexture;
+class Texture2D;
 } // namespace eng
 
 // Android runtime permissions; the platform services give the enumerators.
@@ -44,6 +50,13 @@ public:
     // alive (calls still queued on them may run).
     static void resetCurrent();
 
+    // The bridge's hand-off of answers to the next scheduler tick: start()
+    // schedules onTimer once on this instance (again before it ran: nothing
+    // changes); onTimer runs the handler the bridge installed.
+    void start();
+    void onTimer(float dt);
+    static void setTimerHandler(std::function<void()> handler);
+
 private:
     YKUtilsTimer() = default;
     static YKUtilsTimer* s_current;
@@ -69,6 +82,10 @@ public:
     static void delayExecute(float seconds, const std::function<void(float)>& fn);
 
     // --- strings -----------------------------------------------------------
+    // In every text helper below (strings, paths, suffixes, numbered file
+    // names, parsers) a null text reads as the empty text: equals("", null)
+    // and startWith("abc", null) are true. The one null with a meaning of its
+    // own is createFileName's extension: null there gives ".png".
     static void split(const std::string& text, const char* delimiters, std::vector<std::string>& out);
     static void split(const char* text, const char* delimiters, std::vector<std::string>& out);
     static void parseIntString(const char* text, std::vector<int>& out);
@@ -181,6 +198,89 @@ public:
     static eng::Vec2 getNodeToWorldScale(eng::Node* node);
     static float getNodeToWorldRotation(eng::Node* node);
     static eng::Vec2 getNodeToWorldRotationXY(eng::Node* node);
+
+    // --- the Java bridge ------------------------------------------------------
+    // Requests to the app's Java side: an action code and a data text, sent
+    // through the bridge that the platform layer installs at start-up.
+    // Without one a request does nothing and a question answers "".
+    //  - callaction_void: a request without answer;
+    //  - callaction_void_callback: a request answered later through callback
+    //    (the bridge keeps one callback: each call replaces the one before);
+    //  - callaction_retstr: a question answered at once ("" for a null text),
+    //    through the same seam as bridgeStringCall below.
+    using ActionCallback = std::function<void(int result, const char* data)>;
+    static void callaction_void(int action, const char* data);
+    static void callaction_void_callback(int action, int argument, const char* data, const ActionCallback& callback);
+    static std::string callaction_retstr(int action, const char* data);
+
+    // The requests without an answer at once; questions go through setBridgeStringCall.
+    struct BridgeCalls {
+        std::function<void(int action, const char* data)> callVoid;
+        std::function<void(int action, int argument, const char* data, const ActionCallback& callback)> callVoidCallback;
+    };
+    // The platform layer installs its bridge here at start-up; empty calls do nothing.
+    static void setBridgeCalls(BridgeCalls calls);
+    // No bridge: the requests and the answer hand-off empty (process reset;
+    // the questions' seam has its own, resetBridgeStringCall).
+    static void resetBridgeCalls();
+
+    // --- screenshots (YKUtilsScreenshot.cpp) ---------------------------------
+    // At most one current screenshot: a captured picture (texture "_K_YK_SC")
+    // or a picture file used in its place.
+    static constexpr const char* SCREENSHOT_TEXTURE_KEY = "_K_YK_SC";
+    // Renders node off screen (rect in design units; empty: the visible area;
+    // frameSize: at device pixels) and makes the picture the current
+    // screenshot; its texture, or null when nothing could be captured.
+    static eng::Texture2D* captureScreen(eng::Node* node, const eng::Rect& rect, bool frameSize);
+    static eng::Texture2D* captureScreen(eng::Node* node, bool frameSize);
+    static eng::Texture2D* captureScreenFromRender(eng::RenderTexture* target);
+    static eng::Texture2D* captureScreenFromFile(const char* path);
+    static eng::Texture2D* getLastScreenShotTexture();
+    static eng::Image* getLastScreenShotImage();
+    static void releaseLastScreenShot();
+    // Writes the screenshot to path (format by extension, without alpha when
+    // toRGB; unblendAlpha writes colours divided by alpha, the held picture
+    // stays as it is). False without a screenshot or when the file could not
+    // be written (nothing is left half-written at path).
+    static bool saveLastScreenShot(const char* path, bool toRGB, bool unblendAlpha);
+    // <temporary folder>screenshot.jpg or .png; the path, or "" on failure.
+    static std::string saveLastScreenShot(bool jpg, bool unblendAlpha);
+    // Saves into the photo album's folder under prefix + date and tells the
+    // Java side about the new picture when it was written; false otherwise.
+    static bool saveLastScreenShotToSystemAlbum(const char* prefix, bool jpg, bool unblendAlpha);
+
+    // --- Bezier paths and particles (YKUtilsPaths.cpp) --------------------
+    // Path lists: "points", texts 'A|B|C' of three point texts (a node, the
+    // handle on the side the path comes from, the handle on the side it
+    // leaves towards), and "curves", texts of comma-separated indices into
+    // "points". A segment from node P to node Q runs from P.A with the control
+    // points P.C and Q.B to Q.A. A missing file or array gives empty results;
+    // points without two bars and indices that name no (good) point are left
+    // out of their curve; each writes a log line.
+    //
+    // Per curve, the nodes as Bezier configurations (end = A, first control
+    // point = B, second = C).
+    static std::vector<std::vector<eng::ccBezierConfig>> preReadBezierPlist(const char* file);
+    // Per curve, points along its segments (getPointVector) and the last
+    // node's position; a curve of fewer than two nodes gives none. Segments
+    // past about a million points in all are left out.
+    static std::vector<std::vector<eng::Vec2>> readBezierPonitsFromPlist(const char* file, int step, int samples);
+    // Per curve, a placement at its first node and a Bezier move of
+    // `duration` seconds along each segment; run in sequence. With `closed`
+    // the last move goes back to the curve's first node instead.
+    static std::vector<eng::Vector<eng::FiniteTimeAction*>> readBezierActionPlist(const char* file, float duration,
+                                                                                bool closed);
+    // Appends points of the cubic segment, evenly spaced in t, about `step`
+    // apart by a length estimated from `samples` chords (at least 2): start
+    // first, end never. At most 65536 points per segment.
+    static void getPointVector(std::vector<eng::Vec2>& out, const eng::Vec2& start, const eng::Vec2& control1,
+                               const eng::Vec2& control2, const eng::Vec2& end, int step, int samples);
+    // A particle effect from a particle list, added to `parent` at `zOrder`
+    // and named by the file: at `position`, or with `centred` at the centre of
+    // the parent's content; scaled and turned (degrees). Null (and a log line)
+    // when the parent is null or the list cannot be used.
+    static eng::ParticleSystemQuad* playParticle(const char* file, eng::Node* parent, int zOrder, bool autoRemove,
+                                                 bool centred, const eng::Vec2& position, float scale, float rotation);
 
     // --- sound playback (through YKSoundService, nodes/YKSoundService.h) ---
     // One background-music track, a registry of effects by key (normally the

@@ -43,6 +43,42 @@ TEST(HostRun, PicturesDemoAnswersTapsAndWritesItsFrame) {
     EXPECT_EQ(img.getHeight(), 768);
 }
 
+TEST(HostRun, ParticlesDemoShowsTheRealListsMidFlight) {
+    ZELLY_REQUIRE_REALDATA();
+    const std::string lists = testsupport::realdata("particle-plist");
+    testsupport::TempFolder folder("host-particles");
+    std::string dir = folder.path();
+    host::Options opts;
+    opts.assetsDir = lists;
+    opts.dataDir = dir + "data";
+    opts.seconds = 2;
+    opts.demo = "particles";
+    host::Scenario scenario;
+    std::string err;
+    ASSERT_TRUE(scenario.parse("1.75 screenshot " + dir + "frame.png\n", &err)) << err;
+    host::RunResult r = host::run(opts, scenario);
+    ASSERT_TRUE(r.ok) << r.error;
+    if (r.screenshotsWritten == 0) GTEST_SKIP() << "no GL on this machine: nothing drawn";
+    eng::Image img;
+    ASSERT_TRUE(img.initWithImageFile(dir + "frame.png"));
+    ASSERT_EQ(img.getWidth(), 1363);
+    // Each effect lights its quarter of the dark sky (rows counted from the top).
+    struct Effect {
+        const char* list;
+        int x, y;
+    } effects[] = {{"Phoenix", 340, 292}, {"SpinningPeas", 1022, 292}, {"qipao01", 340, 630}, {"magic", 1022, 522}};
+    for (const Effect& e : effects) {
+        SCOPED_TRACE(e.list);
+        int lit = 0;
+        for (int y = std::max(0, e.y - 130); y < std::min(768, e.y + 130); ++y)
+            for (int x = e.x - 130; x < e.x + 130; ++x) {
+                const unsigned char* p = img.getData() + (size_t(y) * 1363 + x) * 4;
+                if (p[0] + p[1] + p[2] > 300) ++lit;
+            }
+        EXPECT_GT(lit, 20);
+    }
+}
+
 TEST(HostRun, RefusesAnUnknownDemoAndAMissingAssetsFolder) {
     testsupport::TempFolder folder("host-bad");
     std::string dir = folder.path();

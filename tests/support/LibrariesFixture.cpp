@@ -5,9 +5,11 @@
 namespace testsupport {
 
 void LibrariesTest::SetUp() {
-    registerLibraries();
-    // Also a clean start after a test that used no fixture.
+    // A clean start also after a test that used no fixture; then the layers
+    // register, so that the seams they fill stay filled for the test (a reset
+    // puts a seam back to its lower layer's default).
     eng::resetProcessState();
+    registerLibraries();
 }
 
 void LibrariesTest::TearDown() { eng::resetProcessState(); }

@@ -15,17 +15,10 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Node.h"
+#include "support/OffscreenSurface.h"
 
 namespace nodes {
-namespace {
-std::unique_ptr<eng::RenderBackend> g_backend;
-} // namespace
-
-eng::RenderBackend* backend() {
-    if (!g_backend) g_backend = eng::RenderBackend::createDefault(kWidth, kHeight);
-    if (eng::RenderBackend::getCurrent() != g_backend.get()) eng::RenderBackend::setCurrent(g_backend.get());
-    return g_backend.get();
-}
+eng::RenderBackend* backend() { return testsupport::offscreenSurface(kWidth, kHeight); }
 
 bool hasGL() { return backend()->hasGL(); }
 

@@ -14,10 +14,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
+#include "support/OffscreenSurface.h"
 
 namespace pictest {
 namespace {
-std::unique_ptr<eng::RenderBackend> g_surface;
 
 testsupport::TempFolder& folder() {
     static testsupport::TempFolder f("pictures");
@@ -25,11 +25,7 @@ testsupport::TempFolder& folder() {
 }
 } // namespace
 
-eng::RenderBackend* surface() {
-    if (!g_surface) g_surface = eng::RenderBackend::createDefault(kSurfaceWidth, kSurfaceHeight);
-    if (eng::RenderBackend::getCurrent() != g_surface.get()) eng::RenderBackend::setCurrent(g_surface.get());
-    return g_surface.get();
-}
+eng::RenderBackend* surface() { return testsupport::offscreenSurface(kSurfaceWidth, kSurfaceHeight); }
 
 bool hasGL() { return surface()->hasGL(); }
 

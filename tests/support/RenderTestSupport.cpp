@@ -7,20 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/OffscreenSurface.h"
+
 namespace rt {
-namespace {
-std::unique_ptr<eng::RenderBackend> g_backend;
 
-} // namespace
-
-eng::RenderBackend* backend() {
-    if (!g_backend) {
-        g_backend = eng::RenderBackend::createDefault(kWidth, kHeight);
-        eng::RenderBackend::setCurrent(g_backend.get());
-    }
-    if (eng::RenderBackend::getCurrent() != g_backend.get()) eng::RenderBackend::setCurrent(g_backend.get());
-    return g_backend.get();
-}
+eng::RenderBackend* backend() { return testsupport::offscreenSurface(kWidth, kHeight); }
 
 bool hasGL() { return backend()->hasGL(); }
 
