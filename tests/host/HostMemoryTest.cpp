@@ -47,6 +47,7 @@ TEST(HostMemory, AGLRunOfTwoMinutesStaysWithinAFewHundredMB) {
     opts.demo = "pictures";
     opts.frameWidth = 480;
     opts.frameHeight = 320;
+    opts.java = false;  // the driver's memory, not the JVM's
     const bool peakReset = resetPeakResident();
     const long startKb = statusKb("VmRSS");
     eng::LogCapture log;

@@ -164,6 +164,7 @@ host::Options picturesRun(const testsupport::TempFolder& folder, double seconds)
     opts.demo = "pictures";
     opts.frameWidth = 320;
     opts.frameHeight = 240;
+    opts.java = false;  // what these runs look at needs no Java side
     return opts;
 }
 
@@ -277,13 +278,13 @@ TEST(HostProgram, UsageErrorsExitWithTwo) {
         {{"--null-renderer", "--seconds", "0.2"}, 0},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args = {"--data", data, "--demo", "pictures"};
+        std::vector<std::string> args = {"--data", data, "--demo", "pictures", "--no-java"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         EXPECT_EQ(runHostProgram(args), c.code) << c.args[0] << " " << c.args[1];
     }
     if (!glAvailable()) return;
-    EXPECT_EQ(runHostProgram({"--data", data, "--demo", "pictures", "--size", "40000x40000"}), 2);
-    EXPECT_EQ(runHostProgram({"--data", data, "--demo", "pictures", "--seconds", "0.2", "--screenshot",
+    EXPECT_EQ(runHostProgram({"--data", data, "--demo", "pictures", "--no-java", "--size", "40000x40000"}), 2);
+    EXPECT_EQ(runHostProgram({"--data", data, "--demo", "pictures", "--no-java", "--seconds", "0.2", "--screenshot",
                               "0.1:" + folder / "no-such-folder/a.png"}),
               1);
 }
