@@ -28,34 +28,6 @@ float mixTo(float current, float target, float alpha) {
 
 } // namespace
 
-float bezierEase(float cx1, float cy1, float cx2, float cy2, float xIn) {
-    if (xIn <= 0) return 0;
-    if (xIn >= 1) return 1;
-    const double x = xIn;
-    // B(t) = 3(1-t)^2 t P1 + 3(1-t) t^2 P2 + t^3, per coordinate.
-    auto bez = [](double p1, double p2, double t) {
-        double mt = 1 - t;
-        return 3 * mt * mt * t * p1 + 3 * mt * t * t * p2 + t * t * t;
-    };
-    auto dbez = [](double p1, double p2, double t) {
-        double mt = 1 - t;
-        return 3 * mt * mt * p1 + 6 * mt * t * (p2 - p1) + 3 * t * t * (1 - p2);
-    };
-    // Solve x(t) = x: Newton steps kept inside a shrinking bracket.
-    double lo = 0, hi = 1, t = x;
-    for (int i = 0; i < 50; ++i) {
-        double err = bez(cx1, cx2, t) - x;
-        if (std::fabs(err) < 1e-9) break;
-        if (err > 0) hi = t;
-        else lo = t;
-        double slope = dbez(cx1, cx2, t);
-        double next = std::fabs(slope) > 1e-12 ? t - err / slope : (lo + hi) / 2;
-        if (!(next > lo && next < hi)) next = (lo + hi) / 2;
-        t = next;
-    }
-    return static_cast<float>(bez(cy1, cy2, t));
-}
-
 float Curve::apply(float t) const {
     switch (type) {
     case CurveType::Linear: return t;

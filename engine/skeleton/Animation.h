@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/ActionEase.h"
 #include "engine/skeleton/SkeletonData.h"
 
 namespace eng::skel {
@@ -57,8 +58,8 @@ struct Curve {
     float apply(float t) const;
 };
 
-// Cubic Bézier easing from (0,0) to (1,1): the y of the curve point whose x is `x`.
-float bezierEase(float cx1, float cy1, float cx2, float cy2, float x);
+// Cubic Bézier easing from (0,0) to (1,1) (the engine's one implementation).
+using tweenfunc::bezierEase;
 
 // Timelines that interpolate between keys; curves[i] eases from key i to i + 1.
 class CurveTimeline : public Timeline {
