@@ -21,6 +21,17 @@ struct P {
     float x, y;
 };
 
+template <size_t N>
+bool inPolygon(const P (&poly)[N], float x, float y) {
+    bool in = false;
+    for (size_t i = 0, j = N - 1; i < N; j = i++) {
+        if ((poly[i].y > y) != (poly[j].y > y) &&
+            x < (poly[j].x - poly[i].x) * (y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+            in = !in;
+    }
+    return in;
+}
+
 bool inPolygon(const std::vector<P>& poly, float x, float y) {
     bool in = false;
     for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
@@ -32,6 +43,13 @@ bool inPolygon(const std::vector<P>& poly, float x, float y) {
 }
 
 bool inCircle(float u, float v, float cx, float cy, float r) { return (u - cx) * (u - cx) + (v - cy) * (v - cy) <= r * r; }
+
+constexpr P kHeartTip[] = {{0.05f, 0.42f}, {0.95f, 0.42f}, {0.5f, 0.95f}};
+constexpr P kTriangle[] = {{0.5f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+constexpr P kArrow[] = {{0.0f, 0.5f}, {0.5f, 0.0f}, {0.5f, 0.3f}, {1.0f, 0.3f}, {1.0f, 0.7f}, {0.5f, 0.7f}, {0.5f, 1.0f}};
+constexpr P kDropTip[] = {{0.19f, 0.55f}, {0.81f, 0.55f}, {0.5f, 0.0f}};
+constexpr P kHouse[] = {{0.5f, 0.0f}, {1.0f, 0.45f}, {0.85f, 0.45f}, {0.85f, 1.0f}, {0.15f, 1.0f}, {0.15f, 0.45f}, {0.0f, 0.45f}};
+constexpr P kCheck[] = {{0.0f, 0.55f}, {0.15f, 0.4f}, {0.38f, 0.62f}, {0.85f, 0.1f}, {1.0f, 0.25f}, {0.38f, 0.92f}};
 
 const std::vector<P>& starPolygon() {
     static const std::vector<P> poly = [] {
@@ -64,32 +82,29 @@ bool inside(Form form, float u, float v, float w, float h) {
     case Form::Star: return inPolygon(starPolygon(), u, v);
     case Form::Heart:
         return inCircle(u, v, 0.28f, 0.34f, 0.25f) || inCircle(u, v, 0.72f, 0.34f, 0.25f) ||
-               inPolygon({{0.05f, 0.42f}, {0.95f, 0.42f}, {0.5f, 0.95f}}, u, v);
+               inPolygon(kHeartTip, u, v);
     case Form::Diamond: return std::fabs(u - 0.5f) + std::fabs(v - 0.5f) <= 0.5f;
-    case Form::Triangle: return inPolygon({{0.5f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}}, u, v);
+    case Form::Triangle: return inPolygon(kTriangle, u, v);
     case Form::Arrow:
         return inPolygon({{0.0f, 0.5f}, {0.5f, 0.0f}, {0.5f, 0.3f}, {1.0f, 0.3f}, {1.0f, 0.7f}, {0.5f, 0.7f}, {0.5f, 1.0f}},
                          u, v);
     case Form::Drop:
-        return inCircle(u, v, 0.5f, 0.64f, 0.34f) || inPolygon({{0.19f, 0.55f}, {0.81f, 0.55f}, {0.5f, 0.0f}}, u, v);
+        return inCircle(u, v, 0.5f, 0.64f, 0.34f) || inPolygon(kDropTip, u, v);
     case Form::Cloud:
         return inCircle(u, v, 0.3f, 0.6f, 0.25f) || inCircle(u, v, 0.55f, 0.42f, 0.3f) ||
                inCircle(u, v, 0.77f, 0.62f, 0.22f) || (v > 0.6f && v < 0.85f && u > 0.25f && u < 0.8f);
     case Form::House:
-        return inPolygon({{0.5f, 0.0f}, {1.0f, 0.45f}, {0.85f, 0.45f}, {0.85f, 1.0f}, {0.15f, 1.0f}, {0.15f, 0.45f},
-                          {0.0f, 0.45f}},
-                         u, v);
+        return inPolygon(kHouse, u, v);
     case Form::Cross: return (std::fabs(u - 0.5f) < 0.17f) || (std::fabs(v - 0.5f) < 0.17f);
     case Form::Check:
-        return inPolygon({{0.0f, 0.55f}, {0.15f, 0.4f}, {0.38f, 0.62f}, {0.85f, 0.1f}, {1.0f, 0.25f}, {0.38f, 0.92f}}, u,
-                         v);
+        return inPolygon(kCheck, u, v);
     case Form::Moon: return inCircle(u, v, 0.5f, 0.5f, 0.5f) && !inCircle(u, v, 0.72f, 0.38f, 0.42f);
     case Form::Leaf: return inCircle(u, v, 0.5f, 1.25f, 1.0f) && inCircle(u, v, 0.5f, -0.25f, 1.0f);
     }
     return false;
 }
 
-uint8_t byteOf(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t byteOf(float v) { return static_cast<uint8_t>(std::clamp(static_cast<int>(v + 0.5f), 0, 255)); }
 
 // Blends colour c with coverage a (0..1) over the picture's pixel.
 void blend(Picture& pic, int x, int y, Rgba c, float a) {
@@ -222,6 +237,14 @@ bool formNamed(const std::string& name, Form& out) {
     return true;
 }
 
+void paste(Picture& dst, const Picture& src, int x, int y) {
+    for (int sy = 0; sy < src.h; ++sy)
+        for (int sx = 0; sx < src.w; ++sx) {
+            const uint8_t* p = &src.rgba[(static_cast<size_t>(sy) * src.w + sx) * 4];
+            if (p[3]) blend(dst, x + sx, y + sy, Rgba{p[0], p[1], p[2], 255}, p[3] / 255.0f);
+        }
+}
+
 Rgba shaded(Rgba c, float f) {
     if (f <= 1) return {byteOf(c.r * f), byteOf(c.g * f), byteOf(c.b * f), c.a};
     const float t = std::min(1.0f, f - 1);
@@ -242,26 +265,52 @@ void fill(Picture& pic, float x0, float y0, float x1, float y1, const Fill& f) {
     const int px1 = std::min(pic.w, static_cast<int>(std::ceil(f.rotation != 0 ? cx + reach : x1)));
     const int py1 = std::min(pic.h, static_cast<int>(std::ceil(f.rotation != 0 ? cy + reach : y1)));
     constexpr int kSamples = 4;
+    // Whether a point (pixels) lies in the outer form and in the inner one.
+    const auto test = [&](float px, float py, bool& inOuter, bool& inInner, float& v) {
+        float x = px - cx, y = py - cy;
+        if (f.rotation != 0) {
+            const float rx = x * cs + y * sn, ry = -x * sn + y * cs;
+            x = rx;
+            y = ry;
+        }
+        const float u = x / w + 0.5f;
+        v = y / h + 0.5f;
+        inOuter = inside(f.form, u, v, w, h);
+        inInner = inOuter && (lw <= 0 || (iw > 0 && ih > 0 && inside(f.form, x / iw + 0.5f, y / ih + 0.5f, iw, ih)));
+    };
     for (int py = py0; py < py1; ++py)
         for (int px = px0; px < px1; ++px) {
             int outer = 0, inner = 0;
             float vSum = 0;
-            for (int sy = 0; sy < kSamples; ++sy)
-                for (int sx = 0; sx < kSamples; ++sx) {
-                    float x = px + (sx + 0.5f) / kSamples - cx, y = py + (sy + 0.5f) / kSamples - cy;
-                    if (f.rotation != 0) {
-                        const float rx = x * cs + y * sn, ry = -x * sn + y * cs;
-                        x = rx;
-                        y = ry;
+            // Pixels whose corners and centre all agree are taken as wholly in or out;
+            // the others are sampled 4 x 4 times.
+            bool o0, i0;
+            float v0;
+            test(px + 0.5f, py + 0.5f, o0, i0, v0);
+            bool same = true;
+            for (int k = 0; k < 4 && same; ++k) {
+                bool o, i;
+                float v;
+                test(px + static_cast<float>(k & 1), py + static_cast<float>(k >> 1), o, i, v);
+                same = o == o0 && i == i0;
+            }
+            if (same) {
+                outer = o0 ? kSamples * kSamples : 0;
+                inner = i0 ? kSamples * kSamples : 0;
+                vSum = v0 * static_cast<float>(inner);
+            } else {
+                for (int sy = 0; sy < kSamples; ++sy)
+                    for (int sx = 0; sx < kSamples; ++sx) {
+                        bool o, i;
+                        float v;
+                        test(px + (sx + 0.5f) / kSamples, py + (sy + 0.5f) / kSamples, o, i, v);
+                        outer += o;
+                        if (i) {
+                            ++inner;
+                            vSum += v;
+                        }
                     }
-                    const float u = x / w + 0.5f, v = y / h + 0.5f;
-                    if (!inside(f.form, u, v, w, h)) continue;
-                    ++outer;
-                    if (lw <= 0 || (iw > 0 && ih > 0 && inside(f.form, x / iw + 0.5f, y / ih + 0.5f, iw, ih))) {
-                        ++inner;
-                        vSum += v;
-                    }
-                }
+            }
             if (outer == 0) continue;
             const float n = kSamples * kSamples;
             if (outer > inner) blend(pic, px, py, f.line, (outer - inner) / n);

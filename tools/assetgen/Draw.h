@@ -49,6 +49,9 @@ void fill(Picture& pic, float x0, float y0, float x1, float y1, const Fill& f);
 bool text(Picture& pic, const std::string& utf8, float x0, float y0, float x1, float y1, float sizeLimit,
           Rgba colour, const std::string& fontFile, bool rtl);
 
+// Blends src over dst with its top left at (x, y).
+void paste(Picture& dst, const Picture& src, int x, int y);
+
 // The colour made darker (f < 1) or lighter (f > 1).
 Rgba shaded(Rgba c, float f);
 

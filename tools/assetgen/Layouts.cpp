@@ -17,7 +17,8 @@
 //         "animation", "loop" (skeleton),
 //         "clip": true, "direction": "horizontal|vertical" (scroll kinds),
 //         "repeat": { "count": n, "from": 1, "step": [dx, dy] } (copies of the
-//                   node, "%02d" in its name, pictures and texts taking the number),
+//                   node; "%02d" in its name and pictures and "{n}" in its texts
+//                   take the number, also in its children),
 //         "children": [ NODE, ... ] }
 // FRAME: { "frame": n, "at": [x, y], "scale": [sx, sy], "rotation", "opacity", "tween" };
 // a member left out keeps the node's own value.
@@ -197,7 +198,8 @@ private:
         return path;
     }
 
-    void node(Writer& w, const JsonValue& n, Vec parentSize, Vec parentAnchor) {
+    // inherited: the number of the repeated node this one lies in (-1: none).
+    void node(Writer& w, const JsonValue& n, Vec parentSize, Vec parentAnchor, int inherited = -1) {
         if (const JsonValue* rep = _file.object(n, "repeat")) {
             const int count = _file.integer(*rep, "count", 1);
             const int from = _file.integer(*rep, "from", 1);
@@ -210,7 +212,7 @@ private:
                 one(w, n, parentSize, parentAnchor, from + i, Vec{step[0] * i, step[1] * i});
             return;
         }
-        one(w, n, parentSize, parentAnchor, -1, Vec{});
+        one(w, n, parentSize, parentAnchor, inherited, Vec{});
     }
 
     void one(Writer& w, const JsonValue& n, Vec parentSize, Vec parentAnchor, int number, Vec shift) {
@@ -295,7 +297,8 @@ private:
         w.Key("children");
         w.StartArray();
         if (const JsonValue* children = _file.array(n, "children"))
-            for (const JsonValue& c : children->GetArray()) node(w, c, Vec{size[0], size[1]}, Vec{anchor[0], anchor[1]});
+            for (const JsonValue& c : children->GetArray())
+                node(w, c, Vec{size[0], size[1]}, Vec{anchor[0], anchor[1]}, number);
         w.EndArray();
         w.EndObject();
     }

@@ -4,7 +4,9 @@
 //                     "series": { "from": 1, "to": 6, "hue": degrees per step } }, ... ],
 //     "clothes": { "palette": ["#rrggbb", ...], "slots": { SLOT: DESCRIPTION },
 //                  "sets": [ { "folder": "game/p001_cloth/%s/image/",
-//                              "items": { CATEGORY: { "01": [SLOT, ...], ... } } } ] } }
+//                              "items": { CATEGORY: { "01": [SLOT, ...], ... } } } ],
+//                  "icons": { "folder": "game/p001_cloth/%s/icon/", "from": 1, "to": 9,
+//                             "card": DESCRIPTION, "pieces": { CATEGORY: SLOT } } } }
 // A variant is the same picture with some members replaced, written beside
 // it with the suffix before ".png" (button/email.png -> button/email_selected.png).
 // A series makes one picture per number: "%02d" in the path and "{n}" in the
@@ -12,7 +14,8 @@
 // by that many degrees per step.
 // Clothes: every listed file CATEGORY + item + "_" + SLOT + ".png" in the
 // folder of its set (with the category for "%s"), drawn as the slot's
-// description in the palette colour of its item.
+// description in the palette colour of its item; the drawer icons
+// CATEGORY + item + ".png" show the category's chief piece on a card.
 #include <cmath>
 #include <string>
 
@@ -79,6 +82,39 @@ bool makeClothes(const DataFile& file, const JsonValue& clothes, Pack& pack) {
                     const std::string path = draw::replaceAll(folder, "%s", cat) + cat + number + "_" + slot + ".png";
                     ok = pack.add(path, encodePng(draw::describe(file, desc))) && ok;
                 }
+            }
+        }
+    }
+    // Drawer icons: a card with the category's chief piece in the item's colour.
+    if (const JsonValue* icons = file.object(clothes, "icons")) {
+        const std::string folder = file.str(*icons, "folder");
+        const JsonValue* card = file.object(*icons, "card");
+        const JsonValue* pieces = file.object(*icons, "pieces");
+        const int from = file.integer(*icons, "from", 1), to = file.integer(*icons, "to", 9);
+        if (!card || !pieces || folder.empty()) {
+            file.error("clothes icons need a folder, a card and the pieces by category");
+            return false;
+        }
+        for (const auto& piece : pieces->GetObject()) {
+            const std::string cat = piece.name.GetString();
+            const std::string slot = piece.value.IsString() ? piece.value.GetString() : "";
+            if (!slots->HasMember(slot.c_str())) {
+                file.error("clothes icon piece %s has no description", slot.c_str());
+                ok = false;
+                continue;
+            }
+            for (int n = from; n <= to; ++n) {
+                Picture icon = draw::describe(file, *card);
+                rapidjson::Document desc;
+                desc.CopyFrom((*slots)[slot.c_str()], desc.GetAllocator());
+                const std::string colour = palette[static_cast<size_t>(n) % palette.size()];
+                if (desc.HasMember("colour")) desc["colour"].SetString(colour.c_str(), desc.GetAllocator());
+                else desc.AddMember("colour", JsonValue(colour.c_str(), desc.GetAllocator()), desc.GetAllocator());
+                const Picture part = draw::describe(file, desc);
+                draw::paste(icon, part, (icon.w - part.w) / 2, (icon.h - part.h) / 2);
+                char number[8];
+                std::snprintf(number, sizeof(number), "%02d", n);
+                ok = pack.add(draw::replaceAll(folder, "%s", cat) + cat + number + ".png", encodePng(icon)) && ok;
             }
         }
     }
