@@ -1,16 +1,13 @@
 #include "Figures.h"
 
-#include <array>
+#include "SkeletonParts.h"
+
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <set>
 
 namespace assetgen::skel {
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 // Bones of every figure.
 constexpr const char* kHip = "hip";
@@ -21,81 +18,9 @@ constexpr const char* kArmR = "upperarm_r";
 constexpr const char* kLegL = "thigh_l";
 constexpr const char* kLegR = "thigh_r";
 
-// Colour text multiplied toward black or white.
-std::string shadeText(const std::string& colour, float f) {
-    Rgba c;
-    parseColour(colour, c);
-    c = shade(c, f);
-    char buf[10];
-    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.r, c.g, c.b);
-    return buf;
-}
-
 struct Colours {
     std::string skin, shirt, pants, shoes, hair, eyes;
 };
-
-ShapeSpec shape(ShapeKind k, float x, float y, float w, float h, const std::string& fill, float outline = 1.5f,
-                float radius = 0) {
-    ShapeSpec s;
-    s.kind = k;
-    s.x = x;
-    s.y = y;
-    s.w = w;
-    s.h = h;
-    s.fill = fill;
-    s.outline = outline;
-    s.radius = radius;
-    return s;
-}
-
-ShapeSpec poly(std::vector<float> pts, const std::string& fill, float outline = 1.5f) {
-    ShapeSpec s;
-    s.kind = ShapeKind::Polygon;
-    float x0 = pts[0], x1 = pts[0], y0 = pts[1], y1 = pts[1];
-    for (size_t i = 0; i + 1 < pts.size(); i += 2) {
-        x0 = std::min(x0, pts[i]);
-        x1 = std::max(x1, pts[i]);
-        y0 = std::min(y0, pts[i + 1]);
-        y1 = std::max(y1, pts[i + 1]);
-    }
-    s.x = x0;
-    s.y = y0;
-    s.w = x1 - x0;
-    s.h = y1 - y0;
-    s.points = std::move(pts);
-    s.fill = fill;
-    s.outline = outline;
-    return s;
-}
-
-PictureSpec picture(float w, float h, float ax, float ay, std::vector<ShapeSpec> shapes) {
-    PictureSpec p;
-    p.w = w;
-    p.h = h;
-    p.ax = ax;
-    p.ay = ay;
-    p.shapes = std::move(shapes);
-    return p;
-}
-
-PartSpec bonePart(const std::string& name, const std::string& parent, float x, float y) {
-    PartSpec p;
-    p.name = name;
-    p.parent = parent;
-    p.x = x;
-    p.y = y;
-    return p;
-}
-
-PartSpec slotPart(const std::string& name, const std::string& bone, PictureSpec pic) {
-    PartSpec p;
-    p.name = name;
-    p.onBone = bone;
-    p.pic = std::move(pic);
-    p.hasPic = true;
-    return p;
-}
 
 const std::string kClear = "#ffffff00";
 
@@ -216,63 +141,6 @@ const std::vector<ClothesSlot>& dressedClothesSlots() {
 }
 
 namespace {
-
-// --- motions ------------------------------------------------------------------------------------
-
-KeySpec rot(const char* bone, std::vector<std::pair<float, float>> keys) {
-    KeySpec k;
-    k.part = bone;
-    for (auto& [t, a] : keys) k.rotate.push_back(RotateKey{t, a});
-    return k;
-}
-
-KeySpec move(const char* bone, std::vector<std::array<float, 3>> keys) {
-    KeySpec k;
-    k.part = bone;
-    for (auto& v : keys) k.move.push_back(PairKey{v[0], v[1], v[2]});
-    return k;
-}
-
-KeySpec scl(const char* bone, std::vector<std::array<float, 3>> keys) {
-    KeySpec k;
-    k.part = bone;
-    for (auto& v : keys) k.scale.push_back(PairKey{v[0], v[1], v[2]});
-    return k;
-}
-
-// base + amp * sin over `cycles` whole cycles of the duration (sampled 8 times a cycle).
-KeySpec rotWave(const char* bone, float d, int cycles, float amp, float base = 0, float phase = 0, float t0 = 0,
-                float t1 = -1) {
-    if (t1 < 0) t1 = d;
-    KeySpec k;
-    k.part = bone;
-    const int n = 8 * cycles;
-    for (int i = 0; i <= n; ++i) {
-        const float u = static_cast<float>(i) / static_cast<float>(n);
-        k.rotate.push_back(RotateKey{t0 + (t1 - t0) * u, base + amp * std::sin(2 * kPi * cycles * u + phase)});
-    }
-    return k;
-}
-
-// A hop: (1 - cos) / 2 up and down, `cycles` times.
-KeySpec hop(const char* bone, float d, int cycles, float up, float dx = 0, float t0 = 0, float t1 = -1) {
-    if (t1 < 0) t1 = d;
-    KeySpec k;
-    k.part = bone;
-    const int n = 8 * cycles;
-    for (int i = 0; i <= n; ++i) {
-        const float u = static_cast<float>(i) / static_cast<float>(n);
-        const float w = 0.5f * (1 - std::cos(2 * kPi * cycles * u));
-        k.move.push_back(PairKey{t0 + (t1 - t0) * u, dx * std::sin(2 * kPi * cycles * u), up * w});
-    }
-    return k;
-}
-
-// Holds a pose from `in` to `out` seconds, easing from and back to rest.
-KeySpec pose(const char* bone, float angle, float d, float in = 0.2f, float out = -1) {
-    if (out < 0) out = d - 0.2f;
-    return rot(bone, {{0, 0}, {in, angle}, {out, angle}, {d, 0}});
-}
 
 bool motion(const std::string& name, float d, std::vector<KeySpec>& k) {
     if (name == "idle") {

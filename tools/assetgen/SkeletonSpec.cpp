@@ -257,7 +257,7 @@ Region makeRegion(const std::string& name, const PictureSpec& spec, float res, c
     return r;
 }
 
-constexpr float kPi = 3.14159265f;
+constexpr float kTwoPi = 6.2831853f;
 
 // The keys of a preset, sampled eight times per cycle.
 void expandPreset(const KeySpec& k, float duration, const std::string& setupAttachment, KeySpec& out,
@@ -267,7 +267,7 @@ void expandPreset(const KeySpec& k, float duration, const std::string& setupAtta
     const int n = 8 * k.cycles;
     for (int i = 0; i <= n; ++i) {
         const float t = t0 + (t1 - t0) * static_cast<float>(i) / static_cast<float>(n);
-        const float ph = 2 * kPi * static_cast<float>(i) / 8.0f;
+        const float ph = kTwoPi * static_cast<float>(i) / 8.0f;
         const float wave = 0.5f * (1 - std::cos(ph));
         if (k.preset == "bob") out.move.push_back(PairKey{t, 0, k.amount * wave});
         else if (k.preset == "sway") out.rotate.push_back(RotateKey{t, k.amount * std::sin(ph)});
@@ -366,6 +366,7 @@ bool readFamily(const JsonValue& doc, FamilySpec& out, std::string& error) {
     for (auto& v : list->GetArray()) {
         SkeletonSpec s;
         s.name = str(v, "name");
+        s.folder = str(v, "folder");
         if (s.name.empty()) {
             error = "skeleton without a name";
             return false;

@@ -5,7 +5,8 @@
 // A family file holds templates and skeletons:
 //   { "folder": "game/skeleton/map", "resolution": 0.5,
 //     "templates": { NAME: { "parts": [...], "boxes": {...}, "animations": {...} } },
-//     "skeletons": [ { "name": "mailbox", "template": NAME, "parts": [...],
+//     "skeletons": [ { "name": "mailbox", "template": NAME, "folder": (the family's),
+//                      "parts": [...],
 //                      "boxes": { "box": "auto" | [x, y, w, h] },
 //                      "skins": ["01", ...], "events": ["event"],
 //                      "animations": { "aniTap": { "duration": 0.6, "keys": [...] } } } ] }
@@ -95,6 +96,7 @@ struct AnimSpec {
 
 struct SkeletonSpec {
     std::string name;
+    std::string folder;  // empty: the family's
     std::vector<PartSpec> parts;
     // Box slot name -> rectangle (x, y, w, h); nullopt: around every part.
     std::vector<std::pair<std::string, std::optional<std::vector<float>>>> boxes;

@@ -1,6 +1,7 @@
 // The skeleton family: tools/data/skeletons/*.json. A file with "figures"
-// describes characters (Figures.h); any other describes skeletons of parts
-// (SkeletonSpec.h).
+// describes characters (Figures.h), one with "buildings" buildings
+// (Buildings.h); any other describes skeletons of parts (SkeletonSpec.h).
+#include "Buildings.h"
 #include "Family.h"
 #include "Figures.h"
 #include "SkeletonSpec.h"
@@ -11,6 +12,13 @@ bool generateSkeletons(const DataFile& file, Pack& pack) {
     std::string error;
     if (file.root().IsObject() && file.root().HasMember("figures")) {
         if (!skel::makeFigures(file.root(), pack, error)) {
+            file.error("%s", error.c_str());
+            return false;
+        }
+        return true;
+    }
+    if (file.root().IsObject() && file.root().HasMember("buildings")) {
+        if (!skel::makeBuildings(file.root(), pack, error)) {
             file.error("%s", error.c_str());
             return false;
         }
@@ -29,7 +37,7 @@ bool generateSkeletons(const DataFile& file, Pack& pack) {
             ok = false;
             continue;
         }
-        ok = skel::addSkeletonFiles(s, family.folder, spec.name, pack) && ok;
+        ok = skel::addSkeletonFiles(s, spec.folder.empty() ? family.folder : spec.folder, spec.name, pack) && ok;
     }
     return ok;
 }
