@@ -1,6 +1,7 @@
 // Built-in demo scenes the host can run in place of the game (--demo NAME).
 #include <string>
 
+#include "DemosSkeletons.h"
 #include "HostRunner.h"
 #include "core/AppDelegateFactory.h"
 #include "engine/actions/Actions.h"
@@ -160,7 +161,7 @@ eng::ApplicationDelegate* createDelegateFor(const std::string& demo) {
     if (demo == "pictures") return new PicturesDemo();
     if (demo == "sprite3d") return new Sprite3DDemo();
     if (demo == "particles") return new ParticlesDemo();
-    return nullptr;
+    return createSkeletonDemo(demo);
 }
 
 } // namespace host

@@ -1,0 +1,165 @@
+// Demo scenes of the pack's skeletons: a contact sheet of the characters in
+// every animation ("characters"), and the town map layout with its skeletons
+// placed ("townmap").
+#include <string>
+#include <vector>
+
+#include "DemosSkeletons.h"
+#include "engine/render/Label.h"
+#include "engine/render/LayerColor.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "nodes/YKSkeletonAnimation.h"
+
+namespace host {
+namespace {
+
+eng::Scene* sheetScene(const eng::Color4B& from, const eng::Color4B& to) {
+    auto* director = eng::Director::getInstance();
+    director->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NO_BORDER);
+    director->setAnimationInterval(1.0 / 60.0);
+    auto* scene = eng::Scene::create();
+    scene->addChild(eng::LayerGradient::create(from, to));
+    return scene;
+}
+
+void caption(eng::Node* parent, const std::string& text, float size, const eng::Vec2& at) {
+    if (auto* label = eng::Label::createWithSystemFont(text, "Arial", size)) {
+        label->setPosition(at);
+        label->setColor(eng::Color3B(40, 40, 60));
+        parent->addChild(label);
+    }
+}
+
+// A character frozen at a fraction of one of its animations.
+YKSkeletonAnimation* posed(const std::string& name, const std::string& animation, float at, float scale) {
+    const std::string base = "game/skeleton/model/" + name;
+    YKSkeletonAnimation* s = YKSkeletonAnimation::createWithFile(base + ".json", base + ".atlas", 1.0f);
+    if (!s) return nullptr;
+    s->setScale(scale);
+    if (eng::skel::TrackEntry* e = s->playAnimation(animation, true, 0)) {
+        if (eng::skel::Animation* a = s->getAnimation(animation)) s->seekAnimation(e, a->duration * at);
+        s->pauseAnimation(e);
+    }
+    return s;
+}
+
+// "characters": Zelly of the map in each of her fourteen animations (two
+// rows, each cell frozen at 30 % of the animation), the dressed Zelly in her
+// ten, and the seven townsfolk walking and idling.
+class CharactersDemo : public eng::ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override {
+        auto* scene = sheetScene(eng::Color4B(215, 235, 250, 255), eng::Color4B(240, 245, 225, 255));
+        const std::vector<std::string> mapAnimations = {
+            "aniIdle", "aniIdle02", "aniSpecial01", "aniSpecial02", "aniWalk", "aniRun", "aniHello",
+            "aniHappy", "aniUnhappy", "aniHelp", "aniPain", "aniPainhelp", "aniCall", "aniDance"};
+        const std::vector<std::string> dressedAnimations = {
+            "aniIdle01", "aniYeah", "aniHappy01", "aniHappy02", "aniSuit01",
+            "aniSuit02", "aniSuit03", "aniSuit04", "aniSuit05", "aniSuit06"};
+        const float cellW = 1363.0f / 14;
+        for (size_t i = 0; i < mapAnimations.size(); ++i) {
+            const float x = cellW * (static_cast<float>(i) + 0.5f);
+            if (auto* s = posed("zellyMain", mapAnimations[i], 0.3f, 0.75f)) {
+                s->setPosition(x, 590);
+                scene->addChild(s);
+            }
+            caption(scene, mapAnimations[i], 13, eng::Vec2(x, 575));
+        }
+        const float dressedW = 1363.0f / 10;
+        for (size_t i = 0; i < dressedAnimations.size(); ++i) {
+            const float x = dressedW * (static_cast<float>(i) + 0.5f);
+            if (auto* s = posed("zelly", dressedAnimations[i], 0.3f, 0.75f)) {
+                s->setPosition(x, 330);
+                scene->addChild(s);
+            }
+            caption(scene, dressedAnimations[i], 13, eng::Vec2(x, 315));
+        }
+        const std::vector<std::string> folk = {"vampire", "dragon", "zombie", "primitive", "boy", "wolf", "alien"};
+        const float folkW = 1363.0f / 14;
+        for (size_t i = 0; i < folk.size(); ++i)
+            for (int walk = 0; walk < 2; ++walk) {
+                const float x = folkW * (static_cast<float>(2 * i + walk) + 0.5f);
+                if (auto* s = posed(folk[i], walk ? "aniWalk" : "aniHelp", 0.3f, 0.75f)) {
+                    s->setPosition(x, 70);
+                    scene->addChild(s);
+                }
+                caption(scene, folk[i] + (walk ? " walk" : " help"), 13, eng::Vec2(x, 55));
+            }
+        caption(scene, "map Zelly (game/skeleton/model/zellyMain)", 18, eng::Vec2(681, 750));
+        caption(scene, "dressed Zelly (game/skeleton/model/zelly)", 18, eng::Vec2(681, 490));
+        caption(scene, "townsfolk", 18, eng::Vec2(681, 230));
+        eng::Director::getInstance()->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+// "props": every skeleton of the town map and the screens, each frozen in
+// one of its animations, in a grid.
+class PropsDemo : public eng::ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override {
+        auto* scene = sheetScene(eng::Color4B(200, 230, 170, 255), eng::Color4B(230, 240, 210, 255));
+        struct Item {
+            const char* file;
+            const char* animation;
+            float scale;
+        };
+        static const Item kItems[] = {
+            {"map/zelly_home", "aniIdle", 0.5f},     {"map/opera", "aniIdle", 0.45f},       {"map/wharf", "aniIdle", 0.5f},
+            {"map/fire_station", "aniFire", 0.5f},   {"map/police_office", "aniIdle", 0.5f}, {"map/road_management", "aniIdle", 0.5f},
+            {"map/hospital", "aniIdle", 0.5f},       {"map/forest_bureau", "aniThief", 0.5f}, {"map/house", "aniIdle", 0.6f},
+            {"map/zup", "aniIdle", 0.6f},            {"map/icecream_house", "aniIdle", 0.6f}, {"map/flower_house", "aniIdle", 0.6f},
+            {"map/barbershop", "aniIdle", 0.6f},     {"map/school", "aniIdle", 0.5f},        {"map/supermarket", "aniIdle", 0.5f},
+            {"map/shopping_mall", "aniIdle", 0.45f}, {"map/tv_station", "aniIdle", 0.5f},    {"map/construction", "aniBuilding", 0.6f},
+            {"map/police_car", "aniIdle", 0.6f},     {"map/fire_truck", "aniIdle", 0.55f},   {"map/mailbox", "aniIdle", 0.8f},
+            {"map/phone_booth", "aniTap2", 0.6f},    {"map/bush", "aniIdle", 0.8f},          {"map/crop", "aniIdle", 0.8f},
+            {"map/light", "aniIdle", 0.7f},          {"map/gasoline", "aniIdle", 0.8f},      {"map/dustbin", "aniIdle", 0.9f},
+            {"map/board", "aniIdle", 0.8f},          {"map/duckpool", "aniIdle", 0.6f},      {"map/Decoration", "aniIdle", 0.8f},
+            {"map/tree", "aniIdle", 0.7f},           {"map/tree02", "aniFire", 0.7f},        {"map/tree03", "aniIdle", 0.7f},
+            {"map/car_wash01", "aniIdle", 0.6f},     {"map/car_wash02", "aniIdle", 0.6f},    {"map/car_wash03", "aniIdle", 0.6f},
+            {"map/car_broken01", "aniIdle", 0.6f},   {"map/car_broken02", "aniIdle", 0.6f},  {"map/car_broken03", "aniIdle", 0.6f},
+            {"map/roadblock01", "aniStop", 0.6f},    {"map/roadblock02", "aniIdle", 0.6f},   {"map/traffic_light", "aniRed", 0.7f},
+            {"map/bridge01", "aniIdle2", 0.4f},      {"map/bridge02", "aniStop", 0.4f},      {"map/train", "aniIdle", 0.3f},
+            {"map/ship", "aniIdle", 0.5f},           {"map/bird", "aniIdle", 1.0f},          {"map/egg", "aniTap", 1.0f},
+            {"bubble/bubble", "aniIdle", 0.7f},      {"heart/heartbar", "aniIdle", 1.0f},    {"heart/music_button", "aniIdle", 0.7f},
+            {"p003_finish/words", "aniIdle", 0.4f},  {"p202_loading/smoke", "aniSmoke", 0.3f}, {"p301_homepage/start", "aniIdle", 0.5f},
+            {"p301_homepage/title", "aniIdle", 0.3f}, {"p301_homepage/title_T", "aniIdle01", 0.35f},
+        };
+        const int cols = 10;
+        int i = 0;
+        for (const Item& item : kItems) {
+            const float x = 1363.0f / cols * (static_cast<float>(i % cols) + 0.5f);
+            const float y = 768.0f - 120.0f * static_cast<float>(i / cols + 1) + 10;
+            const std::string base = std::string("game/skeleton/") + item.file;
+            if (auto* s = YKSkeletonAnimation::createWithFile(base + ".json", base + ".atlas", 1.0f)) {
+                s->setScale(item.scale);
+                if (eng::skel::TrackEntry* e = s->playAnimation(item.animation, true, 0)) {
+                    if (eng::skel::Animation* a = s->getAnimation(item.animation)) s->seekAnimation(e, a->duration * 0.5f);
+                    s->pauseAnimation(e);
+                }
+                s->setPosition(x, y);
+                scene->addChild(s);
+            }
+            std::string name = item.file;
+            caption(scene, name.substr(name.find('/') + 1) + " " + item.animation, 11, eng::Vec2(x, y - 10));
+            ++i;
+        }
+        eng::Director::getInstance()->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+} // namespace
+
+eng::ApplicationDelegate* createSkeletonDemo(const std::string& demo) {
+    if (demo == "characters") return new CharactersDemo();
+    if (demo == "props") return new PropsDemo();
+    return nullptr;
+}
+
+} // namespace host
