@@ -1,6 +1,7 @@
 // Built-in demo scenes the host can run in place of the game (--demo NAME).
 #include <string>
 
+#include "DemosLayouts.h"
 #include "DemosSkeletons.h"
 #include "HostRunner.h"
 #include "core/AppDelegateFactory.h"
@@ -156,8 +157,10 @@ public:
 
 } // namespace
 
-eng::ApplicationDelegate* createDelegateFor(const std::string& demo) {
+eng::ApplicationDelegate* createDelegateFor(const std::string& demo, const std::string& layout,
+                                           const std::string& play) {
     if (demo.empty()) return createApplicationDelegate();
+    if (demo == "layout") return createLayoutDemo(layout, play);
     if (demo == "pictures") return new PicturesDemo();
     if (demo == "sprite3d") return new Sprite3DDemo();
     if (demo == "particles") return new ParticlesDemo();
