@@ -24,6 +24,11 @@ struct Options {
     std::string layout;            // the layout the "layout" demo shows
     std::string play;              // an animation of it to play once at the start
     std::vector<std::string> extraSteps;  // scenario lines from the command line
+    // The app's Java side on a real JVM (the bridge does nothing without one).
+    bool java = true;
+    std::string javaClassPath = ZELLY_JAVA_SIDE_JAR;
+    std::string javaAnswers;       // a script of the Java side's answers
+    std::string javaLibrary;       // the JVM library ("" searches the usual places)
 };
 
 struct RunResult {

@@ -166,6 +166,12 @@ TEST_F(ResourcePackTest, EveryFileOfTheListReadsAsItsKind) {
         case res::FileKind::TrueTypeFont:
             EXPECT_NE(eng::Label::createWithTTF("\u0632\u064a\u0644\u064a", path, 24), nullptr);
             break;
+        case res::FileKind::Picture: {
+            auto* img = new eng::Image();
+            EXPECT_TRUE(img->initWithImageFile(asset(path)));
+            img->release();
+            break;
+        }
         case res::FileKind::Xml: {
             XmlTable table;
             table.parse(path);
