@@ -16,6 +16,7 @@
 #include "config/XmlTable.h"
 #include "core/ResourceNames.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/BMFontConfiguration.h"
 #include "engine/render/Image.h"
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
@@ -198,6 +199,30 @@ TEST_F(ResourcePackTest, EveryMessageKeyHasATextInEveryLanguage) {
             const XmlTableAttributes* row = table.queryAttribute(std::string(key));
             ASSERT_NE(row, nullptr) << file << " has no " << key;
             EXPECT_FALSE(row->convertToString("Text").empty()) << file << ": " << key;
+        }
+    }
+}
+
+// The dialogs' bitmap-font labels can show every message in every language.
+TEST_F(ResourcePackTest, TheTextFontHasEveryCharacterOfTheMessages) {
+    eng::BMFontConfiguration* font = eng::BMFontConfiguration::getOrCreate(asset("fonts/text.fnt"));
+    ASSERT_NE(font, nullptr);
+    for (const char* file : {"configXml/MessageTemplate.xml", "configXml/MessageTemplate_Chinese.xml",
+                             "configXml/MessageTemplate_Arabic.xml"}) {
+        XmlTable table;
+        table.parse(file);
+        for (std::string_view key : res::allMessageKeys()) {
+            const XmlTableAttributes* row = table.queryAttribute(std::string(key));
+            if (!row) continue;  // reported by EveryMessageKeyHasATextInEveryLanguage
+            const std::string text = row->convertToString("Text");
+            for (size_t i = 0; i < text.size();) {
+                const unsigned char c = static_cast<unsigned char>(text[i]);
+                const int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+                char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1f) : n == 3 ? (c & 0x0f) : (c & 0x07);
+                for (int k = 1; k < n && i + k < text.size(); ++k) cp = (cp << 6) | (text[i + k] & 0x3f);
+                i += static_cast<size_t>(n);
+                EXPECT_NE(font->getChar(cp), nullptr) << file << " " << key << ": U+" << std::hex << unsigned(cp);
+            }
         }
     }
 }

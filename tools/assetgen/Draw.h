@@ -18,7 +18,9 @@
 // FORM: "box", "round", "ellipse", "star", "heart", "diamond", "triangle",
 // "arrow" (pointing left), "drop", "cloud", "house", "ring", "cross", "check",
 // "moon", "leaf", "none".
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "DataFile.h"
 #include "Picture.h"
@@ -68,6 +70,9 @@ void numbered(JsonValue& v, int n, float hue, rapidjson::Document::AllocatorType
 
 // The members of over put into base (replacing those of the same name).
 void overlay(JsonValue& base, const JsonValue& over, rapidjson::Document::AllocatorType& alloc);
+
+// The code points of UTF-8 text (broken sequences are skipped).
+std::vector<uint32_t> codePoints(const std::string& utf8);
 
 // The default text faces.
 extern const char* const kLatinFont;
