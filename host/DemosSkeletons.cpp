@@ -1,6 +1,7 @@
 // Demo scenes of the pack's skeletons: a contact sheet of the characters in
 // every animation ("characters"), and the town map layout with its skeletons
 // placed ("townmap").
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/render/LayerColor.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "layout/YKLayerJson1x.h"
 #include "nodes/YKSkeletonAnimation.h"
 
 namespace host {
@@ -154,9 +156,123 @@ public:
     void applicationWillEnterForeground() override {}
 };
 
+// The skeleton of a map object's placeholder, as the map makes it: the key is
+// the name after its first "_" (for props and trees without the last two
+// characters, and with the tag when it is not 0).
+std::string keyOf(const std::string& name, bool withTag, int tag) {
+    const size_t u = name.find('_');
+    if (u == std::string::npos || u == 0) return "";
+    std::string key = name.substr(u + 1);
+    if (!withTag) return key;
+    if (key.size() < 2) return "";
+    key.resize(key.size() - 2);
+    if (tag != 0) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%02d", tag);
+        key += buf;
+    }
+    return key;
+}
+
+// "townmap": the whole map layout at half size, its placeholders replaced by
+// the skeletons the map makes of them (buildings, props, trees, plots,
+// crossings), townsfolk on their patrol points, Zelly at her door and the
+// bird at its first waypoint.
+class TownMapDemo : public eng::ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override {
+        auto* scene = sheetScene(eng::Color4B(30, 30, 40, 255), eng::Color4B(30, 30, 40, 255));
+        YKLayerJson1x* map = YKLayerJson1x::create("game/json/p000_map.json");
+        if (!map) {
+            eng::Director::getInstance()->runWithScene(scene);
+            return true;
+        }
+        map->setIgnoreAnchorPointForPosition(false);
+        map->setAnchorPoint(eng::Vec2(0, 0));
+        map->setPosition(eng::Vec2(41, 0));
+        map->setScale(0.5f);
+        scene->addChild(map);
+        const float mapH = map->getContentSize().height;
+        auto depth = [mapH](eng::Node* n) { n->setLocalZOrder(static_cast<int>(mapH - n->getPositionY() + 100)); };
+        auto place = [&](const char* layerName, bool withTag, const char* fixedFile) {
+            eng::Node* layer = map->getSubNode(layerName);
+            if (!layer) return;
+            std::vector<eng::Node*> children(layer->getChildren().begin(), layer->getChildren().end());
+            for (eng::Node* ph : children) {
+                const char* name = map->getSubKeyByNode(ph);
+                const std::string key = fixedFile ? fixedFile : keyOf(name ? name : "", withTag, ph->getTag());
+                const std::string base = "game/skeleton/map/" + key;
+                YKSkeletonAnimation* s = YKSkeletonAnimation::createWithFile(base + ".json", base + ".atlas", 1.0f);
+                if (!s) continue;
+                s->playAnimation("aniIdle", true, 0);
+                s->setPosition(ph->getPosition());
+                map->addChild(s);
+                depth(s);
+                ph->setVisible(false);
+            }
+        };
+        place("buildingLayer", false, nullptr);
+        place("aiLayer", true, nullptr);
+        place("treeLayer", true, nullptr);
+        place("buildFeildLayer", false, "construction");
+        static const struct {
+            const char* layer;
+            const char* file;
+        } kCrossings[] = {{"phy_01", "roadblock02"}, {"phy_02", "roadblock01"}, {"phy_03", "bridge02"}, {"phy_04", "bridge01"}};
+        for (const auto& c : kCrossings) {
+            eng::Node* layer = map->getSubNode(c.layer);
+            if (!layer) continue;
+            const std::string base = std::string("game/skeleton/map/") + c.file;
+            if (auto* s = YKSkeletonAnimation::createWithFile(base + ".json", base + ".atlas", 1.0f)) {
+                s->playAnimation(c.layer[5] >= '3' ? "aniIdle2" : "aniIdle", true, 0);
+                s->setPosition(layer->getPosition());
+                map->addChild(s, 4000);
+            }
+            const std::string light = std::string(c.layer) + "_specific";
+            if (eng::Node* spot = map->getSubNode(light.c_str())) {
+                if (auto* t = YKSkeletonAnimation::createWithFile("game/skeleton/map/traffic_light.json",
+                                                                   "game/skeleton/map/traffic_light.atlas", 1.0f)) {
+                    t->playAnimation("aniIdle", true, 0);
+                    t->setPosition(layer->getPosition() + spot->getPosition());
+                    map->addChild(t, 4001);
+                }
+            }
+        }
+        static const struct {
+            const char* who;
+            float x, y;
+            const char* animation;
+        } kPeople[] = {{"zellyMain", 640, 1190, "aniIdle"},  {"vampire", 1248, 1248, "aniWalk"}, {"dragon", 288, 608, "aniHelp"},
+                       {"zombie", 2272, 352, "aniWalk"},     {"primitive", 1824, 1056, "aniIdle"}, {"boy", 608, 352, "aniHello"},
+                       {"wolf", 2272, 928, "aniWalk"},       {"alien", 1440, 352, "aniPain"}};
+        for (const auto& p : kPeople) {
+            const std::string base = std::string("game/skeleton/model/") + p.who;
+            if (auto* s = YKSkeletonAnimation::createWithFile(base + ".json", base + ".atlas", 1.0f)) {
+                s->playAnimation(p.animation, true, 0);
+                s->setPosition(eng::Vec2(p.x, p.y));
+                s->setScale(0.8f);
+                map->addChild(s);
+                depth(s);
+            }
+        }
+        if (eng::Node* w = map->getSubNode("waypoint_01"))
+            if (auto* bird = YKSkeletonAnimation::createWithFile("game/skeleton/map/bird.json", "game/skeleton/map/bird.atlas", 1.0f)) {
+                bird->setSkin("02");
+                bird->playAnimation("aniIdle", true, 0);
+                bird->setPosition(w->getPosition());
+                map->addChild(bird, 3050);
+            }
+        eng::Director::getInstance()->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
 } // namespace
 
 eng::ApplicationDelegate* createSkeletonDemo(const std::string& demo) {
+    if (demo == "townmap") return new TownMapDemo();
     if (demo == "characters") return new CharactersDemo();
     if (demo == "props") return new PropsDemo();
     return nullptr;
