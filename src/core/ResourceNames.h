@@ -99,6 +99,9 @@ namespace res {
 inline constexpr std::span<const LayoutName* const> allLayouts() { return kLayouts; }
 inline constexpr std::span<const FileName> allFiles() { return kFiles; }
 inline constexpr std::span<const PictureSet> allPictureSets() { return kPictureSets; }
+// Clothes pictures by folder: "game/p001_cloth/" + category + folder + name.
+inline constexpr Names wardrobeClothes() { return kWardrobeClothes; }
+inline constexpr Names mapClothes() { return kMapClothes; }
 inline constexpr std::span<const SkeletonName> allSkeletons() { return kSkeletons; }
 inline constexpr std::span<const TileMapName> allTileMaps() { return kTileMaps; }
 inline constexpr Names allMessageKeys() { return kMessageKeys; }

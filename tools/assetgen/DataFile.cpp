@@ -140,11 +140,13 @@ std::vector<std::string> DataFile::strings(const JsonValue& v, const char* key) 
 }
 
 bool parseColour(const std::string& text, Rgba& out) {
-    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
+    const size_t start = !text.empty() && text[0] == '#' ? 1 : 0;
+    const size_t digits = text.size() - start;
+    if (digits != 6 && digits != 8) return false;
     uint8_t bytes[4] = {0, 0, 0, 255};
-    for (size_t i = 1; i < text.size(); i += 2) {
+    for (size_t i = 0; i < digits; i += 2) {
         unsigned v = 0;
-        for (size_t k = i; k < i + 2; ++k) {
+        for (size_t k = start + i; k < start + i + 2; ++k) {
             const char c = text[k];
             v <<= 4;
             if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
@@ -152,7 +154,7 @@ bool parseColour(const std::string& text, Rgba& out) {
             else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned>(c - 'A' + 10);
             else return false;
         }
-        bytes[(i - 1) / 2] = static_cast<uint8_t>(v);
+        bytes[i / 2] = static_cast<uint8_t>(v);
     }
     out = {bytes[0], bytes[1], bytes[2], bytes[3]};
     return true;

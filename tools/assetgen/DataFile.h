@@ -56,7 +56,8 @@ private:
     mutable int _errors = 0;
 };
 
-// A colour "#rrggbb" or "#rrggbbaa"; false when the text is not one.
+// A colour "rrggbb" or "rrggbbaa", with or without a leading "#"; false when
+// the text is not one.
 struct Rgba {
     uint8_t r = 255, g = 255, b = 255, a = 255;
 };

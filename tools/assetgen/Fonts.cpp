@@ -1,7 +1,8 @@
 // Fonts: bitmap fonts rendered from a TrueType face, and TrueType fonts of
 // Debian's packages copied into the pack with their licence.
 //   { "bitmapFonts": [ {"path": "fonts/num.fnt", "face": "/usr/share/fonts/...ttf",
-//                       "chars": "0123456789", "size": 32, "colour": "#ffffff"} ],
+//                       "chars": "0123456789" (or "ascii": every printable ASCII character),
+//                       "size": 32, "colour": "#ffffff"} ],
 //     "copies": [ {"from": "/usr/share/...", "to": "fonts/..."} ] }
 // A bitmap font is a BMFont text file with its page picture beside it (same
 // name, ".png").
@@ -19,7 +20,11 @@ namespace {
 bool makeBitmapFont(const DataFile& file, const JsonValue& item, Pack& pack) {
     const std::string path = file.str(item, "path");
     const std::string face = file.str(item, "face", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
-    const std::string chars = file.str(item, "chars");
+    std::string chars = file.str(item, "chars");
+    if (chars == "ascii") {
+        chars.clear();
+        for (char c = ' '; c <= '~'; ++c) chars.push_back(c);
+    }
     const int pixelSize = file.integer(item, "size", 32);
     const Rgba c = colourOf(file, item, "colour", Rgba{});
     if (path.size() < 5 || path.substr(path.size() - 4) != ".fnt" || chars.empty() || pixelSize < 4 ||
@@ -39,7 +44,7 @@ bool makeBitmapFont(const DataFile& file, const JsonValue& item, Pack& pack) {
     const int lineHeight = static_cast<int>(ft->size->metrics.height >> 6);
     const int base = static_cast<int>(ft->size->metrics.ascender >> 6);
     const int cell = pixelSize + 4;
-    const int cols = 8;
+    const int cols = chars.size() > 32 ? 16 : 8;
     const int rows = static_cast<int>((chars.size() + cols - 1) / cols);
     Picture page(cols * cell, rows * cell);
     const std::string png = path.substr(0, path.size() - 4) + ".png";

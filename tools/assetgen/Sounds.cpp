@@ -1,7 +1,9 @@
-// Short sounds: a soft-edged tone per file, its pitch from the file's name.
-//   { "sounds": [ {"path": "sound/button.mp3", "seconds": 0.2}, ... ] }
-// The format follows the extension: ".mp3" MPEG layer III, ".ogg" Vorbis,
-// anything else 16-bit PCM WAV; all mono at 22050 Hz.
+// Short sounds, drawn from a seed made of the file's name:
+//   { "sounds": [ {"path": "sound/button.mp3", "seconds": 0.2, "style": "effect"}, ... ] }
+// Styles: "melody" (notes of a pentatonic scale over a bass: music), "voice"
+// (gliding syllables), "effect" (a falling chirp over a noise burst), "tone".
+// The format follows the extension: ".mp3" MPEG layer III at its lowest bit
+// rate, ".ogg" Vorbis, anything else 16-bit PCM WAV; all mono at 11025 Hz.
 #include <sndfile.h>
 
 #include <cmath>
@@ -55,19 +57,74 @@ Bytes encodeSound(const std::string& path, const std::vector<float>& samples, in
     MemoryFile mem;
     SNDFILE* f = sf_open_virtual(&io, SFM_WRITE, &info, &mem);
     if (!f) return {};
+    // The smallest files: the lowest bit rate (compressed formats only).
+    double level = 1.0;
+    sf_command(f, SFC_SET_COMPRESSION_LEVEL, &level, sizeof(level));
     sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(f);
     return std::move(mem.bytes);
 }
 
-// A tone with a soft start and end, so every sound has its length.
-std::vector<float> toneSamples(double seconds, double freq, int rate) {
+// A soft-edged envelope: 5 ms in, the rest fading out over the last 30 %.
+double envelope(double t, double seconds) {
+    const double in = std::min(1.0, t / 0.005);
+    const double tail = seconds * 0.3;
+    const double out = t > seconds - tail ? std::max(0.0, (seconds - t) / tail) : 1.0;
+    return in * out;
+}
+
+// The samples of one style; every choice drawn from the file's own seed.
+std::vector<float> styleSamples(const std::string& style, double seconds, int rate, Random& rnd) {
     const auto frames = static_cast<size_t>(std::max(0.0, seconds) * rate);
     std::vector<float> buf(frames);
-    for (size_t i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const double env = std::min(1.0, std::min(t, seconds - t) * 50.0);
-        buf[i] = static_cast<float>(0.25 * env * std::sin(2 * M_PI * freq * t));
+    static const double kScale[] = {261.63, 293.66, 329.63, 392.00, 440.00, 523.25, 587.33, 659.25};
+    if (style == "melody") {
+        // Notes of a pentatonic scale, a quarter second each, with a soft bass.
+        const size_t noteFrames = static_cast<size_t>(rate / 4);
+        double freq = 0, bass = kScale[rnd.below(4)] / 2;
+        for (size_t i = 0; i < frames; ++i) {
+            if (i % noteFrames == 0) freq = kScale[rnd.below(8)];
+            if (i % (noteFrames * 4) == 0) bass = kScale[rnd.below(4)] / 2;
+            const double t = static_cast<double>(i) / rate, tn = static_cast<double>(i % noteFrames) / rate;
+            const double note = std::exp(-tn * 6) * std::sin(2 * M_PI * freq * t);
+            buf[i] = static_cast<float>(envelope(t, seconds) * (0.22 * note + 0.08 * std::sin(2 * M_PI * bass * t)));
+        }
+    } else if (style == "voice") {
+        // Syllables: gliding tones with a second formant, a little breath between.
+        const int syllables = 2 + rnd.below(3);
+        const double len = seconds / syllables;
+        std::vector<double> from(static_cast<size_t>(syllables)), to(static_cast<size_t>(syllables));
+        for (int k = 0; k < syllables; ++k) {
+            from[static_cast<size_t>(k)] = rnd.uniform(220, 420);
+            to[static_cast<size_t>(k)] = rnd.uniform(220, 420);
+        }
+        double phase = 0;
+        for (size_t i = 0; i < frames; ++i) {
+            const double t = static_cast<double>(i) / rate;
+            const size_t k = std::min(static_cast<size_t>(t / len), static_cast<size_t>(syllables - 1));
+            const double ts = t - static_cast<double>(k) * len;
+            const double f = from[k] + (to[k] - from[k]) * ts / len;
+            phase += 2 * M_PI * f / rate;
+            const double syl = std::sin(M_PI * std::min(1.0, ts / (len * 0.85)));
+            buf[i] = static_cast<float>(envelope(t, seconds) * syl * (0.2 * std::sin(phase) + 0.08 * std::sin(phase * 2.5)));
+        }
+    } else if (style == "effect") {
+        // A falling chirp over a short noise burst.
+        const double f0 = rnd.uniform(500, 1200), f1 = rnd.uniform(150, 400);
+        double phase = 0;
+        for (size_t i = 0; i < frames; ++i) {
+            const double t = static_cast<double>(i) / rate;
+            const double f = f0 + (f1 - f0) * t / seconds;
+            phase += 2 * M_PI * f / rate;
+            const double noise = rnd.uniform(-1, 1) * std::exp(-t * 20);
+            buf[i] = static_cast<float>(envelope(t, seconds) * (0.22 * std::sin(phase) + 0.08 * noise));
+        }
+    } else {
+        const double freq = kScale[rnd.below(8)];
+        for (size_t i = 0; i < frames; ++i) {
+            const double t = static_cast<double>(i) / rate;
+            buf[i] = static_cast<float>(0.25 * envelope(t, seconds) * std::sin(2 * M_PI * freq * t));
+        }
     }
     return buf;
 }
@@ -78,7 +135,7 @@ bool generateSounds(const DataFile& file, Pack& pack) {
     const JsonValue* list = file.array(file.root(), "sounds");
     if (!list) return true;
     bool ok = true;
-    constexpr int kRate = 22050;
+    constexpr int kRate = 11025;
     for (const JsonValue& item : list->GetArray()) {
         const std::string path = file.str(item, "path");
         const double seconds = file.num(item, "seconds", 0.5);
@@ -87,8 +144,14 @@ bool generateSounds(const DataFile& file, Pack& pack) {
             ok = false;
             continue;
         }
-        const double freq = 330.0 + 55.0 * (hashText(path) % 12);
-        Bytes bytes = encodeSound(path, toneSamples(seconds, freq, kRate), kRate);
+        const std::string style = file.str(item, "style", "tone");
+        if (style != "tone" && style != "melody" && style != "voice" && style != "effect") {
+            file.error("sound %s: style %s is none of tone, melody, voice, effect", path.c_str(), style.c_str());
+            ok = false;
+            continue;
+        }
+        Random rnd(hashText(path));
+        Bytes bytes = encodeSound(path, styleSamples(style, seconds, kRate, rnd), kRate);
         if (bytes.empty()) {
             file.error("sound %s cannot be encoded", path.c_str());
             ok = false;
