@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/Log.h"
 #include "core/CoreLibrary.h"
+#include "engine/base/Log.h"
 #include "engine/math/Math.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
@@ -190,11 +190,15 @@ private:
     eng::GLProgram* program = nullptr;
 };
 
-// Runs a() and hand() in turn each iteration and reports the milliseconds of
-// each per frame (counters "<aName>_ms" and "<handName>_ms") and their ratio a / hand.
+// The unit of the per-iteration counters of timeSideBySide.
+enum class TimeUnit { Milliseconds, Microseconds };
+
+// Runs a() and hand() in turn each iteration and reports the time of each per
+// iteration (counters "<aName>_ms" and "<handName>_ms", or "_us" in
+// microseconds) and their ratio a / hand.
 template <class A, class B>
 void timeSideBySide(benchmark::State& state, A&& a, B&& hand, const std::string& aName,
-                    const std::string& handName = "hand") {
+                    const std::string& handName = "hand", TimeUnit unit = TimeUnit::Milliseconds) {
     double aSeconds = 0, handSeconds = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
@@ -206,8 +210,11 @@ void timeSideBySide(benchmark::State& state, A&& a, B&& hand, const std::string&
         handSeconds += std::chrono::duration<double>(t2 - t1).count();
     }
     const double n = double(state.iterations());
-    state.counters[aName + "_ms"] = aSeconds / n * 1000.0;
-    state.counters[handName + "_ms"] = handSeconds / n * 1000.0;
+    const bool micro = unit == TimeUnit::Microseconds;
+    const double scale = micro ? 1e6 : 1e3;
+    const std::string suffix = micro ? "_us" : "_ms";
+    state.counters[aName + suffix] = aSeconds / n * scale;
+    state.counters[handName + suffix] = handSeconds / n * scale;
     state.counters["ratio"] = handSeconds > 0 ? aSeconds / handSeconds : 0;
 }
 

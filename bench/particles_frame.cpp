@@ -116,4 +116,4 @@ BENCHMARK(BM_ParticlesVersusSpriteBatch)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }

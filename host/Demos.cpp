@@ -1,41 +1,29 @@
 // Built-in demo scenes the host can run in place of the game (--demo NAME).
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
+#include "DemoSupport.h"
 #include "DemosSkeletons.h"
 #include "HostRunner.h"
+#include "PlatformDemo.h"
+#include "TilesetPictures.h"
 #include "core/AppDelegateFactory.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/render/DrawNode.h"
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Director.h"
 #include "engine/render/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/tilemap/TMXTiledMap.h"
 #include "nodes/YKButton.h"
 #include "nodes/YKSprite3D.h"
 #include "nodes/YKSprite.h"
 
 namespace host {
 namespace {
-
-// The director set as the game sets it, and a new scene over a gradient.
-eng::Scene* newDemoScene(const eng::Color4B& from, const eng::Color4B& to) {
-    auto* director = eng::Director::getInstance();
-    director->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NO_BORDER);
-    director->setAnimationInterval(1.0 / 60.0);
-    auto* scene = eng::Scene::create();
-    scene->addChild(eng::LayerGradient::create(from, to));
-    return scene;
-}
-
-// A label in the system font at a point of the scene (null without the font).
-eng::Label* addLabel(eng::Scene* scene, const std::string& text, float size, const eng::Vec2& at) {
-    auto* label = eng::Label::createWithSystemFont(text, "Arial", size);
-    if (!label) return nullptr;
-    label->setPosition(at);
-    scene->addChild(label);
-    return label;
-}
 
 // "pictures": sprites, a button with a title and a click counter, and labels in
 // the system font and a bitmap font over a gradient.
@@ -154,6 +142,61 @@ public:
     void applicationWillEnterForeground() override {}
 };
 
+// "tmx": a sample tile map of shared/realdata (sewers.tmx, or the file named by
+// ZELLY_TMX_DEMO_MAP) scaled to fit the screen, with stand-in tileset pictures
+// and its objects outlined.
+std::string demoMapFile() {
+    if (const char* file = std::getenv("ZELLY_TMX_DEMO_MAP")) return file;
+    const char* dir = std::getenv("ZELLY_REALDATA_DIR");
+#ifdef ZELLY_REALDATA_DIR
+    if (!dir) dir = ZELLY_REALDATA_DIR;
+#endif
+    return std::string(dir ? dir : "../shared/realdata") + "/tmx/sewers.tmx";
+}
+
+class TileMapDemo : public eng::ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override {
+        auto* director = eng::Director::getInstance();
+        auto* scene = newDemoScene(eng::Color4B(24, 26, 32, 255), eng::Color4B(24, 26, 32, 255));
+        const eng::Size win = director->getWinSize();
+        const std::string file = demoMapFile();
+        if (eng::TMXTiledMap* map = loadMapWithStandIns(file)) {
+            show(scene, map, win, file.substr(file.find_last_of('/') + 1));
+        } else {
+            eng::logPrint(eng::LOG_WARN, "demo", "tmx: cannot load %s", file.c_str());
+        }
+        director->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+private:
+    static void show(eng::Scene* scene, eng::TMXTiledMap* map, const eng::Size& win, const std::string& name) {
+        const eng::Size size = map->getContentSize();
+        const float scale = std::min((win.width - 40) / size.width, (win.height - 100) / size.height);
+        map->setScale(scale);
+        map->setPosition((win.width - size.width * scale) / 2, 20);
+        scene->addChild(map);
+        // Objects: their rectangles (or a dot for a point) in the map's space.
+        auto* marks = eng::DrawNode::create(2);
+        for (eng::TMXObjectGroup* group : map->getObjectGroups()) {
+            for (const eng::Value& v : group->getObjects()) {
+                const eng::ValueMap& o = v.asValueMap();
+                const eng::Vec2 at(o.at("x").asFloat(), o.at("y").asFloat());
+                const eng::Vec2 to = at + eng::Vec2(o.at("width").asFloat(), o.at("height").asFloat());
+                if (to == at) marks->drawDot(at, 6, eng::Color4F(1, 0.9f, 0.2f, 1));
+                else marks->drawRect(at, to, eng::Color4F(1, 0.9f, 0.2f, 1));
+            }
+        }
+        map->addChild(marks, 1000);
+        addLabel(scene, name, 36, eng::Vec2(win.width / 2, win.height - 40));
+        eng::logPrint(eng::LOG_INFO, "demo", "tmx: %s, %d x %d tiles, %zu layers", name.c_str(),
+                      int(map->getMapSize().width), int(map->getMapSize().height), map->getLayers().size());
+    }
+};
+
 } // namespace
 
 eng::ApplicationDelegate* createDelegateFor(const std::string& demo) {
@@ -161,6 +204,8 @@ eng::ApplicationDelegate* createDelegateFor(const std::string& demo) {
     if (demo == "pictures") return new PicturesDemo();
     if (demo == "sprite3d") return new Sprite3DDemo();
     if (demo == "particles") return new ParticlesDemo();
+    if (demo == "platform") return createPlatformDemo();
+    if (demo == "tmx") return new TileMapDemo();
     return createSkeletonDemo(demo);
 }
 

@@ -14,13 +14,16 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "HostGraphics.h"
+#include "platform/YKJavaBridge.h"
+#include "platform/YKJavaSide.h"
 
 namespace host {
 
 std::string usage() {
     return "usage: zelly-host [--assets DIR] [--data DIR] [--seconds S] [--scenario FILE]\n"
            "                  [--screenshot SECONDS:FILE.png]... [--language N] [--size WxH]\n"
-           "                  [--demo NAME] [--null-renderer] [--realtime]\n";
+           "                  [--demo NAME] [--null-renderer] [--realtime]\n"
+           "                  [--java-classpath PATH] [--java-answers FILE] [--java-libjvm FILE] [--no-java]\n";
 }
 
 bool parseArgs(int argc, char** argv, Options* o, std::string* msg) {
@@ -57,6 +60,10 @@ bool parseArgs(int argc, char** argv, Options* o, std::string* msg) {
             shots.push_back(v);
         } else if (a == "--null-renderer") { o->useGL = false; }
         else if (a == "--realtime") { o->realtime = true; }
+        else if (a == "--no-java") { o->java = false; }
+        else if (a == "--java-classpath") { if (!next(&o->javaClassPath)) return false; }
+        else if (a == "--java-answers") { if (!next(&o->javaAnswers)) return false; }
+        else if (a == "--java-libjvm") { if (!next(&o->javaLibrary)) return false; }
         else { *msg = "unknown argument " + a; return false; }
     }
     for (auto& s : shots) {
@@ -66,6 +73,29 @@ bool parseArgs(int argc, char** argv, Options* o, std::string* msg) {
     }
     return true;
 }
+
+namespace {
+// The app's Java side: the JVM is started (or, in a later run of the same
+// process, joined) on this thread, the engine's main thread. The bridge is
+// installed by the platform layer's register function whether or not a JVM
+// can start (without one it does nothing); the shutdown's reset lets go of it.
+void startJavaSide(const Options& opts) {
+    if (!opts.java) {
+        eng::logPrint(eng::LOG_INFO, "host", "no Java side (--no-java): bridge requests do nothing");
+        YKJavaBridge::detach();
+        return;
+    }
+    YKJni::VMOptions vm;
+    vm.classPath = opts.javaClassPath;
+    vm.libjvmPath = opts.javaLibrary;
+    if (!YKJavaBridge::start(vm)) return;
+    YKJavaSide::clearScript();
+    YKJavaSide::clearCalls();
+    std::string error;
+    if (!opts.javaAnswers.empty() && !YKJavaSide::loadScript(opts.javaAnswers, &error))
+        eng::logPrint(eng::LOG_WARN, "host", "Java answers not read: %s", error.c_str());
+}
+} // namespace
 
 RunResult run(const Options& opts, const Scenario& scenarioIn) {
     RunResult result;
@@ -101,6 +131,8 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
     auto* director = eng::Director::getInstance();
     director->setFrameSize(static_cast<float>(opts.frameWidth), static_cast<float>(opts.frameHeight));
     std::unique_ptr<Graphics> graphics = Graphics::create(opts.useGL);
+
+    startJavaSide(opts);
 
     auto* app = eng::Application::getInstance();
     app->setCurrentLanguage(static_cast<eng::LanguageType>(opts.language));
@@ -145,6 +177,8 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
         double now = eng::Clock::now();
         applyDue(now);
         if (now >= end - 1e-9) break;
+        // The Java side hands its answers over on this thread, between frames.
+        YKJavaBridge::pump();
         if (opts.realtime) director->mainLoop();
         else director->advance(static_cast<float>(interval));
         ++result.frames;

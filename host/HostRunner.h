@@ -22,6 +22,11 @@ struct Options {
     std::string scenarioFile;
     std::string demo;              // a built-in test scene instead of the game ("" = the game)
     std::vector<std::string> extraSteps;  // scenario lines from the command line
+    // The app's Java side on a real JVM (the bridge does nothing without one).
+    bool java = true;
+    std::string javaClassPath = ZELLY_JAVA_SIDE_JAR;
+    std::string javaAnswers;       // a script of the Java side's answers
+    std::string javaLibrary;       // the JVM library ("" searches the usual places)
 };
 
 struct RunResult {

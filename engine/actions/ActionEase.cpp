@@ -151,6 +151,116 @@ float bounceEaseInOut(float t) {
     if (t < 0.5f) return (1 - bounce(1 - t * 2)) * 0.5f;
     return bounce(t * 2 - 1) * 0.5f + 0.5f;
 }
+
+float bezierEase(float cx1, float cy1, float cx2, float cy2, float xIn) {
+    if (xIn <= 0) return 0;
+    if (xIn >= 1) return 1;
+    const double x = xIn;
+    // B(t) = 3(1-t)^2 t P1 + 3(1-t) t^2 P2 + t^3, per coordinate.
+    auto bez = [](double p1, double p2, double t) {
+        double mt = 1 - t;
+        return 3 * mt * mt * t * p1 + 3 * mt * t * t * p2 + t * t * t;
+    };
+    auto dbez = [](double p1, double p2, double t) {
+        double mt = 1 - t;
+        return 3 * mt * mt * p1 + 6 * mt * t * (p2 - p1) + 3 * t * t * (1 - p2);
+    };
+    // Solve x(t) = x: Newton steps kept inside a shrinking bracket.
+    double lo = 0, hi = 1, t = x;
+    for (int i = 0; i < 50; ++i) {
+        double err = bez(cx1, cx2, t) - x;
+        if (std::fabs(err) < 1e-9) break;
+        if (err > 0) hi = t;
+        else lo = t;
+        double slope = dbez(cx1, cx2, t);
+        double next = std::fabs(slope) > 1e-12 ? t - err / slope : (lo + hi) / 2;
+        if (!(next > lo && next < hi)) next = (lo + hi) / 2;
+        t = next;
+    }
+    return static_cast<float>(bez(cy1, cy2, t));
+}
+
+
+// --- tween types ---------------------------------------------------------------
+
+namespace {
+constexpr float kElasticPeriod = 0.3f;
+float linear(float t) { return t; }
+
+struct TweenEntry {
+    TweenType type;
+    const char* name;
+    float (*curve)(float);
+};
+
+// The one table of tween type numbers; entry i has the number i - 1.
+constexpr TweenEntry kTweens[] = {
+    {CUSTOM_EASING, "CUSTOM_EASING", nullptr},
+    {Linear, "Linear", linear},
+    {Sine_EaseIn, "Sine_EaseIn", sineEaseIn},
+    {Sine_EaseOut, "Sine_EaseOut", sineEaseOut},
+    {Sine_EaseInOut, "Sine_EaseInOut", sineEaseInOut},
+    {Quad_EaseIn, "Quad_EaseIn", quadEaseIn},
+    {Quad_EaseOut, "Quad_EaseOut", quadEaseOut},
+    {Quad_EaseInOut, "Quad_EaseInOut", quadEaseInOut},
+    {Cubic_EaseIn, "Cubic_EaseIn", cubicEaseIn},
+    {Cubic_EaseOut, "Cubic_EaseOut", cubicEaseOut},
+    {Cubic_EaseInOut, "Cubic_EaseInOut", cubicEaseInOut},
+    {Quart_EaseIn, "Quart_EaseIn", quartEaseIn},
+    {Quart_EaseOut, "Quart_EaseOut", quartEaseOut},
+    {Quart_EaseInOut, "Quart_EaseInOut", quartEaseInOut},
+    {Quint_EaseIn, "Quint_EaseIn", quintEaseIn},
+    {Quint_EaseOut, "Quint_EaseOut", quintEaseOut},
+    {Quint_EaseInOut, "Quint_EaseInOut", quintEaseInOut},
+    {Expo_EaseIn, "Expo_EaseIn", expoEaseIn},
+    {Expo_EaseOut, "Expo_EaseOut", expoEaseOut},
+    {Expo_EaseInOut, "Expo_EaseInOut", expoEaseInOut},
+    {Circ_EaseIn, "Circ_EaseIn", circEaseIn},
+    {Circ_EaseOut, "Circ_EaseOut", circEaseOut},
+    {Circ_EaseInOut, "Circ_EaseInOut", circEaseInOut},
+    {Elastic_EaseIn, "Elastic_EaseIn", [](float t) { return elasticEaseIn(t, kElasticPeriod); }},
+    {Elastic_EaseOut, "Elastic_EaseOut", [](float t) { return elasticEaseOut(t, kElasticPeriod); }},
+    {Elastic_EaseInOut, "Elastic_EaseInOut", [](float t) { return elasticEaseInOut(t, kElasticPeriod); }},
+    {Back_EaseIn, "Back_EaseIn", backEaseIn},
+    {Back_EaseOut, "Back_EaseOut", backEaseOut},
+    {Back_EaseInOut, "Back_EaseInOut", backEaseInOut},
+    {Bounce_EaseIn, "Bounce_EaseIn", bounceEaseIn},
+    {Bounce_EaseOut, "Bounce_EaseOut", bounceEaseOut},
+    {Bounce_EaseInOut, "Bounce_EaseInOut", bounceEaseInOut},
+};
+constexpr int kTweenCount = static_cast<int>(sizeof(kTweens) / sizeof(kTweens[0]));
+
+constexpr bool tableInOrder() {
+    for (int i = 0; i < kTweenCount; ++i) {
+        if (kTweens[i].type != i - 1) return false;
+    }
+    return true;
+}
+static_assert(tableInOrder(), "entry i of the tween table has the number i - 1");
+
+const TweenEntry* entryFor(int type) {
+    return type >= -1 && type < kTweenCount - 1 ? &kTweens[type + 1] : nullptr;
+}
+} // namespace
+
+const char* tweenTypeName(int type) {
+    const TweenEntry* e = entryFor(type);
+    return e ? e->name : nullptr;
+}
+
+bool isTweenType(int type) { return entryFor(type) != nullptr; }
+
+float tweenTo(float t, int type, const float* points, size_t pointCount) {
+    if (t == 0 || t == 1) return t;
+    const TweenEntry* e = entryFor(type);
+    float v = t;
+    if (e && e->curve) {
+        v = e->curve(t);
+    } else if (e && points && pointCount >= 4 * 2) {
+        v = bezierEase(points[2], points[3], points[4], points[5], t);
+    }
+    return std::isfinite(v) ? v : t;
+}
 } // namespace tweenfunc
 
 // --- ActionEase --------------------------------------------------------------

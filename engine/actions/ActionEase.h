@@ -1,6 +1,9 @@
 #pragma once
 // Easing: wraps an interval action and reshapes its progress curve.
-// The easing curves themselves are plain functions in eng::tweenfunc.
+// The easing curves themselves are plain functions in eng::tweenfunc; the
+// frame timelines (engine/timeline) pick them by tween type number.
+#include <cstddef>
+
 #include "engine/actions/ActionInterval.h"
 
 namespace eng {
@@ -39,6 +42,59 @@ float backEaseInOut(float t);
 float bounceEaseIn(float t);
 float bounceEaseOut(float t);
 float bounceEaseInOut(float t);
+
+// Cubic Bézier easing from (0, 0) to (1, 1) with the control points
+// (cx1, cy1) and (cx2, cy2): the y of the curve point whose x is `x`.
+float bezierEase(float cx1, float cy1, float cx2, float cy2, float x);
+
+// The tween types of the editor's 2.x timeline files ("EasingData" "Type"),
+// numbered as those files number them. Every number and its curve are in one
+// table in ActionEase.cpp.
+enum TweenType : int {
+    CUSTOM_EASING = -1,  // a Bézier through the frame's easing points
+    Linear = 0,
+    Sine_EaseIn = 1,
+    Sine_EaseOut = 2,
+    Sine_EaseInOut = 3,
+    Quad_EaseIn = 4,
+    Quad_EaseOut = 5,
+    Quad_EaseInOut = 6,
+    Cubic_EaseIn = 7,
+    Cubic_EaseOut = 8,
+    Cubic_EaseInOut = 9,
+    Quart_EaseIn = 10,
+    Quart_EaseOut = 11,
+    Quart_EaseInOut = 12,
+    Quint_EaseIn = 13,
+    Quint_EaseOut = 14,
+    Quint_EaseInOut = 15,
+    Expo_EaseIn = 16,
+    Expo_EaseOut = 17,
+    Expo_EaseInOut = 18,
+    Circ_EaseIn = 19,
+    Circ_EaseOut = 20,
+    Circ_EaseInOut = 21,
+    Elastic_EaseIn = 22,   // period 0.3
+    Elastic_EaseOut = 23,
+    Elastic_EaseInOut = 24,
+    Back_EaseIn = 25,
+    Back_EaseOut = 26,
+    Back_EaseInOut = 27,
+    Bounce_EaseIn = 28,
+    Bounce_EaseOut = 29,
+    Bounce_EaseInOut = 30,
+};
+
+// The name of a tween type ("Sine_EaseIn"), or null for a number outside the table.
+const char* tweenTypeName(int type);
+bool isTweenType(int type);
+
+// Progress t (0..1) eased by `type`. CUSTOM_EASING reads `points` as x0, y0,
+// x1, y1, x2, y2, x3, y3: the curve runs from (0, 0) to (1, 1) with the second
+// and third points as its control points; with fewer than four points it is
+// linear. A number outside the table is linear. t = 0 and t = 1 pass through
+// unchanged, and a curve that gives no finite number gives t.
+float tweenTo(float t, int type, const float* points = nullptr, size_t pointCount = 0);
 } // namespace tweenfunc
 
 class ActionEase : public ActionInterval {

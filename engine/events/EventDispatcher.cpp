@@ -117,13 +117,15 @@ struct EventDispatcher::Impl {
         }
     }
 
-    // The listeners of one id in calling order: negative fixed priorities, the
-    // scene-graph ones front to back, then the other fixed priorities. Only the
-    // listeners' own nodes are placed in the draw order, not the whole tree.
-    std::vector<Record*> ordered(const std::string& id) const {
+    // The listeners of one id and kind in calling order: negative fixed
+    // priorities, the scene-graph ones front to back, then the other fixed
+    // priorities. Only the listeners' own nodes are placed in the draw order,
+    // not the whole tree. The kind keeps a custom event named like a touch or
+    // keyboard listener id from reaching those listeners, and the other way round.
+    std::vector<Record*> ordered(const std::string& id, EventListener::Type type) const {
         std::vector<Record*> before, graph, after;
         for (Record* r : records) {
-            if (r->listener->getListenerID() != id) continue;
+            if (r->listener->getListenerID() != id || r->listener->getType() != type) continue;
             if (r->node) graph.push_back(r);
             else if (r->priority < 0) before.push_back(r);
             else after.push_back(r);
@@ -342,7 +344,7 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
 }
 
 void EventDispatcher::Impl::dispatchCustom(EventCustom* event) {
-    for (Record* r : ordered(event->getEventName())) {
+    for (Record* r : ordered(event->getEventName(), EventListener::Type::CUSTOM)) {
         if (!callable(r)) continue;
         event->setCurrentTarget(r->node);
         static_cast<EventListenerCustom*>(r->listener)->invoke(event);
@@ -351,7 +353,7 @@ void EventDispatcher::Impl::dispatchCustom(EventCustom* event) {
 }
 
 void EventDispatcher::Impl::dispatchKeyboard(EventKeyboard* event) {
-    for (Record* r : ordered(EventListenerKeyboard::LISTENER_ID)) {
+    for (Record* r : ordered(EventListenerKeyboard::LISTENER_ID, EventListener::Type::KEYBOARD)) {
         if (!callable(r)) continue;
         auto* l = static_cast<EventListenerKeyboard*>(r->listener);
         event->setCurrentTarget(r->node);
@@ -367,8 +369,10 @@ void EventDispatcher::Impl::dispatchTouch(EventTouch* event) {
     const EventTouch::EventCode code = event->getEventCode();
     const bool finishing = code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED;
 
-    const std::vector<Record*> single = ordered(EventListenerTouchOneByOne::LISTENER_ID);
-    const std::vector<Record*> multi = ordered(EventListenerTouchAllAtOnce::LISTENER_ID);
+    const std::vector<Record*> single =
+        ordered(EventListenerTouchOneByOne::LISTENER_ID, EventListener::Type::TOUCH_ONE_BY_ONE);
+    const std::vector<Record*> multi =
+        ordered(EventListenerTouchAllAtOnce::LISTENER_ID, EventListener::Type::TOUCH_ALL_AT_ONCE);
     std::vector<Touch*> remaining = touches;
     bool stopped = false;
 

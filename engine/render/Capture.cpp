@@ -1,5 +1,6 @@
 #include "engine/render/Capture.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -77,7 +78,13 @@ Image* Capture::captureNode(Node* node, const Rect& rect, bool frameSize) {
 
     Image* image = nullptr;
     auto* target = new RenderTexture();
-    if (target->initWithWidthAndHeight(int(w), int(h), PixelFormat::RGBA8888, true)) {
+    // Truncated, but a size meant to be whole (the visible area times the
+    // scale factors is the frame size) must not lose a pixel to float error.
+    // A size out of reason (or not a number) makes no target.
+    const bool sane = w >= 1 && h >= 1 && w <= 16384 && h <= 16384;
+    const int pw = sane ? static_cast<int>(std::floor(w + 1e-3f)) : 0;
+    const int ph = sane ? static_cast<int>(std::floor(h + 1e-3f)) : 0;
+    if (target->initWithWidthAndHeight(pw, ph, PixelFormat::RGBA8888, true)) {
         Renderer* renderer = getCaptureRenderer();
         target->setRenderer(renderer);
         g_capturing = true;
@@ -91,7 +98,7 @@ Image* Capture::captureNode(Node* node, const Rect& rect, bool frameSize) {
         g_capturing = false;
         image = target->newImage(true);
     } else {
-        logPrint(LOG_WARN, "Capture", "cannot capture %d x %d", int(w), int(h));
+        logPrint(LOG_WARN, "Capture", "cannot capture %d x %d", pw, ph);
     }
     target->release();
 

@@ -9,11 +9,13 @@
 #include <atomic>
 #include <cctype>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
 #include "engine/base/Log.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/render/RenderFiles.h"
 
 namespace eng {
@@ -264,12 +266,15 @@ bool Image::decodePng(const unsigned char* data, size_t length) {
     return true;
 }
 
-bool Image::savePng(const std::string& path, bool isToRGB) const {
-    FILE* fp = std::fopen(path.c_str(), "wb");
-    if (!fp) {
-        logPrint(LOG_WARN, "Image", "%s: cannot open for writing", path.c_str());
-        return false;
-    }
+namespace {
+void pngWriteToVector(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+void pngFlushNothing(png_structp) {}
+} // namespace
+
+bool Image::encodePng(bool isToRGB, std::vector<unsigned char>& out) const {
     PngErrorSink sink{};
     std::vector<unsigned char> rgb;
     std::vector<png_const_bytep> rows;
@@ -277,16 +282,14 @@ bool Image::savePng(const std::string& path, bool isToRGB) const {
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         if (png) png_destroy_write_struct(&png, nullptr);
-        std::fclose(fp);
         return false;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(fp);
-        logPrint(LOG_WARN, "Image", "%s: PNG write failed: %s", path.c_str(), sink.message);
+        logPrint(LOG_WARN, "Image", "PNG encode failed: %s", sink.message);
         return false;
     }
-    png_init_io(png, fp);
+    png_set_write_fn(png, &out, pngWriteToVector, pngFlushNothing);
     int channels = isToRGB ? 3 : 4;
     png_set_IHDR(png, info, static_cast<png_uint_32>(_width), static_cast<png_uint_32>(_height), 8,
                  isToRGB ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
@@ -307,9 +310,7 @@ bool Image::savePng(const std::string& path, bool isToRGB) const {
     png_write_image(png, const_cast<png_bytepp>(rows.data()));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    bool ok = std::fclose(fp) == 0;
-    if (!ok) logPrint(LOG_WARN, "Image", "%s: PNG write failed on close", path.c_str());
-    return ok;
+    return true;
 }
 
 // --- JPEG --------------------------------------------------------------------------
@@ -418,26 +419,23 @@ bool Image::decodeJpg(const unsigned char* data, size_t length) {
     return true;
 }
 
-bool Image::saveJpg(const std::string& path) const {
-    FILE* fp = std::fopen(path.c_str(), "wb");
-    if (!fp) {
-        logPrint(LOG_WARN, "Image", "%s: cannot open for writing", path.c_str());
-        return false;
-    }
+bool Image::encodeJpg(std::vector<unsigned char>& out) const {
     jpeg_compress_struct cinfo;
     JpegError err{};
     std::vector<unsigned char> row(static_cast<size_t>(_width) * 3);
+    unsigned char* buffer = nullptr;
+    unsigned long bufferSize = 0;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegErrorExit;
     err.mgr.emit_message = jpegEmitMessage;
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
-        std::fclose(fp);
-        logPrint(LOG_WARN, "Image", "%s: JPEG write failed: %s", path.c_str(), err.message);
+        std::free(buffer);
+        logPrint(LOG_WARN, "Image", "JPEG encode failed: %s", err.message);
         return false;
     }
     jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, fp);
+    jpeg_mem_dest(&cinfo, &buffer, &bufferSize);
     cinfo.image_width = static_cast<JDIMENSION>(_width);
     cinfo.image_height = static_cast<JDIMENSION>(_height);
     cinfo.input_components = 3;
@@ -457,9 +455,9 @@ bool Image::saveJpg(const std::string& path) const {
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    bool ok = std::fclose(fp) == 0;
-    if (!ok) logPrint(LOG_WARN, "Image", "%s: JPEG write failed on close", path.c_str());
-    return ok;
+    out.assign(buffer, buffer + bufferSize);
+    std::free(buffer);
+    return true;
 }
 
 // --- saving ------------------------------------------------------------------------
@@ -474,10 +472,22 @@ bool Image::saveToFile(const std::string& path, bool isToRGB) const {
     size_t slash = path.find_last_of('/');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ext = path.substr(dot + 1);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "png") return savePng(path, isToRGB);
-    if (ext == "jpg" || ext == "jpeg") return saveJpg(path);
-    logPrint(LOG_WARN, "Image", "%s: only .png and .jpg can be written", path.c_str());
-    return false;
+    std::vector<unsigned char> bytes;
+    if (ext == "png") {
+        if (!encodePng(isToRGB, bytes)) return false;
+    } else if (ext == "jpg" || ext == "jpeg") {
+        if (!encodeJpg(bytes)) return false;
+    } else {
+        logPrint(LOG_WARN, "Image", "%s: only .png and .jpg can be written", path.c_str());
+        return false;
+    }
+    // The whole file or nothing: a folder that cannot be written keeps what it had.
+    std::string why;
+    if (!writeFileAtomically(path, bytes.data(), bytes.size(), &why)) {
+        logPrint(LOG_WARN, "Image", "%s: cannot be written: %s", path.c_str(), why.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace eng

@@ -61,7 +61,9 @@ public:
 
     // Writes the picture as PNG or JPEG, chosen by the file's extension
     // (".png", ".jpg", ".jpeg", any case). PNG keeps alpha unless isToRGB;
-    // JPEG never has alpha. False (and a log line) when it cannot be written.
+    // JPEG never has alpha. The file is written whole or not at all (a fresh
+    // file renamed over the old one). False (and a log line) when it cannot be
+    // written; the old file is then as it was.
     bool saveToFile(const std::string& path, bool isToRGB = true) const;
 
     // Scales colour channels by alpha in place and marks the picture premultiplied.
@@ -87,8 +89,8 @@ private:
     bool decodePng(const unsigned char* data, size_t length);
     bool decodeJpg(const unsigned char* data, size_t length);
     bool decodeTiff(const unsigned char* data, size_t length);
-    bool savePng(const std::string& path, bool isToRGB) const;
-    bool saveJpg(const std::string& path) const;
+    bool encodePng(bool isToRGB, std::vector<unsigned char>& out) const;
+    bool encodeJpg(std::vector<unsigned char>& out) const;
     void finishDecode(bool sourceHasAlpha);
 
     std::vector<unsigned char> _data;

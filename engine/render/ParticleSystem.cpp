@@ -55,6 +55,8 @@ std::string text(const ValueMap& d, const char* key) {
 }
 
 bool isBlendFactor(float f) {
+    // Out of int's range the conversion below would be undefined.
+    if (!(f >= 0 && f <= float(0xFFFF))) return false;
     switch (static_cast<int>(f)) {
         case blend::ZERO:
         case blend::ONE:

@@ -138,11 +138,11 @@ public:
     ~ParticleSystemQuad() override;
 
     // Reads the list through the engine's file lookup.
-    virtual bool initWithFile(const std::string& plistFile);
+    [[nodiscard]] virtual bool initWithFile(const std::string& plistFile);
     // `textureFolder` (ending in "/", or empty) is where a named texture is
     // looked for first.
-    virtual bool initWithDictionary(const ValueMap& dictionary, const std::string& textureFolder = "");
-    virtual bool initWithTotalParticles(int count);
+    [[nodiscard]] virtual bool initWithDictionary(const ValueMap& dictionary, const std::string& textureFolder = "");
+    [[nodiscard]] virtual bool initWithTotalParticles(int count);
 
     // --- running -----------------------------------------------------------
     // Starts emitting again from time 0; the particles out are dropped.

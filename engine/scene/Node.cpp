@@ -168,8 +168,14 @@ void Node::addChild(Node* child, int z, const std::string& name) {
         child->onEnter();
         if (_transitionFinished) child->onEnterTransitionDidFinish();
     }
-    if (_cascadeColorEnabled) updateCascadeColor();
-    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+    // The child takes what this node passes on (nothing when it does not cascade).
+    child->updateCascadeColor();
+    child->updateCascadeOpacity();
+}
+
+void Node::dropParentShare(Node* child) {
+    if (child->_inheritedOpacity != 255) child->updateDisplayedOpacity(255);
+    if (child->_inheritedColor != Color3B::WHITE) child->updateDisplayedColor(Color3B::WHITE);
 }
 
 void Node::insertChild(Node* child, int z) {
@@ -220,6 +226,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
         }
         if (cleanup) child->cleanup();
         child->setParent(nullptr);
+        dropParentShare(child);
         _children.eraseObject(child);
     }
 }
@@ -232,6 +239,7 @@ void Node::detachChild(Node* child, long index, bool cleanup) {
     }
     if (cleanup) child->cleanup();
     child->setParent(nullptr);
+    dropParentShare(child);
     // The exit hooks may have changed the list; erase by identity.
     long now = _children.getIndex(child);
     if (now >= 0) _children.erase(static_cast<size_t>(now));
@@ -325,12 +333,13 @@ void Node::setOpacity(uint8_t opacity) {
 }
 
 void Node::updateCascadeOpacity() {
-    uint8_t parentOpacity = 255;
-    if (_parent && _parent->isCascadeOpacityEnabled()) parentOpacity = _parent->getDisplayedOpacity();
+    uint8_t parentOpacity = _inheritedOpacity;
+    if (_parent) parentOpacity = _parent->isCascadeOpacityEnabled() ? _parent->getDisplayedOpacity() : 255;
     updateDisplayedOpacity(parentOpacity);
 }
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+    _inheritedOpacity = parentOpacity;
     _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255);
     updateColor();
     if (_cascadeOpacityEnabled)
@@ -343,7 +352,8 @@ void Node::setCascadeOpacityEnabled(bool on) {
     if (on) {
         updateCascadeOpacity();
     } else {
-        _displayedOpacity = _realOpacity;
+        // The node keeps its parent's part; its children no longer get its values.
+        updateCascadeOpacity();
         for (Node* c : _children) c->updateDisplayedOpacity(255);
     }
 }
@@ -354,12 +364,13 @@ void Node::setColor(const Color3B& color) {
 }
 
 void Node::updateCascadeColor() {
-    Color3B parentColor = Color3B::WHITE;
-    if (_parent && _parent->isCascadeColorEnabled()) parentColor = _parent->getDisplayedColor();
+    Color3B parentColor = _inheritedColor;
+    if (_parent) parentColor = _parent->isCascadeColorEnabled() ? _parent->getDisplayedColor() : Color3B::WHITE;
     updateDisplayedColor(parentColor);
 }
 
 void Node::updateDisplayedColor(const Color3B& p) {
+    _inheritedColor = p;
     _displayedColor.r = static_cast<uint8_t>(_realColor.r * p.r / 255);
     _displayedColor.g = static_cast<uint8_t>(_realColor.g * p.g / 255);
     _displayedColor.b = static_cast<uint8_t>(_realColor.b * p.b / 255);
@@ -374,7 +385,7 @@ void Node::setCascadeColorEnabled(bool on) {
     if (on) {
         updateCascadeColor();
     } else {
-        _displayedColor = _realColor;
+        updateCascadeColor();
         for (Node* c : _children) c->updateDisplayedColor(Color3B::WHITE);
     }
 }

@@ -176,6 +176,14 @@ public:
     GLProgram* getGLProgram() const;
 
     // --- opacity and colour ----------------------------------------------
+    // The displayed values are the node's own multiplied with what its parent
+    // passes on (the parent's displayed values when it cascades, else white
+    // and 255). A node without a parent multiplies with what it was last given
+    // through updateDisplayedOpacity / updateDisplayedColor: white and 255
+    // unless a node that draws it without being its parent (a helper kept
+    // beside the children) gives it that node's values. A node taken out of
+    // its parent goes back to white and 255 for that part; a node added to a
+    // parent takes the parent's part at once.
     virtual uint8_t getOpacity() const { return _realOpacity; }
     virtual uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
     virtual void setOpacity(uint8_t opacity);
@@ -227,6 +235,8 @@ protected:
     virtual void updateColor() {}
     void updateCascadeOpacity();
     void updateCascadeColor();
+    // After the child left this node: its parent's part is white and 255 again.
+    static void dropParentShare(Node* child);
     void insertChild(Node* child, int z);
     void detachChild(Node* child, long index, bool cleanup);
     void updateAnchorInPoints();
@@ -267,6 +277,9 @@ protected:
 
     uint8_t _realOpacity = 255, _displayedOpacity = 255;
     Color3B _realColor, _displayedColor;
+    // What the parent, or the node that draws this one, passed on last.
+    uint8_t _inheritedOpacity = 255;
+    Color3B _inheritedColor;
     bool _cascadeOpacityEnabled = false, _cascadeColorEnabled = false;
 
     Scheduler* _scheduler;

@@ -28,34 +28,6 @@ float mixTo(float current, float target, float alpha) {
 
 } // namespace
 
-float bezierEase(float cx1, float cy1, float cx2, float cy2, float xIn) {
-    if (xIn <= 0) return 0;
-    if (xIn >= 1) return 1;
-    const double x = xIn;
-    // B(t) = 3(1-t)^2 t P1 + 3(1-t) t^2 P2 + t^3, per coordinate.
-    auto bez = [](double p1, double p2, double t) {
-        double mt = 1 - t;
-        return 3 * mt * mt * t * p1 + 3 * mt * t * t * p2 + t * t * t;
-    };
-    auto dbez = [](double p1, double p2, double t) {
-        double mt = 1 - t;
-        return 3 * mt * mt * p1 + 6 * mt * t * (p2 - p1) + 3 * t * t * (1 - p2);
-    };
-    // Solve x(t) = x: Newton steps kept inside a shrinking bracket.
-    double lo = 0, hi = 1, t = x;
-    for (int i = 0; i < 50; ++i) {
-        double err = bez(cx1, cx2, t) - x;
-        if (std::fabs(err) < 1e-9) break;
-        if (err > 0) hi = t;
-        else lo = t;
-        double slope = dbez(cx1, cx2, t);
-        double next = std::fabs(slope) > 1e-12 ? t - err / slope : (lo + hi) / 2;
-        if (!(next > lo && next < hi)) next = (lo + hi) / 2;
-        t = next;
-    }
-    return static_cast<float>(bez(cy1, cy2, t));
-}
-
 float Curve::apply(float t) const {
     switch (type) {
     case CurveType::Linear: return t;
@@ -86,22 +58,31 @@ bool CurveTimeline::locate(float time, int& key, float& fraction) const {
     return true;
 }
 
-void RotateTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
+void RotateTimeline::apply(Skeleton& skeleton, float time, float alpha, LeadIn lead) const {
     Bone* bone = boneAt(skeleton, boneIndex);
+    if (!bone) return;
     int k;
     float f;
-    if (!bone || !locate(time, k, f)) return;
-    float value = angles[k];
-    if (f != 0 && static_cast<size_t>(k + 1) < angles.size()) value += wrapAngle(angles[k + 1] - angles[k]) * f;
+    float value = 0;  // before the first key: the setup rotation
+    if (locate(time, k, f)) {
+        value = angles[k];
+        if (f != 0 && static_cast<size_t>(k + 1) < angles.size()) value += wrapAngle(angles[k + 1] - angles[k]) * f;
+    } else if (lead == LeadIn::Hold) {
+        return;
+    }
     float target = bone->data().rotation + value;
     if (alpha >= 1) bone->rotation = target;
     else bone->rotation += wrapAngle(target - bone->rotation) * alpha;
 }
 
-bool TranslateTimeline::value(float time, float& x, float& y) const {
+bool TranslateTimeline::value(float time, LeadIn lead, float setupX, float setupY, float& x, float& y) const {
     int k;
     float f;
-    if (!locate(time, k, f)) return false;
+    if (!locate(time, k, f)) {
+        x = setupX;
+        y = setupY;
+        return lead == LeadIn::Setup;
+    }
     x = xs[k];
     y = ys[k];
     if (f != 0 && static_cast<size_t>(k + 1) < xs.size()) {
@@ -111,36 +92,43 @@ bool TranslateTimeline::value(float time, float& x, float& y) const {
     return true;
 }
 
-void TranslateTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
+void TranslateTimeline::apply(Skeleton& skeleton, float time, float alpha, LeadIn lead) const {
     Bone* bone = boneAt(skeleton, boneIndex);
     float x, y;
-    if (!bone || !value(time, x, y)) return;
+    if (!bone || !value(time, lead, 0, 0, x, y)) return;
     bone->x = mixTo(bone->x, bone->data().x + x, alpha);
     bone->y = mixTo(bone->y, bone->data().y + y, alpha);
 }
 
-void ScaleTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
+void ScaleTimeline::apply(Skeleton& skeleton, float time, float alpha, LeadIn lead) const {
     Bone* bone = boneAt(skeleton, boneIndex);
     float x, y;
-    if (!bone || !value(time, x, y)) return;
+    if (!bone || !value(time, lead, 1, 1, x, y)) return;
     bone->scaleX = mixTo(bone->scaleX, bone->data().scaleX * x, alpha);
     bone->scaleY = mixTo(bone->scaleY, bone->data().scaleY * y, alpha);
 }
 
-void ShearTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
+void ShearTimeline::apply(Skeleton& skeleton, float time, float alpha, LeadIn lead) const {
     Bone* bone = boneAt(skeleton, boneIndex);
     float x, y;
-    if (!bone || !value(time, x, y)) return;
+    if (!bone || !value(time, lead, 0, 0, x, y)) return;
     bone->shearX = mixTo(bone->shearX, bone->data().shearX + x, alpha);
     bone->shearY = mixTo(bone->shearY, bone->data().shearY + y, alpha);
 }
 
-void ColorTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
+void ColorTimeline::apply(Skeleton& skeleton, float time, float alpha, LeadIn lead) const {
     Slot* slot = slotAt(skeleton, slotIndex);
+    if (!slot) return;
     int k;
     float f;
-    if (!slot || !locate(time, k, f)) return;
-    Color c = colors[k];
+    Color c = slot->data().color;  // before the first key: the setup colour
+    if (locate(time, k, f)) {
+        c = colors[k];
+    } else if (lead == LeadIn::Hold) {
+        return;
+    } else {
+        f = 0;
+    }
     if (f != 0 && static_cast<size_t>(k + 1) < colors.size()) {
         const Color& n = colors[k + 1];
         c.r += (n.r - c.r) * f;
@@ -154,33 +142,44 @@ void ColorTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
     slot->color.a = mixTo(slot->color.a, c.a, alpha);
 }
 
-void AttachmentTimeline::apply(Skeleton& skeleton, float time, float) const {
+void AttachmentTimeline::apply(Skeleton& skeleton, float time, float, LeadIn lead) const {
     Slot* slot = slotAt(skeleton, slotIndex);
     if (!slot) return;
     int k = keyAtOrBefore(time);
-    if (k < 0) return;
-    const std::string& name = names[k];
+    if (k < 0 && lead == LeadIn::Hold) return;
+    const std::string& name = k < 0 ? slot->data().attachmentName : names[k];
     slot->setAttachment(name.empty() ? nullptr : skeleton.getAttachment(slotIndex, name));
 }
 
-void DeformTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
+void DeformTimeline::apply(Skeleton& skeleton, float time, float alpha, LeadIn lead) const {
     Slot* slot = slotAt(skeleton, slotIndex);
     if (!slot || !slot->attachment()) return;
     AttachmentType t = slot->attachment()->type();
     if (t != AttachmentType::Mesh && t != AttachmentType::BoundingBox) return;
     auto* va = static_cast<const VertexAttachment*>(slot->attachment());
     if (!va->appliesDeform(attachment)) return;
-    int k;
-    float f;
-    if (!locate(time, k, f)) return;
-    const std::vector<float>& a = vertices[k];
-    const size_t n = a.size();
     std::vector<float>& out = slot->deform;
-    if (alpha < 1 && out.size() != n) {
-        // Mix from the setup shape.
+    // The setup shape: the attachment's own positions, or no offsets for a weighted one.
+    auto setupShape = [&](size_t n) {
         if (!va->isWeighted() && va->vertices.size() == n) out = va->vertices;
         else out.assign(n, 0.0f);
+    };
+    int k;
+    float f;
+    if (!locate(time, k, f)) {
+        if (lead == LeadIn::Hold || out.empty()) return;
+        if (alpha >= 1) {
+            out.clear();  // no deform: the setup shape
+            return;
+        }
+        const std::vector<float> from = out;
+        setupShape(from.size());
+        for (size_t i = 0; i < out.size(); ++i) out[i] = from[i] + (out[i] - from[i]) * alpha;
+        return;
     }
+    const std::vector<float>& a = vertices[k];
+    const size_t n = a.size();
+    if (alpha < 1 && out.size() != n) setupShape(n);  // mix from the setup shape
     out.resize(n);
     const std::vector<float>* b = f != 0 && static_cast<size_t>(k + 1) < vertices.size() ? &vertices[k + 1] : nullptr;
     for (size_t i = 0; i < n; ++i) {
@@ -190,21 +189,21 @@ void DeformTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
     }
 }
 
-void DrawOrderTimeline::apply(Skeleton& skeleton, float time, float) const {
+void DrawOrderTimeline::apply(Skeleton& skeleton, float time, float, LeadIn lead) const {
     int k = keyAtOrBefore(time);
-    if (k < 0) return;
+    if (k < 0 && lead == LeadIn::Hold) return;
     const auto& slots = skeleton.slots();
     std::vector<Slot*>& order = skeleton.drawOrder();
-    const std::vector<int>& keyed = orders[k];
-    if (keyed.empty() || keyed.size() != slots.size()) {
+    const std::vector<int>* keyed = k < 0 ? nullptr : &orders[k];  // none: the setup order
+    if (!keyed || keyed->empty() || keyed->size() != slots.size()) {
         for (size_t i = 0; i < slots.size(); ++i) order[i] = slots[i].get();
         return;
     }
-    for (size_t i = 0; i < keyed.size(); ++i) order[i] = slots[keyed[i]].get();
+    for (size_t i = 0; i < keyed->size(); ++i) order[i] = slots[(*keyed)[i]].get();
 }
 
-void Animation::apply(Skeleton& skeleton, float time, float alpha) const {
-    for (auto& t : timelines) t->apply(skeleton, time, alpha);
+void Animation::apply(Skeleton& skeleton, float time, float alpha, LeadIn lead) const {
+    for (auto& t : timelines) t->apply(skeleton, time, alpha, lead);
 }
 
 void Animation::apply(Skeleton& skeleton, float time, bool loop, float alpha) const {

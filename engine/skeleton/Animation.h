@@ -4,16 +4,17 @@
 // Value timelines (bone rotate, translate, scale, shear; slot colour; deform)
 // interpolate between keys with each key's curve: linear, stepped or a cubic
 // Bézier from (0,0) to (1,1) with control points (cx1,cy1) and (cx2,cy2).
-// Before its first key a timeline leaves the skeleton unchanged; after its last
-// key it holds the last value. Bone values are relative to the setup pose:
-// rotation and translation add to it, scale multiplies it, shear adds to it.
-// `alpha` mixes from the current pose (0) to the keyed one (1); attachment and
-// draw-order timelines ignore it. Event timelines pose nothing; the animation
-// state reads their keys (collectEvents).
+// After its last key a timeline holds the last value; before its first key it
+// does what its LeadIn says (below). Bone values are relative to the setup
+// pose: rotation and translation add to it, scale multiplies it, shear adds to
+// it. `alpha` mixes from the current pose (0) to the keyed one (1); attachment
+// and draw-order timelines ignore it. Event timelines pose nothing; the
+// animation state reads their keys (collectEvents).
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/actions/ActionEase.h"
 #include "engine/skeleton/SkeletonData.h"
 
 namespace eng::skel {
@@ -23,11 +24,21 @@ class VertexAttachment;
 
 enum class TimelineType { Rotate, Translate, Scale, Shear, Attachment, Color, Deform, DrawOrder, Event };
 
+// What a timeline does at a time before its first key.
+enum class LeadIn : uint8_t {
+    // Leaves the skeleton as it is.
+    Hold,
+    // Moves towards the setup pose by alpha, as if keyed with it: bone values,
+    // slot colours and deforms (the setup shape) blend; attachment timelines
+    // show the slot's setup attachment and draw-order timelines the setup order.
+    Setup,
+};
+
 class Timeline {
 public:
     virtual ~Timeline() = default;
     virtual TimelineType type() const = 0;
-    virtual void apply(Skeleton& skeleton, float time, float alpha) const = 0;
+    virtual void apply(Skeleton& skeleton, float time, float alpha, LeadIn lead) const = 0;
     int frameCount() const { return static_cast<int>(times.size()); }
     float lastTime() const { return times.empty() ? 0.0f : times.back(); }
 
@@ -47,8 +58,8 @@ struct Curve {
     float apply(float t) const;
 };
 
-// Cubic Bézier easing from (0,0) to (1,1): the y of the curve point whose x is `x`.
-float bezierEase(float cx1, float cy1, float cx2, float cy2, float x);
+// Cubic Bézier easing from (0,0) to (1,1) (the engine's one implementation).
+using tweenfunc::bezierEase;
 
 // Timelines that interpolate between keys; curves[i] eases from key i to i + 1.
 class CurveTimeline : public Timeline {
@@ -65,7 +76,7 @@ protected:
 class RotateTimeline : public CurveTimeline {
 public:
     TimelineType type() const override { return TimelineType::Rotate; }
-    void apply(Skeleton& skeleton, float time, float alpha) const override;
+    void apply(Skeleton& skeleton, float time, float alpha, LeadIn lead) const override;
     int boneIndex = 0;
     std::vector<float> angles;
 };
@@ -74,30 +85,32 @@ public:
 class TranslateTimeline : public CurveTimeline {
 public:
     TimelineType type() const override { return TimelineType::Translate; }
-    void apply(Skeleton& skeleton, float time, float alpha) const override;
+    void apply(Skeleton& skeleton, float time, float alpha, LeadIn lead) const override;
     int boneIndex = 0;
     std::vector<float> xs, ys;
 
 protected:
-    bool value(float time, float& x, float& y) const;
+    // The keyed pair at `time`; before the first key the setup pair (true only
+    // when the lead-in is Setup).
+    bool value(float time, LeadIn lead, float setupX, float setupY, float& x, float& y) const;
 };
 
 class ScaleTimeline : public TranslateTimeline {
 public:
     TimelineType type() const override { return TimelineType::Scale; }
-    void apply(Skeleton& skeleton, float time, float alpha) const override;
+    void apply(Skeleton& skeleton, float time, float alpha, LeadIn lead) const override;
 };
 
 class ShearTimeline : public TranslateTimeline {
 public:
     TimelineType type() const override { return TimelineType::Shear; }
-    void apply(Skeleton& skeleton, float time, float alpha) const override;
+    void apply(Skeleton& skeleton, float time, float alpha, LeadIn lead) const override;
 };
 
 class ColorTimeline : public CurveTimeline {
 public:
     TimelineType type() const override { return TimelineType::Color; }
-    void apply(Skeleton& skeleton, float time, float alpha) const override;
+    void apply(Skeleton& skeleton, float time, float alpha, LeadIn lead) const override;
     int slotIndex = 0;
     std::vector<Color> colors;
 };
@@ -105,7 +118,7 @@ public:
 class AttachmentTimeline : public Timeline {
 public:
     TimelineType type() const override { return TimelineType::Attachment; }
-    void apply(Skeleton& skeleton, float time, float alpha) const override;
+    void apply(Skeleton& skeleton, float time, float alpha, LeadIn lead) const override;
     int slotIndex = 0;
     std::vector<std::string> names;  // empty name: no attachment
 };
@@ -116,7 +129,7 @@ public:
 class DeformTimeline : public CurveTimeline {
 public:
     TimelineType type() const override { return TimelineType::Deform; }
-    void apply(Skeleton& skeleton, float time, float alpha) const override;
+    void apply(Skeleton& skeleton, float time, float alpha, LeadIn lead) const override;
     int slotIndex = 0;
     const VertexAttachment* attachment = nullptr;
     std::vector<std::vector<float>> vertices;
@@ -125,7 +138,7 @@ public:
 class DrawOrderTimeline : public Timeline {
 public:
     TimelineType type() const override { return TimelineType::DrawOrder; }
-    void apply(Skeleton& skeleton, float time, float alpha) const override;
+    void apply(Skeleton& skeleton, float time, float alpha, LeadIn lead) const override;
     // Per key: slot index at each draw position; empty: the setup order.
     std::vector<std::vector<int>> orders;
 };
@@ -133,7 +146,7 @@ public:
 class EventTimeline : public Timeline {
 public:
     TimelineType type() const override { return TimelineType::Event; }
-    void apply(Skeleton&, float, float) const override {}
+    void apply(Skeleton&, float, float, LeadIn) const override {}
     std::vector<Event> events;  // one per key
 };
 
@@ -145,8 +158,9 @@ public:
     std::vector<std::unique_ptr<Timeline>> timelines;
 
     // Poses the skeleton at `time` (seconds into the animation, already
-    // wrapped or clamped by the caller).
-    void apply(Skeleton& skeleton, float time, float alpha) const;
+    // wrapped or clamped by the caller); timelines hold before their first key.
+    void apply(Skeleton& skeleton, float time, float alpha) const { apply(skeleton, time, alpha, LeadIn::Hold); }
+    void apply(Skeleton& skeleton, float time, float alpha, LeadIn lead) const;
     // Poses with looping: time wraps around the duration; without looping it
     // is clamped to 0..duration.
     void apply(Skeleton& skeleton, float time, bool loop, float alpha) const;

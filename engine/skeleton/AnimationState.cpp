@@ -230,11 +230,14 @@ void AnimationState::advance(int trackIndex, TrackEntry* entry, float stateDelta
     const float d = stateDelta * entry->timeScale;
 
     if (TrackEntry* from = entry->_mixingFrom) {
-        from->_time += stateDelta * from->timeScale;
-        entry->_mixTime += std::fabs(d);
+        // Let go only once a pose at full weight has been applied, so the mix
+        // ends on the incoming entry's own pose.
         if (entry->_mixTime >= entry->mixDuration) {
             entry->_mixingFrom = nullptr;
             retire(from);
+        } else {
+            from->_time += stateDelta * from->timeScale;
+            entry->_mixTime += std::fabs(d);
         }
     }
 
@@ -348,12 +351,38 @@ void AnimationState::apply(Skeleton& skeleton) const {
     for (const Track& t : _tracks) {
         const TrackEntry* e = t.current;
         if (!e) continue;
-        float alpha = 1;
-        if (const TrackEntry* from = e->_mixingFrom) {
-            from->_animation->apply(skeleton, from->animationTime(), 1.0f);
-            alpha = e->mixDuration > 0 ? std::min(1.0f, e->_mixTime / e->mixDuration) : 1.0f;
+        const TrackEntry* from = e->_mixingFrom;
+        if (!from) {
+            e->_animation->apply(skeleton, e->animationTime(), 1.0f);
+            continue;
         }
-        e->_animation->apply(skeleton, e->animationTime(), alpha);
+        applyOutgoing(skeleton, *from, *e->_animation);
+        const float weight = e->mixDuration > 0 ? std::min(1.0f, e->_mixTime / e->mixDuration) : 1.0f;
+        e->_animation->apply(skeleton, e->animationTime(), weight, LeadIn::Setup);
+    }
+}
+
+// The outgoing entry at full weight, less the attachment keys of the slots
+// whose attachment the incoming animation keys and, when it keys the draw
+// order, its draw-order keys: those belong to the incoming entry for the whole mix.
+void AnimationState::applyOutgoing(Skeleton& skeleton, const TrackEntry& from, const Animation& incoming) const {
+    std::vector<uint8_t>& owned = _ownedSlots;
+    owned.assign(skeleton.slots().size(), 0);
+    bool ownsDrawOrder = false;
+    for (const auto& tl : incoming.timelines) {
+        if (tl->type() == TimelineType::DrawOrder) ownsDrawOrder = true;
+        if (tl->type() != TimelineType::Attachment) continue;
+        const int slot = static_cast<const AttachmentTimeline*>(tl.get())->slotIndex;
+        if (slot >= 0 && static_cast<size_t>(slot) < owned.size()) owned[static_cast<size_t>(slot)] = 1;
+    }
+    const float time = from.animationTime();
+    for (const auto& tl : from._animation->timelines) {
+        if (tl->type() == TimelineType::DrawOrder && ownsDrawOrder) continue;
+        if (tl->type() == TimelineType::Attachment) {
+            const int slot = static_cast<const AttachmentTimeline*>(tl.get())->slotIndex;
+            if (slot >= 0 && static_cast<size_t>(slot) < owned.size() && owned[static_cast<size_t>(slot)]) continue;
+        }
+        tl->apply(skeleton, time, 1.0f, LeadIn::Hold);
     }
 }
 

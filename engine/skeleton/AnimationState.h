@@ -26,7 +26,26 @@
 // Mixing. When an entry replaces another (set, or the queue moving on) and the
 // state data gives a mix duration for the pair of animations (or a default
 // mix), the old entry keeps playing, silently, under the new one, whose weight
-// grows linearly from 0 to 1 over the mix duration.
+// grows linearly from 0 to 1 over the mix duration. On every track, each
+// apply() during the mix:
+// - poses with the old entry at full weight, then moves what the new entry
+//   keys from there towards the new entry's values by the weight;
+// - a timeline of the new entry that has not reached its first key counts as
+//   keyed with the setup pose: bones, slot colours and deforms blend from the
+//   old pose towards their setup values, reach them when the mix ends and
+//   stay there until that first key (as if the entry had started from the
+//   setup pose). A restart over itself thus fades what its start does not key
+//   yet back to the setup pose over the mix;
+// - attachments and the draw order do not blend. A slot whose attachment the
+//   new animation keys belongs to the new entry from the start of the mix: the
+//   old entry's attachment keys for that slot are not applied, and before the
+//   new entry's first key the slot shows its setup attachment. Likewise the
+//   draw order, when the new animation keys it;
+// - what only the old entry keys follows the old entry until the mix ends and
+//   then keeps the value it was left at, as after a change without a mix.
+// The old entry is let go at the first update after the weight reached 1, so
+// the last pose of the mix is the new entry's own. Without a mix, timelines
+// before their first key leave the skeleton as it is (see above).
 //
 // Notifications: Start, End, Complete (loopCount), Event (with the Event).
 // - Start: the entry became current. End: it stopped being current (replaced
@@ -206,6 +225,7 @@ private:
     void advance(int trackIndex, TrackEntry* entry, float stateDelta);
     void report(TrackEntry* entry, float from, float to);
     void retire(TrackEntry* entry);
+    void applyOutgoing(Skeleton& skeleton, const TrackEntry& from, const Animation& incoming) const;
     void drain();
     void freeRetired();
     void queueNotification(EventType type, TrackEntry* entry, const Event* event = nullptr, int loopCount = 0);
@@ -215,6 +235,7 @@ private:
     std::vector<Notification> _pending;
     std::vector<TrackEntry*> _retired;
     std::vector<const Event*> _eventScratch;
+    mutable std::vector<uint8_t> _ownedSlots;  // apply(): slots the incoming entry keys
     bool _draining = false;
     NotificationListener _listener;
 };

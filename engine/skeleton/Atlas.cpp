@@ -1,9 +1,12 @@
 #include "engine/skeleton/Atlas.h"
 
+#include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -42,24 +45,44 @@ SkeletonFileReader& readerStorage() {
     return r;
 }
 
-std::string_view trim(std::string_view s) {
+inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+inline std::string_view trim(std::string_view s) {
     size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+    while (b < e && isBlank(s[b])) ++b;
+    while (e > b && isBlank(s[e - 1])) --e;
     return s.substr(b, e - b);
 }
 
-std::vector<std::string_view> splitValues(std::string_view s) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    while (true) {
-        size_t comma = s.find(',', start);
-        out.push_back(trim(s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
+// The comma-separated fields of a value, trimmed, one after another.
+class Fields {
+public:
+    explicit Fields(std::string_view s) : _rest(s) {}
+    // The next field; false after the last one.
+    bool next(std::string_view& field) {
+        if (_done) return false;
+        // Fields are a few characters long: a plain loop beats a library search.
+        size_t comma = 0;
+        while (comma < _rest.size() && _rest[comma] != ',') ++comma;
+        if (comma == _rest.size()) {
+            field = trim(_rest);
+            _done = true;
+        } else {
+            field = trim(_rest.substr(0, comma));
+            _rest.remove_prefix(comma + 1);
+        }
+        return true;
     }
-    return out;
-}
+    // The next field, or "" when there is none.
+    std::string_view next() {
+        std::string_view f;
+        return next(f) ? f : std::string_view();
+    }
+
+private:
+    std::string_view _rest;
+    bool _done = false;
+};
 
 // Whole-field number, integer or with decimals ("128", "128.000000", "-64.5").
 bool parseNumber(std::string_view s, float& out) {
@@ -78,11 +101,74 @@ bool parseNumber(std::string_view s, float& out) {
 
 bool fitsInt(float f) { return f >= -2147483648.0f && f < 2147483648.0f; }
 
-bool parseNumbers(const std::vector<std::string_view>& values, size_t count, float* out) {
-    if (values.size() < count) return false;
-    for (size_t i = 0; i < count; ++i)
-        if (!parseNumber(values[i], out[i])) return false;
+// The first `count` fields as numbers (more fields are ignored). Plain
+// integers of up to nine digits, what atlases are made of, are read on the way
+// and come out exactly as parseNumber would give them; any other field goes
+// through parseNumber.
+inline bool parseNumbers(std::string_view value, size_t count, float* out) {
+    const char* p = value.data();
+    const char* const end = p + value.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            if (p == end) return false;  // fewer fields than asked for
+            ++p;                         // the comma
+        }
+        while (p < end && isBlank(*p)) ++p;
+        const char* const field = p;
+        const bool negative = p < end && *p == '-';
+        if (negative) ++p;
+        const char* const digits = p;
+        int32_t v = 0;
+        while (p < end && p - digits < 9 && static_cast<unsigned>(*p - '0') <= 9) v = v * 10 + (*p++ - '0');
+        const char* const numberEnd = p;
+        while (p < end && isBlank(*p)) ++p;
+        if (numberEnd > digits && (p == end || *p == ',')) {
+            out[i] = negative ? -static_cast<float>(v) : static_cast<float>(v);
+            continue;
+        }
+        while (p < end && *p != ',') ++p;
+        if (!parseNumber(trim(std::string_view(field, static_cast<size_t>(p - field))), out[i])) return false;
+    }
     return true;
+}
+
+// One line of the text from `from`: its length up to the '\n' (or the end of
+// the text) and the offset of its first ':' (the length when there is none).
+// Eight bytes are looked at a time.
+size_t scanLine(std::string_view text, size_t from, size_t& colon) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    // A high bit in each byte of x that equals b (exact for the lowest such byte).
+    auto bytesEqual = [](uint64_t x, uint64_t b) {
+        const uint64_t y = x ^ (kOnes * b);
+        return (y - kOnes) & ~y & kHighs;
+    };
+    const char* p = text.data() + from;
+    const size_t n = text.size() - from;
+    colon = n;
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            const uint64_t newline = bytesEqual(word, '\n');
+            if (colon == n) {
+                const uint64_t colons = bytesEqual(word, ':');
+                if (colons) {
+                    const size_t at = i + static_cast<size_t>(std::countr_zero(colons)) / 8;
+                    if (!newline || at < i + static_cast<size_t>(std::countr_zero(newline)) / 8) colon = at;
+                }
+            }
+            if (newline) {
+                const size_t len = i + static_cast<size_t>(std::countr_zero(newline)) / 8;
+                if (colon > len) colon = len;
+                return len;
+            }
+        }
+    }
+    for (; i < n && p[i] != '\n'; ++i)
+        if (p[i] == ':' && colon == n) colon = i;
+    if (colon > i) colon = i;
+    return i;
 }
 
 AtlasFormat formatFromName(std::string_view n) {
@@ -223,11 +309,15 @@ bool Atlas::parse(std::string_view text, const std::string& folder, std::string&
     size_t lineNo = 0;
     size_t pos = 0;
     while (pos <= text.size()) {
-        size_t nl = text.find('\n', pos);
-        std::string_view raw = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-        pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+        size_t colonAt;
+        const size_t len = scanLine(text, pos, colonAt);
+        std::string_view raw = text.substr(pos, len);
+        pos += len + 1;
         ++lineNo;
         std::string_view line = trim(raw);
+        // Where the colon lies in the trimmed line (its length when there is none).
+        const size_t lead = static_cast<size_t>(line.data() - raw.data());
+        const size_t colon = colonAt < len ? colonAt - lead : line.size();
         if (line.empty()) {
             // A blank line ends the page; the next name line starts a new one.
             if (region && !regionHasOrig) {
@@ -246,8 +336,7 @@ bool Atlas::parse(std::string_view text, const std::string& folder, std::string&
             _pages.push_back(std::move(p));
             continue;
         }
-        size_t colon = line.find(':');
-        if (colon == std::string_view::npos) {
+        if (colon == line.size()) {
             if (region && !regionHasOrig) {
                 region->originalWidth = region->width;
                 region->originalHeight = region->height;
@@ -261,7 +350,7 @@ bool Atlas::parse(std::string_view text, const std::string& folder, std::string&
             continue;
         }
         std::string_view key = trim(line.substr(0, colon));
-        std::vector<std::string_view> values = splitValues(line.substr(colon + 1));
+        std::string_view values = line.substr(colon + 1);
         float n[4] = {0, 0, 0, 0};
         if (!region) {
             if (key == "size") {
@@ -269,23 +358,26 @@ bool Atlas::parse(std::string_view text, const std::string& folder, std::string&
                 page->width = n[0];
                 page->height = n[1];
             } else if (key == "format") {
-                page->formatName = std::string(values[0]);
-                page->format = formatFromName(values[0]);
+                std::string_view f = Fields(values).next();
+                page->formatName = std::string(f);
+                page->format = formatFromName(f);
             } else if (key == "filter") {
-                page->minFilter = filterFromName(values[0]);
-                page->magFilter = filterFromName(values.size() > 1 ? values[1] : values[0]);
+                Fields fields(values);
+                std::string_view minName = fields.next(), magName;
+                page->minFilter = filterFromName(minName);
+                page->magFilter = filterFromName(fields.next(magName) ? magName : minName);
             } else if (key == "repeat") {
-                std::string_view r = values[0];
+                std::string_view r = Fields(values).next();
                 page->uWrap = (r == "x" || r == "xy") ? AtlasWrap::Repeat : AtlasWrap::ClampToEdge;
                 page->vWrap = (r == "y" || r == "xy") ? AtlasWrap::Repeat : AtlasWrap::ClampToEdge;
             } else if (key == "pma") {
-                page->premultipliedAlpha = values[0] == "true";
+                page->premultipliedAlpha = Fields(values).next() == "true";
             }
             // Other page keys (e.g. "scale") are ignored.
             continue;
         }
         if (key == "rotate") {
-            std::string_view r = values[0];
+            std::string_view r = Fields(values).next();
             if (r == "true" || r == "90") region->rotate = true;
             else if (r == "false" || r == "0") region->rotate = false;
             else { error = lineError(lineNo, "bad rotate value", line); return false; }
@@ -328,7 +420,9 @@ bool Atlas::parse(std::string_view text, const std::string& folder, std::string&
         } else if (key == "split" || key == "pad") {
             std::vector<int>& dst = key == "split" ? region->splits : region->pads;
             dst.clear();
-            for (auto v : values) {
+            Fields fields(values);
+            std::string_view v;
+            while (fields.next(v)) {
                 float f;
                 if (!parseNumber(v, f) || !fitsInt(f)) {
                     error = lineError(lineNo, "bad nine-patch value", line);

@@ -17,6 +17,7 @@
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Image.h"
 #include "engine/render/Label.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -63,6 +64,7 @@ void registerEngineLibrary() {
         Label::purgeCachedFonts();
         Label::setSystemFontFile(Label::DEFAULT_SYSTEM_FONT_FILE);
     });
+    addProcessReset("engine.particleSeeds", [] { ParticleSystemQuad::resetRandomSeeds(); });
     addProcessReset("engine.capture", [] { Capture::reset(); });
     addProcessReset("engine.skeletonTextures", [] {
         skel::flushDeferredTextureReferences();

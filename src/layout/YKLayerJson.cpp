@@ -7,6 +7,7 @@
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
 #include "layout/YKLayerJson1x.h"
+#include "layout/YKLayerJson2x.h"
 #include "nodes/YKButton.h"
 #include "nodes/YKScrollLayer.h"
 #include "nodes/YKSkeletonAnimation.h"
@@ -35,8 +36,7 @@ YKLayerJson* YKLayerJson::create(const char* file) {
     if (isJson1x(root)) {
         layer = new YKLayerJson1x();
     } else {
-        eng::logPrint(eng::LOG_WARN, kTag, "2.x layouts are not built yet: %s", file);
-        return nullptr;
+        layer = new YKLayerJson2x();
     }
     if (!layer->initFromJson(root, file)) {
         delete layer;

@@ -17,6 +17,7 @@ void registerNodesLibrary() {
 
     eng::addProcessReset("nodes.utils", [] { YKUtils::resetState(); });
     eng::addProcessReset("nodes.utilsTimer", [] { YKUtilsTimer::resetCurrent(); });
+    eng::addProcessReset("nodes.bridge", [] { YKUtils::resetBridgeCalls(); });
     eng::addProcessReset("nodes.touch", [] { YKBase::resetGlobalTouchState(); });
     eng::addProcessReset("nodes.buttonDefaults", [] { YKButton::resetDefaults(); });
     eng::addProcessReset("nodes.scissorBackend", [] { YKScissorBackend::resetCurrent(); });

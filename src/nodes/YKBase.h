@@ -55,6 +55,8 @@ public:
     void setOnTouchEnded(const YKTouchCallback& f) { _callbacks.onTouchEnded = f; }
     void setOnTouchCancelled(const YKTouchCallback& f) { _callbacks.onTouchCancelled = f; }
     void setOnSelected(const YKSelectedCallback& f) { _callbacks.onSelected = f; }
+    // Whether a click callback is set (dialogs press their back button only then).
+    bool hasOnClick() const { return static_cast<bool>(_callbacks.onClick); }
 
     // Each touch step goes through these; node kinds override and chain to them.
     virtual bool doEventTouchAble(eng::Node* node, YKTouchEvent* event);

@@ -3,8 +3,11 @@
 // YKBase and given a protected node: a plain node with cascading colour and
 // opacity, made on first use and retained (never a child), drawn after the
 // owner's own content and before its children of z-order 0 and more. It
-// follows the owner through enter, exit and cleanup, and takes the owner's
-// displayed colour and opacity.
+// follows the owner through enter, exit and cleanup. The owner gives it its
+// displayed colour and opacity whenever they change (white and 255 once the
+// owner's cascading is turned off); having no parent, the node keeps what it
+// was given when it works its own values out again (a child added, its own
+// colour or opacity set), so children added at any time show the owner's look.
 #include <cstdint>
 
 #include "engine/scene/Node.h"

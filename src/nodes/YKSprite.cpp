@@ -202,7 +202,7 @@ void YKSprite::loadSpriteTexture(const char* file, bool async, bool premultiplie
 void YKSprite::asyncLoadCallback(eng::Ref* texture, bool releaseSelf) {
     if (auto* t = dynamic_cast<eng::Texture2D*>(texture)) {
         Look look = saveLook();
-        initWithTexture(t);
+        (void)initWithTexture(t);  // with a texture in hand it cannot fail
         restoreLook(look);
     }
     if (releaseSelf) release();  // may destroy this sprite: nothing after it
@@ -214,7 +214,7 @@ void YKSprite::loadLazySpriteTexture() {
     beginLoad();
     eng::Texture2D* placeholder = eng::TextureCache::getInstance()->addImage(PLACEHOLDER_FILE);
     if (placeholder)
-        initWithTexture(placeholder);
+        (void)initWithTexture(placeholder);  // with a texture in hand it cannot fail
     else
         eng::logPrint(eng::LOG_DEBUG, kTag, "placeholder picture %s is missing", PLACEHOLDER_FILE);
     _spriteLoaded = false;

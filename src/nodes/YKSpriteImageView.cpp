@@ -83,14 +83,14 @@ bool YKSpriteImageView::initWithSpriteFrame(eng::SpriteFrame* frame) {
 bool YKSpriteImageView::initWithFile(const char* file, bool premultipliedAlpha) {
     if (!init()) return false;
     _pictureLoaded = loadInnerPicture(file, nullptr, premultipliedAlpha);
-    loadTextureAfter(file);
+    (void)loadTextureAfter(file);  // what was loaded is in _pictureLoaded already
     return _pictureLoaded;
 }
 
 bool YKSpriteImageView::initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha) {
     if (!init()) return false;
     _pictureLoaded = loadInnerPicture(file, &rect, premultipliedAlpha);
-    loadTextureAfter(file);
+    (void)loadTextureAfter(file);  // what was loaded is in _pictureLoaded already
     return _pictureLoaded;
 }
 
@@ -104,7 +104,7 @@ void YKSpriteImageView::loadSpriteTexture(bool) {
         // A caller's premultiplication switch (loadSpriteTexture by name) brackets this.
         _pictureLoaded = loadInnerPicture(file.c_str(), nullptr, true);
     }
-    loadTextureAfter(file.c_str());
+    (void)loadTextureAfter(file.c_str());  // what was loaded is in _pictureLoaded already
 }
 
 void YKSpriteImageView::loadSpriteTexture(const char* file, bool async, bool premultipliedAlpha) {
@@ -116,7 +116,7 @@ void YKSpriteImageView::loadSpriteTexture(const char* file, bool async, bool pre
 
 void YKSpriteImageView::loadLazySpriteTexture() {
     if (_scale9Sprite) {
-        _scale9Sprite->initWithFile(std::string(PLACEHOLDER_FILE), eng::Rect::ZERO, _capInsets);
+        (void)_scale9Sprite->initWithFile(std::string(PLACEHOLDER_FILE), eng::Rect::ZERO, _capInsets);
         _scale9Sprite->setAnchorPoint(eng::Vec2(0, 0));
         eng::Sprite::setContentSize(_scale9Sprite->getContentSize());
     }
@@ -201,7 +201,7 @@ YKBase* YKSpriteImageView::clone(bool withTouch, bool withPlainNodes) {
     YKSpriteImageView* copy = YKSpriteImageView::create();
     if (!copy) return nullptr;
     if (!_spriteFileName.empty() && _spriteLoaded) {
-        copy->initWithFile(_spriteFileName.c_str(), true);
+        (void)copy->initWithFile(_spriteFileName.c_str(), true);  // a failure is logged
         if (!isZero(_keptSize)) copy->setContentSize(_keptSize);
     } else if (!_spriteFileName.empty()) {
         copy->setSpriteFileName(_spriteFileName.c_str());

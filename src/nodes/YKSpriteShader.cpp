@@ -239,7 +239,7 @@ void YKSprite::installLibraryHooks() {
         if (auto* nine = dynamic_cast<eng::Scale9Sprite*>(child)) {
             eng::Scale9Sprite* copy = eng::Scale9Sprite::create();
             if (!copy) return nullptr;
-            if (nine->getSprite()) copy->initWithSprite(nine->getSprite(), nine->getCapInsets());
+            if (nine->getSprite()) (void)copy->initWithSprite(nine->getSprite(), nine->getCapInsets());
             copy->setCapInsets(nine->getCapInsets());
             copy->setScale9Enabled(nine->isScale9Enabled());
             copy->setContentSize(nine->getContentSize());

@@ -150,28 +150,23 @@ void YKUtils::parseIntString(const char* text, std::vector<int>& out) {
     }
 }
 
-bool YKUtils::equals(const std::string& a, const char* b) { return b && a == b; }
+// A null text reads as the empty text, here as in every text helper.
+bool YKUtils::equals(const std::string& a, const char* b) { return a == orEmpty(b); }
 
-bool YKUtils::equals(const char* a, const char* b) {
-    if (!a || !b) return a == b;
-    return std::strcmp(a, b) == 0;
-}
+bool YKUtils::equals(const char* a, const char* b) { return std::strcmp(orEmpty(a), orEmpty(b)) == 0; }
 
-bool YKUtils::startWith(const std::string& s, const char* prefix) {
-    if (!prefix) return false;
-    return s.find(prefix) == 0;
-}
+bool YKUtils::startWith(const std::string& s, const char* prefix) { return s.find(orEmpty(prefix)) == 0; }
 
-bool YKUtils::startWith(const char* s, const char* prefix) { return s && startWith(std::string(s), prefix); }
+bool YKUtils::startWith(const char* s, const char* prefix) { return startWith(std::string(orEmpty(s)), prefix); }
 
 bool YKUtils::endWith(const std::string& s, const char* suffix) {
-    if (!suffix) return false;
-    size_t n = std::strlen(suffix);
-    size_t pos = s.rfind(suffix);
+    const char* tail = orEmpty(suffix);
+    const size_t n = std::strlen(tail);
+    const size_t pos = s.rfind(tail);
     return pos != std::string::npos && pos + n == s.size();
 }
 
-bool YKUtils::endWith(const char* s, const char* suffix) { return s && endWith(std::string(s), suffix); }
+bool YKUtils::endWith(const char* s, const char* suffix) { return endWith(std::string(orEmpty(s)), suffix); }
 
 bool YKUtils::replace(std::string& s, const char* from, const char* to) {
     // An empty pattern would "match" everywhere; it is treated as not found.

@@ -22,6 +22,8 @@ class Node;
 class ParticleSystemQuad;
 class Scene;
 class Image;
+class RenderTexture;
+class Texture2D;
 } // namespace eng
 
 // Android runtime permissions; the platform services give the enumerators.
@@ -48,6 +50,13 @@ public:
     // alive (calls still queued on them may run).
     static void resetCurrent();
 
+    // The bridge's hand-off of answers to the next scheduler tick: start()
+    // schedules onTimer once on this instance (again before it ran: nothing
+    // changes); onTimer runs the handler the bridge installed.
+    void start();
+    void onTimer(float dt);
+    static void setTimerHandler(std::function<void()> handler);
+
 private:
     YKUtilsTimer() = default;
     static YKUtilsTimer* s_current;
@@ -73,6 +82,10 @@ public:
     static void delayExecute(float seconds, const std::function<void(float)>& fn);
 
     // --- strings -----------------------------------------------------------
+    // In every text helper below (strings, paths, suffixes, numbered file
+    // names, parsers) a null text reads as the empty text: equals("", null)
+    // and startWith("abc", null) are true. The one null with a meaning of its
+    // own is createFileName's extension: null there gives ".png".
     static void split(const std::string& text, const char* delimiters, std::vector<std::string>& out);
     static void split(const char* text, const char* delimiters, std::vector<std::string>& out);
     static void parseIntString(const char* text, std::vector<int>& out);
@@ -185,6 +198,56 @@ public:
     static eng::Vec2 getNodeToWorldScale(eng::Node* node);
     static float getNodeToWorldRotation(eng::Node* node);
     static eng::Vec2 getNodeToWorldRotationXY(eng::Node* node);
+
+    // --- the Java bridge ------------------------------------------------------
+    // Requests to the app's Java side: an action code and a data text, sent
+    // through the bridge that the platform layer installs at start-up.
+    // Without one a request does nothing and a question answers "".
+    //  - callaction_void: a request without answer;
+    //  - callaction_void_callback: a request answered later through callback
+    //    (the bridge keeps one callback: each call replaces the one before);
+    //  - callaction_retstr: a question answered at once ("" for a null text),
+    //    through the same seam as bridgeStringCall below.
+    using ActionCallback = std::function<void(int result, const char* data)>;
+    static void callaction_void(int action, const char* data);
+    static void callaction_void_callback(int action, int argument, const char* data, const ActionCallback& callback);
+    static std::string callaction_retstr(int action, const char* data);
+
+    // The requests without an answer at once; questions go through setBridgeStringCall.
+    struct BridgeCalls {
+        std::function<void(int action, const char* data)> callVoid;
+        std::function<void(int action, int argument, const char* data, const ActionCallback& callback)> callVoidCallback;
+    };
+    // The platform layer installs its bridge here at start-up; empty calls do nothing.
+    static void setBridgeCalls(BridgeCalls calls);
+    // No bridge: the requests and the answer hand-off empty (process reset;
+    // the questions' seam has its own, resetBridgeStringCall).
+    static void resetBridgeCalls();
+
+    // --- screenshots (YKUtilsScreenshot.cpp) ---------------------------------
+    // At most one current screenshot: a captured picture (texture "_K_YK_SC")
+    // or a picture file used in its place.
+    static constexpr const char* SCREENSHOT_TEXTURE_KEY = "_K_YK_SC";
+    // Renders node off screen (rect in design units; empty: the visible area;
+    // frameSize: at device pixels) and makes the picture the current
+    // screenshot; its texture, or null when nothing could be captured.
+    static eng::Texture2D* captureScreen(eng::Node* node, const eng::Rect& rect, bool frameSize);
+    static eng::Texture2D* captureScreen(eng::Node* node, bool frameSize);
+    static eng::Texture2D* captureScreenFromRender(eng::RenderTexture* target);
+    static eng::Texture2D* captureScreenFromFile(const char* path);
+    static eng::Texture2D* getLastScreenShotTexture();
+    static eng::Image* getLastScreenShotImage();
+    static void releaseLastScreenShot();
+    // Writes the screenshot to path (format by extension, without alpha when
+    // toRGB; unblendAlpha writes colours divided by alpha, the held picture
+    // stays as it is). False without a screenshot or when the file could not
+    // be written (nothing is left half-written at path).
+    static bool saveLastScreenShot(const char* path, bool toRGB, bool unblendAlpha);
+    // <temporary folder>screenshot.jpg or .png; the path, or "" on failure.
+    static std::string saveLastScreenShot(bool jpg, bool unblendAlpha);
+    // Saves into the photo album's folder under prefix + date and tells the
+    // Java side about the new picture when it was written; false otherwise.
+    static bool saveLastScreenShotToSystemAlbum(const char* prefix, bool jpg, bool unblendAlpha);
 
     // --- Bezier paths and particles (YKUtilsPaths.cpp) --------------------
     // Path lists: "points", texts 'A|B|C' of three point texts (a node, the

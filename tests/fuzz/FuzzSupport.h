@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/base/Log.h"
+#include "engine/render/RenderBackend.h"
 
 namespace fuzz {
 
@@ -34,6 +35,12 @@ inline const std::string& scratch() {
         return std::string(p) + "/";
     }();
     return dir;
+}
+
+// The null drawing backend of 64 x 64, made current (once per run).
+inline void useNullBackend() {
+    static eng::NullRenderBackend backend(64, 64);
+    eng::RenderBackend::setCurrent(&backend);
 }
 
 inline bool writeFile(const std::string& path, const uint8_t* data, size_t size) {

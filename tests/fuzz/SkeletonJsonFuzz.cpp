@@ -1,8 +1,10 @@
 // Skeleton JSON: read without pictures; data that reads must also pose.
+#include <algorithm>
 #include <cmath>
 
 #include "FuzzSupport.h"
 #include "engine/skeleton/Animation.h"
+#include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonJson.h"
@@ -29,6 +31,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         std::vector<const eng::skel::Event*> events;
         animation->collectEvents(0, d, true, events);
+    }
+    // Mixes between the first animations, over themselves and into each other,
+    // on two tracks, posed frame after frame without a reset.
+    if (!skeletonData->animations.empty()) {
+        eng::skel::AnimationStateData mixes(*skeletonData);
+        mixes.defaultMix = 0.25f;
+        eng::skel::AnimationState state(mixes);
+        const size_t n = std::min<size_t>(skeletonData->animations.size(), 3);
+        for (size_t i = 0; i < 6; ++i) {
+            const eng::skel::Animation* a = skeletonData->animations[i % n].get();
+            if (!a) continue;
+            state.setAnimation(static_cast<int>(i % 2), a, i % 3 != 0);
+            for (int f = 0; f < 4; ++f) {
+                state.update(0.1f);
+                state.apply(skeleton);
+            }
+        }
+        skeleton.updateWorldTransform();
     }
     return 0;
 }

@@ -8,14 +8,23 @@
 #include "engine/render/Image.h"
 #include "support/TestFiles.h"
 
+namespace {
+// The options of a run of `demo` for `seconds`, its data in dir.
+host::Options demoOptions(const std::string& dir, const char* demo, double seconds,
+                          const std::string& assets = ZELLY_ASSETS_DIR) {
+    host::Options opts;
+    opts.assetsDir = assets;
+    opts.dataDir = dir + "data";
+    opts.seconds = seconds;
+    opts.demo = demo;
+    return opts;
+}
+} // namespace
+
 TEST(HostRun, PicturesDemoAnswersTapsAndWritesItsFrame) {
     testsupport::TempFolder folder("host-pictures");
     std::string dir = folder.path();
-    host::Options opts;
-    opts.assetsDir = ZELLY_ASSETS_DIR;
-    opts.dataDir = dir + "data";
-    opts.seconds = 2;
-    opts.demo = "pictures";
+    const host::Options opts = demoOptions(dir, "pictures", 2);
     host::Scenario scenario;
     std::string err;
     ASSERT_TRUE(scenario.parse("0.5 down 1 621 180\n0.6 up 1 621 180\n"
@@ -36,15 +45,11 @@ TEST(HostRun, PicturesDemoAnswersTapsAndWritesItsFrame) {
 }
 
 TEST(HostRun, ParticlesDemoShowsTheRealListsMidFlight) {
-    const std::string lists = std::string(ZELLY_REALDATA_DIR) + "/particle-plist";
-    if (!std::filesystem::is_directory(lists)) GTEST_SKIP() << "no realdata folder";
-    testsupport::TempFolder folder("particles");
+    ZELLY_REQUIRE_REALDATA();
+    const std::string lists = testsupport::realdata("particle-plist");
+    testsupport::TempFolder folder("host-particles");
     const std::string dir = folder.path();
-    host::Options opts;
-    opts.assetsDir = lists;
-    opts.dataDir = dir + "data";
-    opts.seconds = 2;
-    opts.demo = "particles";
+    const host::Options opts = demoOptions(dir, "particles", 2, lists);
     host::Scenario scenario;
     std::string err;
     ASSERT_TRUE(scenario.parse("1.75 screenshot " + dir + "frame.png\n", &err)) << err;
@@ -74,11 +79,7 @@ TEST(HostRun, ParticlesDemoShowsTheRealListsMidFlight) {
 TEST(HostRun, RefusesAnUnknownDemoAndAMissingAssetsFolder) {
     testsupport::TempFolder folder("host-bad");
     std::string dir = folder.path();
-    host::Options opts;
-    opts.assetsDir = ZELLY_ASSETS_DIR;
-    opts.dataDir = dir + "data";
-    opts.seconds = 0.1;
-    opts.demo = "no-such-demo";
+    host::Options opts = demoOptions(dir, "no-such-demo", 0.1);
     host::RunResult r = host::run(opts, host::Scenario{});
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("no-such-demo"), std::string::npos);
@@ -108,4 +109,26 @@ TEST(HostRun, ArgumentsBecomeOptionsAndScreenshotSteps) {
     const char* bad[] = {"zelly-host", "--size", "big"};
     EXPECT_FALSE(host::parseArgs(3, const_cast<char**>(bad), &o, &msg));
     EXPECT_NE(msg.find("WxH"), std::string::npos);
+}
+
+TEST(HostRun, TileMapDemoDrawsARealMap) {
+    ZELLY_REQUIRE_REALDATA();
+    testsupport::TempFolder folder("host-tmx");
+    const std::string dir = folder.path();
+    const host::Options opts = demoOptions(dir, "tmx", 0.5);
+    host::Scenario scenario;
+    std::string err;
+    ASSERT_TRUE(scenario.parse("0.2 screenshot " + dir + "tmx.png\n", &err)) << err;
+    eng::LogCapture log;
+    host::RunResult r = host::run(opts, scenario);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(log.contains("tmx: sewers.tmx, 50 x 50 tiles, 2 layers"));
+    if (r.screenshotsWritten == 0) GTEST_SKIP() << "no GL on this machine: nothing drawn";
+    eng::Image img;
+    ASSERT_TRUE(img.initWithImageFile(dir + "tmx.png"));
+    // The map fills the middle of the screen: not the backdrop's colour there.
+    const unsigned char* centre = img.getData() + (size_t(384) * img.getWidth() + 681) * 4;
+    EXPECT_FALSE(centre[0] == 24 && centre[1] == 26 && centre[2] == 32);
+    const unsigned char* corner = img.getData() + (size_t(700) * img.getWidth() + 20) * 4;
+    EXPECT_TRUE(corner[0] == 24 && corner[1] == 26 && corner[2] == 32);
 }

@@ -98,4 +98,25 @@ TEST_F(SkeletonRealdataTest, BonePositionAtAChosenTimeMatchesTheFile) {
     EXPECT_NEAR(node->getBoneWorldPosition("token-root").x, 300 + x, 1e-2);
 }
 
+// powerup's bounce restarted over itself with a 0.2 s mix at 56 frames
+// (0.93 s), as a scene replays it: star3, star4 and star7 are half-way up
+// their fades then; 0.2 s later they are out of sight and stay so until
+// their first keys (after 0.43 s).
+TEST_F(SkeletonRealdataTest, BounceRestartedWithAMixFadesItsStarsOut) {
+    ZELLY_REQUIRE_REALDATA();
+    const std::string dir = realdata("skeleton-3x") + "/";
+    YKSkeletonAnimation* node = YKSkeletonAnimation::createWithFile(dir + "powerup-ess.json", dir + "powerup.atlas");
+    scene->addChild(node);
+    node->setAnimationMix("bounce", "bounce", 0.2f, 0);
+    node->playAnimation("bounce", true);
+    advanceFrames(56);
+    const char* stars[] = {"star3", "star4", "star7"};
+    for (const char* star : stars) EXPECT_GT(node->getSlotOpacity(star), 100) << star;
+    node->playAnimation("bounce", true);
+    advanceFrames(13);  // the mix is over
+    for (const char* star : stars) EXPECT_EQ(node->getSlotOpacity(star), 0) << star;
+    advanceFrames(10);
+    for (const char* star : stars) EXPECT_EQ(node->getSlotOpacity(star), 0) << star;
+}
+
 } // namespace

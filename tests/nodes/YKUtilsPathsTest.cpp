@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,7 +14,6 @@
 #include "engine/data/Plist.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/TextureCache.h"
 #include "nodes/YKUtils.h"
 #include "support/TestFiles.h"
 
@@ -55,17 +53,9 @@ class PathsTest : public nodestest::NodesFixture {
 protected:
     void SetUp() override {
         NodesFixture::SetUp();
-        folder = std::make_unique<testsupport::TempFolder>("paths");
-        dir = folder->path();
+        dir = scratch.path();
         eng::FileUtils::getInstance()->addSearchPath(dir, true);
     }
-    void TearDown() override {
-        NodesFixture::TearDown();
-        eng::TextureCache::destroyInstance();
-        eng::FileUtils::destroyInstance();
-        folder.reset();
-    }
-    std::unique_ptr<testsupport::TempFolder> folder;
     std::string write(const std::string& name, const std::string& text) {
         std::ofstream(dir + name, std::ios::binary) << text;
         eng::FileUtils::getInstance()->purgeCachedEntries();
@@ -81,6 +71,7 @@ protected:
         m["curves"] = Value(list);
         return write(name, eng::plist::toXml(m));
     }
+    testsupport::TempFolder scratch{"paths"};
     std::string dir;
 };
 

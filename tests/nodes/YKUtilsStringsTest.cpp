@@ -1,6 +1,7 @@
 // String, path and file-name helpers of YKUtils, and its text parsers and angles.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -88,6 +89,97 @@ TEST(YKUtilsText, StartAndEndWith) {
     EXPECT_TRUE(YKUtils::equals(std::string("a"), "a"));
     EXPECT_FALSE(YKUtils::equals("a", "A"));
     EXPECT_FALSE(YKUtils::equals("a", nullptr));
+}
+
+// One rule for every text helper: a null text reads as the empty text. Each
+// helper is called with null in each of its text arguments and with "" there
+// instead; the answers must agree.
+TEST(YKUtilsText, NullTextReadsAsEmptyInEveryHelper) {
+    const std::string abc = "abc";
+    EXPECT_TRUE(YKUtils::equals("", nullptr));
+    EXPECT_TRUE(YKUtils::equals(nullptr, ""));
+    EXPECT_TRUE(YKUtils::equals(nullptr, nullptr));
+    EXPECT_TRUE(YKUtils::equals(std::string(), nullptr));
+    EXPECT_TRUE(YKUtils::startWith("abc", nullptr));
+    EXPECT_TRUE(YKUtils::endWith("abc", nullptr));
+    EXPECT_TRUE(YKUtils::startWith(abc, nullptr));
+    EXPECT_TRUE(YKUtils::endWith(abc, nullptr));
+    EXPECT_TRUE(YKUtils::startWith(nullptr, nullptr));
+    EXPECT_TRUE(YKUtils::endWith(nullptr, ""));
+
+    struct Case {
+        const char* what;
+        std::function<std::string(const char*)> call;  // the helper with the argument under test
+    };
+    auto yes = [](bool b) { return std::string(b ? "true" : "false"); };
+    const Case cases[] = {
+        {"equals(string, b)", [&](const char* t) { return yes(YKUtils::equals(abc, t)); }},
+        {"equals(a, b) first", [&](const char* t) { return yes(YKUtils::equals(t, "abc")); }},
+        {"equals(a, b) second", [&](const char* t) { return yes(YKUtils::equals("", t)); }},
+        {"startWith(s, p) text", [&](const char* t) { return yes(YKUtils::startWith(t, "a")); }},
+        {"startWith(s, p) empty prefix", [&](const char* t) { return yes(YKUtils::startWith(t, "")); }},
+        {"startWith(s, p) prefix", [&](const char* t) { return yes(YKUtils::startWith("abc", t)); }},
+        {"endWith(s, p) text", [&](const char* t) { return yes(YKUtils::endWith(t, "c")); }},
+        {"endWith(s, p) suffix", [&](const char* t) { return yes(YKUtils::endWith("abc", t)); }},
+        {"split text",
+         [&](const char* t) {
+             std::vector<std::string> out;
+             YKUtils::split(t, ",", out);
+             return std::to_string(out.size()) + (out.empty() ? "" : out[0]);
+         }},
+        {"split delimiters",
+         [&](const char* t) {
+             std::vector<std::string> out;
+             YKUtils::split("a,b", t, out);
+             return std::to_string(out.size()) + out[0];
+         }},
+        {"parseIntString",
+         [&](const char* t) {
+             std::vector<int> out;
+             YKUtils::parseIntString(t, out);
+             return std::to_string(out.size());
+         }},
+        {"replace from",
+         [&](const char* t) {
+             std::string s = "abc";
+             return yes(YKUtils::replace(s, t, "x")) + s;
+         }},
+        {"replace to",
+         [&](const char* t) {
+             std::string s = "abc";
+             return yes(YKUtils::replace(s, "b", t)) + s;
+         }},
+        {"replace copy text", [&](const char* t) { return YKUtils::replace(t, "b", "x"); }},
+        {"replaceAll from", [&](const char* t) { return YKUtils::replaceAll("abab", t, "x"); }},
+        {"replaceAll to", [&](const char* t) { return YKUtils::replaceAll("abab", "b", t); }},
+        {"replaceAll text", [&](const char* t) { return YKUtils::replaceAll(t, "b", "x"); }},
+        {"stringAddInt", [&](const char* t) { return YKUtils::stringAddInt(t, 5, 2); }},
+        {"removeFileSuffix path", [&](const char* t) { return YKUtils::removeFileSuffix(t, "_"); }},
+        {"removeFileSuffix separator", [&](const char* t) { return YKUtils::removeFileSuffix("a_b.png", t); }},
+        {"addFileSuffix path", [&](const char* t) { return YKUtils::addFileSuffix(t, "_", "x"); }},
+        {"addFileSuffix separator", [&](const char* t) { return YKUtils::addFileSuffix("a_b.png", t, "x"); }},
+        {"addFileSuffix suffix", [&](const char* t) { return YKUtils::addFileSuffix("a_b.png", "_", t); }},
+        {"addFileSuffix number", [&](const char* t) { return YKUtils::addFileSuffix(t, "_", 3); }},
+        {"getFilePath", [&](const char* t) { return YKUtils::getFilePath(t); }},
+        {"getFileName", [&](const char* t) { return YKUtils::getFileName(t); }},
+        {"getFileNameNo", [&](const char* t) { return std::to_string(YKUtils::getFileNameNo(t)); }},
+        {"createFileName prefix", [&](const char* t) { return YKUtils::createFileName(t, 7, 2, ".jpg"); }},
+        {"createFileNameSuffix", [&](const char* t) { return YKUtils::createFileNameSuffix(t, 1, 2, 2); }},
+        {"createFileList",
+         [&](const char* t) {
+             const char** list = YKUtils::createFileList(t, 1, 4, 2);
+             std::string first = list[0];
+             YKUtils::deleteFileList(list, 1);
+             return first;
+         }},
+        {"parsePositionCString",
+         [&](const char* t) {
+             float x = 1, y = 2;
+             YKUtils::parsePositionCString(t, x, y);
+             return std::to_string(x) + "," + std::to_string(y);
+         }},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.call(nullptr), c.call("")) << c.what;
 }
 
 TEST(YKUtilsText, ReplaceFirstAndAll) {

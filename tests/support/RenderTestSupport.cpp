@@ -10,9 +10,6 @@
 #include "support/OffscreenSurface.h"
 
 namespace rt {
-namespace {
-
-} // namespace
 
 eng::RenderBackend* backend() { return testsupport::offscreenSurface(kWidth, kHeight); }
 

@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(ListReadingTest, TheRealListsLoadAndRun) {
-    if (particles::realdata("").empty()) GTEST_SKIP() << "no realdata folder";
+    ZELLY_REQUIRE_REALDATA();
     struct Case {
         const char* file;
         ParticleSystemQuad::Mode mode;
@@ -61,7 +61,7 @@ TEST_F(ListReadingTest, TheRealListsLoadAndRun) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        ParticleSystemQuad* ps = ParticleSystemQuad::create(particles::realdata(std::string("particle-plist/") + c.file));
+        ParticleSystemQuad* ps = ParticleSystemQuad::create(testsupport::realdata(std::string("particle-plist/") + c.file));
         ASSERT_NE(ps, nullptr);
         EXPECT_EQ(ps->getEmitterMode(), c.mode);
         EXPECT_EQ(ps->getTotalParticles(), c.total);
@@ -110,9 +110,9 @@ TEST_F(ListReadingTest, TiffPicturesDecodeToPremultipliedRgba) {
 }
 
 TEST_F(ListReadingTest, EmbeddedTiffPicturesDecodeLikeTheirPixels) {
-    if (particles::realdata("").empty()) GTEST_SKIP() << "no realdata folder";
-    const std::vector<uint8_t> peas = embedded(particles::realdata("particle-plist/SpinningPeas.plist"));
-    const std::vector<uint8_t> phoenix = embedded(particles::realdata("particle-plist/Phoenix.plist"));
+    ZELLY_REQUIRE_REALDATA();
+    const std::vector<uint8_t> peas = embedded(testsupport::realdata("particle-plist/SpinningPeas.plist"));
+    const std::vector<uint8_t> phoenix = embedded(testsupport::realdata("particle-plist/Phoenix.plist"));
     struct Case {
         const char* what;
         const std::vector<uint8_t>* bytes;
@@ -232,11 +232,14 @@ TEST_F(ListReadingTest, BrokenListsGiveNullAndOddValuesTheirDefaults) {
     EXPECT_EQ(ps->getLife(), 0.0f);
     EXPECT_EQ(ps->getDuration(), ParticleSystemQuad::DURATION_INFINITY);
     // Blend factors that GL does not know: the default blend.
-    list = plainList();
-    set(list, "blendFuncSource", 12345);
-    ps = ParticleSystemQuad::create(list);
-    ASSERT_NE(ps, nullptr);
-    EXPECT_EQ(ps->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
+    for (double factor : {12345.0, 770.5, -770.0, 5.45e16, -1e30}) {
+        SCOPED_TRACE(factor);
+        list = plainList();
+        set(list, "blendFuncSource", factor);
+        ps = ParticleSystemQuad::create(list);
+        ASSERT_NE(ps, nullptr);
+        EXPECT_EQ(ps->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
+    }
 }
 
 TEST_F(ListReadingTest, AbsurdCountsAndPicturesAreCappedNotAllocated) {

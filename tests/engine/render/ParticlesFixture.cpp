@@ -1,7 +1,5 @@
 #include "ParticlesFixture.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,7 +9,6 @@
 #include "engine/data/Plist.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
-#include "engine/render/TextureCache.h"
 #include "support/OffscreenSurface.h"
 
 namespace particles {
@@ -40,33 +37,13 @@ eng::ValueMap plainList() {
     return m;
 }
 
-std::string realdata(const std::string& rel) {
-    const std::string dir = ZELLY_REALDATA_DIR;
-    if (!std::filesystem::is_directory(dir + "/particle-plist")) return {};
-    return dir + "/" + rel;
-}
-
 void ParticlesTest::SetUp() {
     eng::EngineTest::SetUp();
-    eng::ParticleSystemQuad::resetRandomSeeds();
     backend();
-    char tmpl[] = "/tmp/zelly-particles-XXXXXX";
-    char* p = mkdtemp(tmpl);
-    ASSERT_NE(p, nullptr);
-    _scratch = std::string(p) + "/";
-    eng::FileUtils::getInstance()->addSearchPath(_scratch, true);
+    eng::FileUtils::getInstance()->addSearchPath(scratch(), true);
     renderer.setProjection(eng::Mat4::orthographic(0, float(kWidth), 0, float(kHeight), -1024, 1024));
     renderer.setClearColor(eng::Color4F(0, 0, 0, 1));
     scene = runScene();
-}
-
-void ParticlesTest::TearDown() {
-    eng::EngineTest::TearDown();
-    eng::TextureCache::destroyInstance();
-    eng::FileUtils::destroyInstance();
-    eng::ParticleSystemQuad::resetRandomSeeds();
-    std::error_code ec;
-    std::filesystem::remove_all(_scratch, ec);
 }
 
 eng::ParticleSystemQuad* ParticlesTest::add(const eng::ValueMap& list, float x, float y) {
@@ -94,7 +71,7 @@ eng::Color4B ParticlesTest::pixel(int x, int y) const {
 }
 
 std::string ParticlesTest::writeFile(const std::string& name, const std::string& bytes) const {
-    const std::string full = _scratch + name;
+    const std::string full = scratch() + name;
     std::filesystem::create_directories(std::filesystem::path(full).parent_path());
     std::ofstream(full, std::ios::binary) << bytes;
     eng::FileUtils::getInstance()->purgeCachedEntries();
@@ -110,7 +87,7 @@ std::string ParticlesTest::writePng(const std::string& name, int w, int h, const
     for (size_t i = 0; i < px.size(); i += 4) px[i] = c.r, px[i + 1] = c.g, px[i + 2] = c.b, px[i + 3] = c.a;
     eng::Image img;
     EXPECT_TRUE(img.initWithRawData(px.data(), px.size(), w, h, 8, false));
-    const std::string full = _scratch + name;
+    const std::string full = scratch() + name;
     std::filesystem::create_directories(std::filesystem::path(full).parent_path());
     EXPECT_TRUE(img.saveToFile(full, false)) << full;
     eng::FileUtils::getInstance()->purgeCachedEntries();

@@ -14,6 +14,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "support/EngineFixture.h"
+#include "support/TestFiles.h"
 
 namespace particles {
 
@@ -34,13 +35,9 @@ eng::ValueMap plainList();
 void set(eng::ValueMap& list, const char* key, double value);
 void setText(eng::ValueMap& list, const char* key, const std::string& value);
 
-// realdata/<rel>, or "" when the folder is absent.
-std::string realdata(const std::string& rel);
-
 class ParticlesTest : public eng::EngineTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // A system from the list, added to the running scene at (x, y); null when
     // the list was refused.
@@ -55,13 +52,13 @@ protected:
     std::string writeList(const std::string& name, const eng::ValueMap& list) const;
     // A w x h PNG of one straight-alpha colour in the scratch folder; returns its bytes.
     std::string writePng(const std::string& name, int w, int h, const eng::Color4B& c) const;
-    const std::string& scratch() const { return _scratch; }
+    const std::string& scratch() const { return _scratch.path(); }
 
     eng::Scene* scene = nullptr;
     eng::Renderer renderer;
 
 private:
-    std::string _scratch;
+    testsupport::TempFolder _scratch{"particles"};
 };
 
 } // namespace particles

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/render/LayerColor.h"
@@ -136,6 +137,91 @@ TEST_F(NodeTest, CascadingOpacityAndColourReachTheSubtree) {
     EXPECT_EQ(child->getColor(), Color3B(128, 255, 255));
     EXPECT_EQ(child->getDisplayedColor(), Color3B(128, 128, 0));
     EXPECT_EQ(grandChild->getDisplayedColor(), Color3B::WHITE);
+}
+
+// A node that another node draws without making it a child (a helper kept
+// beside the children) is given its colour and opacity through
+// updateDisplayedColor / updateDisplayedOpacity. It keeps what it was given
+// when it works its own values out again: a child added, its own colour or
+// opacity set, its cascading turned off and on.
+TEST_F(NodeTest, ParentlessNodeKeepsTheColourAndOpacityItWasGiven) {
+    Node* helper = Node::create();
+    helper->setCascadeOpacityEnabled(true);
+    helper->setCascadeColorEnabled(true);
+    helper->updateDisplayedOpacity(100);
+    helper->updateDisplayedColor(Color3B(0, 255, 0));
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        uint8_t helperOpacity;
+    };
+    Node* late = Node::create();
+    const Step steps[] = {
+        {"a child added", [&] { helper->addChild(late); }, 100},
+        {"its opacity set", [&] { helper->setOpacity(51); }, 20},  // 51 x 100 / 255
+        {"its colour set", [&] { helper->setColor(Color3B(255, 255, 255)); }, 20},
+        {"cascading off", [&] { helper->setCascadeOpacityEnabled(false); }, 20},
+        {"cascading on", [&] { helper->setCascadeOpacityEnabled(true); }, 20},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(helper->getDisplayedOpacity(), s.helperOpacity);
+        EXPECT_EQ(helper->getDisplayedColor(), Color3B(0, 255, 0));
+        EXPECT_EQ(late->getDisplayedColor(), Color3B(0, 255, 0));
+    }
+    EXPECT_EQ(late->getDisplayedOpacity(), 20);
+    // Turned off, the helper passes full opacity on and keeps its own share.
+    helper->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(late->getDisplayedOpacity(), 255);
+}
+
+// A child moved from a faded, tinted parent to one that passes nothing on
+// shows its own colour and opacity; taken out, it no longer carries the old
+// parent's share into its own changes.
+TEST_F(NodeTest, MovedChildLeavesTheOldParentsLookBehind) {
+    Node* faded = Node::create();
+    faded->setCascadeOpacityEnabled(true);
+    faded->setCascadeColorEnabled(true);
+    faded->setOpacity(0);
+    faded->setColor(Color3B(255, 0, 0));
+    Node* plain = Node::create();
+    Node* child = Node::create();
+    child->retain();
+    faded->addChild(child);
+    EXPECT_EQ(child->getDisplayedOpacity(), 0);
+    child->removeFromParent();
+    plain->addChild(child);
+    EXPECT_EQ(child->getDisplayedOpacity(), 255);
+    EXPECT_EQ(child->getDisplayedColor(), Color3B::WHITE);
+    faded->addChild(child);  // already has a parent: nothing happens
+    EXPECT_EQ(child->getParent(), plain);
+    child->removeFromParent();
+    child->setOpacity(200);
+    EXPECT_EQ(child->getDisplayedOpacity(), 200);
+    faded->addChild(child);
+    EXPECT_EQ(child->getDisplayedOpacity(), 0);
+    child->removeFromParent();
+    child->setColor(Color3B(0, 0, 255));
+    EXPECT_EQ(child->getDisplayedColor(), Color3B(0, 0, 255));
+    child->release();
+}
+
+// Turning a node's own cascading off stops it passing its values on; what its
+// parent gives still counts for the node itself.
+TEST_F(NodeTest, OwnCascadingOffKeepsTheParentsShare) {
+    Node* parent = Node::create();
+    parent->setCascadeOpacityEnabled(true);
+    parent->setOpacity(102);
+    Node* child = Node::create();
+    Node* grandChild = Node::create();
+    parent->addChild(child);
+    child->addChild(grandChild);
+    child->setCascadeOpacityEnabled(true);
+    EXPECT_EQ(grandChild->getDisplayedOpacity(), 102);
+    child->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(child->getDisplayedOpacity(), 102);
+    EXPECT_EQ(grandChild->getDisplayedOpacity(), 255);
 }
 
 TEST_F(NodeTest, ChildrenSortByZOrderThenArrival) {

@@ -187,6 +187,11 @@ TEST_F(AtlasTest, BadTextGivesAnErrorAndNoAtlas) {
         {"p.png\nr\n  pad: 0, -1e10, 0, 0\n", "bad nine-patch value"},
         {"p.png\nr\n  xy: inf, 0\n", "bad position"},
         {"p.png\nsize: 1e300, 2\n", "bad page size"},
+        {"p.png\nr\n  xy: 1,\n", "bad position"},
+        {"p.png\nr\n  xy: - 1, 2\n", "bad position"},
+        {"p.png\nr\n  xy: 12 3, 4\n", "bad position"},
+        {"p.png\nr\n  size: 10x, 2\n", "bad size"},
+        {"p.png\nr\n  index: 99999999999\n", "bad index"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -197,6 +202,42 @@ TEST_F(AtlasTest, BadTextGivesAnErrorAndNoAtlas) {
     std::string error;
     EXPECT_FALSE(Atlas::createFromFile("/nonexistent/none.atlas", &error));
     EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+// Numbers read the same whatever their spelling, and lines the same wherever
+// their ends and colons fall (indents of 0 to 9 columns, LF or CRLF).
+TEST_F(AtlasTest, NumbersAndLinesReadTheSameWhereverTheyFall) {
+    struct Case {
+        const char* xy;
+        float x, y;
+    };
+    const Case numbers[] = {
+        {"5, 7", 5, 7},           {"+5, 7", 5, 7},          {"007,1", 7, 1},
+        {"-12, -0", -12, -0.0f},  {"2.5, 0.125", 2.5f, 0.125f}, {"1e2, 3", 100, 3},
+        {"\t4 ,\t5\t", 4, 5},     {"1, 2, 3", 1, 2},        {"123456789, 1234567890", 123456789.0f, 1234567890.0f},
+        {"128.000000, -64.000000", 128, -64},
+    };
+    for (const Case& c : numbers) {
+        for (int indent = 0; indent < 10; ++indent) {
+            for (const char* eol : {"\n", "\r\n"}) {
+                const std::string pad(static_cast<size_t>(indent), ' ');
+                const std::string text = pad + "p.png" + eol + pad + "size: 64, 32" + eol + pad + "r" + eol + pad +
+                                         "xy: " + c.xy + eol + pad + "size: 3, 4" + eol + pad + "index: 2";
+                std::string error;
+                auto atlas = Atlas::createFromText(text, "", &error);
+                ASSERT_TRUE(atlas) << c.xy << " " << indent << ": " << error;
+                const AtlasRegion* r = atlas->findRegion("r");
+                ASSERT_TRUE(r) << c.xy << " " << indent;
+                EXPECT_EQ(r->x, c.x) << c.xy << " " << indent;
+                EXPECT_EQ(r->y, c.y) << c.xy << " " << indent;
+                EXPECT_EQ(std::signbit(r->y), std::signbit(c.y)) << c.xy;
+                EXPECT_EQ(r->width, 3);
+                EXPECT_EQ(r->height, 4);
+                EXPECT_EQ(r->index, 2);
+                EXPECT_EQ(atlas->pages()[0]->width, 64);
+            }
+        }
+    }
 }
 
 TEST_F(AtlasTest, DisposingReleasesEveryPageTexture) {
