@@ -1,6 +1,6 @@
-// Every skeleton the game loads is in the pack and reads cleanly with our
-// runtime: its atlas, its page picture of the atlas's size, and the
-// animations, skins, slots, bounding boxes and events the game asks for.
+// Every skeleton the game loads reads cleanly with our runtime: its atlas,
+// its page picture of the atlas's size, the lengths of its animations, the
+// pictures of its named slots, its bounding boxes and the title's event.
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -72,7 +72,10 @@ TEST_F(SkeletonPackTest, EverySkeletonReadsWithItsAtlasAndPage) {
     }
 }
 
-TEST_F(SkeletonPackTest, AnimationsSkinsSlotsBoxesAndEventsThatTheGameNames) {
+// Beyond being there (ResourcePackTest): animations last long enough to be
+// seen and short enough for the scenes' timings, slots looked up by name hold
+// a picture in the setup pose, boxes are bounding boxes.
+TEST_F(SkeletonPackTest, AnimationLengthsSlotPicturesAndBoundingBoxes) {
     for (const res::SkeletonName& s : res::allSkeletons()) {
         SCOPED_TRACE(std::string(s.json));
         Loaded l = load(s);
@@ -84,7 +87,6 @@ TEST_F(SkeletonPackTest, AnimationsSkinsSlotsBoxesAndEventsThatTheGameNames) {
             EXPECT_GT(a->duration, 0.05f) << name;
             EXPECT_LT(a->duration, 10.0f) << name;
         }
-        for (std::string_view skin : s.skins) EXPECT_NE(d.findSkin(std::string(skin)), nullptr) << "skin " << skin;
         // A slot looked up by name holds a picture in the setup pose, whose
         // place the pictures put into it take.
         for (std::string_view slot : s.slots) {
@@ -105,7 +107,6 @@ TEST_F(SkeletonPackTest, AnimationsSkinsSlotsBoxesAndEventsThatTheGameNames) {
             ASSERT_EQ(a->type(), AttachmentType::BoundingBox) << box;
             EXPECT_GE(static_cast<const BoundingBoxAttachment*>(a)->worldVerticesLength, 6) << box;
         }
-        for (std::string_view event : s.events) EXPECT_NE(d.findEvent(std::string(event)), nullptr) << event;
     }
 }
 

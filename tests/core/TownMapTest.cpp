@@ -1,14 +1,15 @@
-// The town tile map of the pack, read with TinyXML-2 and walked the way the
-// game walks it: tile conversions, walkable neighbours, the townsfolk's A*
+// The town tile map of the pack, read with the engine's tile-map reader and
+// walked the way the game walks it: tile conversions, walkable neighbours, the townsfolk's A*
 // search with its limit of 20 steps, the patrol graph of neighbours within a
 // squared tile distance of 39, event and home points, and the four crossing
 // areas that open and close routes.
 #include <gtest/gtest.h>
-#include <tinyxml2.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/ResourceNames.h"
+#include "engine/tilemap/TMXMapInfo.h"
 
 namespace {
 
@@ -26,43 +28,41 @@ struct TownMap {
     std::vector<std::string> free;  // FREE of each Meta tile, row by row
     std::map<int, std::string> freeOfGid;
     std::map<std::string, bool> layerVisible;
+    // Objects by name: map points of the engine's space (y up).
     std::map<std::string, std::pair<float, float>> events, patrol;  // map points, y up
     std::set<std::string> closed;  // crossing areas closed ("01".."04")
 
+    // Read with the engine's tile-map reader, as the game reads it.
     bool load(const std::string& path, std::string& error) {
-        tinyxml2::XMLDocument doc;
-        if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) return (error = "not XML"), false;
-        const tinyxml2::XMLElement* map = doc.FirstChildElement("map");
-        if (!map) return (error = "no map"), false;
-        cols = map->IntAttribute("width");
-        rows = map->IntAttribute("height");
-        tw = map->IntAttribute("tilewidth");
-        th = map->IntAttribute("tileheight");
-        for (auto* ts = map->FirstChildElement("tileset"); ts; ts = ts->NextSiblingElement("tileset")) {
-            const int first = ts->IntAttribute("firstgid");
-            for (auto* t = ts->FirstChildElement("tile"); t; t = t->NextSiblingElement("tile"))
-                if (auto* props = t->FirstChildElement("properties"))
-                    for (auto* p = props->FirstChildElement("property"); p; p = p->NextSiblingElement("property"))
-                        if (std::string(p->Attribute("name")) == "FREE") freeOfGid[first + t->IntAttribute("id")] = p->Attribute("value");
+        std::ifstream in(path, std::ios::binary);
+        const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::unique_ptr<eng::TMXMapInfo> info = eng::TMXMapInfo::parseXML(xml, path);
+        if (!info) return (error = "the engine does not read the map"), false;
+        cols = static_cast<int>(info->mapSize.width);
+        rows = static_cast<int>(info->mapSize.height);
+        tw = static_cast<int>(info->tileSize.width);
+        th = static_cast<int>(info->tileSize.height);
+        for (const auto& [gid, props] : info->tileProperties) {
+            auto it = props.find("FREE");
+            if (it != props.end()) freeOfGid[static_cast<int>(gid)] = it->second.asString();
         }
-        for (auto* l = map->FirstChildElement("layer"); l; l = l->NextSiblingElement("layer")) {
-            const std::string name = l->Attribute("name");
-            layerVisible[name] = l->IntAttribute("visible", 1) != 0;
-            if (name != "Meta") continue;
-            auto* data = l->FirstChildElement("data");
-            if (!data || std::string(data->Attribute("encoding")) != "csv") return (error = "Meta is not CSV"), false;
-            std::stringstream in(data->GetText());
-            std::string cell;
-            while (std::getline(in, cell, ',')) {
-                const int gid = std::atoi(cell.c_str());
-                free.push_back(freeOfGid.count(gid) ? freeOfGid[gid] : "");
+        for (const eng::TMXLayerInfo& l : info->layers) {
+            layerVisible[l.name] = l.visible;
+            if (l.name != "Meta") continue;
+            if (l.columns != cols || l.rows != rows) return (error = "Meta is not the map's size"), false;
+            for (uint32_t gid : l.tiles) {
+                auto it = freeOfGid.find(static_cast<int>(gid & eng::kTMXFlippedMask));
+                free.push_back(it == freeOfGid.end() ? "" : it->second);
             }
         }
-        if (static_cast<int>(free.size()) != cols * rows) return (error = "Meta has the wrong number of tiles"), false;
-        for (auto* g = map->FirstChildElement("objectgroup"); g; g = g->NextSiblingElement("objectgroup")) {
-            auto& into = std::string(g->Attribute("name")) == "PatrolPoint" ? patrol : events;
-            for (auto* o = g->FirstChildElement("object"); o; o = o->NextSiblingElement("object"))
-                into[o->Attribute("name")] = {o->FloatAttribute("x"), rows * th - o->FloatAttribute("y") - o->FloatAttribute("height")};
+        if (static_cast<int>(free.size()) != cols * rows) return (error = "no Meta layer of the map's size"), false;
+        for (const eng::TMXObjectGroupInfo& g : info->objectGroups) {
+            auto& into = g.name == "PatrolPoint" ? patrol : events;
+            for (const eng::Value& v : g.objects) {
+                const eng::ValueMap& o = v.asValueMap();
+                auto field = [&](const char* k) { auto it = o.find(k); return it == o.end() ? eng::Value() : it->second; };
+                into[field("name").asString()] = {field("x").asFloat(), field("y").asFloat()};
+            }
         }
         return true;
     }
@@ -233,6 +233,7 @@ TEST_F(TownMapTest, PatrolGraphIsConnectedAndEveryEdgeIsWalkedWithinTheTownsfolk
 
 TEST_F(TownMapTest, EventPointsOfEveryTypeForFiveEventsADayNearThePatrol) {
     std::set<Tile> used;
+    const auto graph = map.graph();
     for (const res::townmap::EventPointType& type : res::townmap::kEventPointTypes) {
         int n = 0;
         for (;; ++n) {
@@ -248,7 +249,7 @@ TEST_F(TownMapTest, EventPointsOfEveryTypeForFiveEventsADayNearThePatrol) {
             // nearest patrol point.
             const Tile near = map.nearestPatrol(t);
             ASSERT_NE(near, Tile(0, 0));
-            const auto& next = map.graph().at(near);
+            const auto& next = graph.at(near);
             EXPECT_TRUE(std::any_of(next.begin(), next.end(), [&](Tile q) { return map.townsfolkPath(t, q); }));
         }
         EXPECT_GE(n, type.least) << type.type;
