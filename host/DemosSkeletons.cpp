@@ -8,6 +8,7 @@
 #include "DemosSkeletons.h"
 #include "engine/render/Label.h"
 #include "engine/render/LayerColor.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "layout/YKLayerJson1x.h"
@@ -46,9 +47,28 @@ YKSkeletonAnimation* posed(const std::string& name, const std::string& animation
     return s;
 }
 
-// "characters": Zelly of the map in each of her fourteen animations (two
-// rows, each cell frozen at 30 % of the animation), the dressed Zelly in her
-// ten, and the seven townsfolk walking and idling.
+// Puts item `item` of every clothes category into the slots its pictures
+// name, as the characters dress ("image_main" pictures for Zelly of the map,
+// "image" for the dressed Zelly).
+void dress(YKSkeletonAnimation* s, int item, bool onMap) {
+    static const char* const kSlots[] = {"armls", "armlx", "armrs", "armrx", "body", "legl2", "legr2", "neck",
+                                         "legls", "legrs", "hat", "hairl", "hairr", "toudinh", "arml2", "armr2",
+                                         "arml", "armrshort", "armrlong", "legl", "legr", "iteml01", "itemr01"};
+    for (const char* category : {"hat", "head", "cloth", "item"}) {
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "%s%02d_", category, item);
+        for (const char* slot : kSlots) {
+            const std::string file = std::string("game/p001_cloth/") + category + (onMap ? "/image_main/" : "/image/") +
+                                     prefix + slot + ".png";
+            if (eng::FileUtils::getInstance()->isFileExist(file)) s->setSlotTexture(slot, file, "RGBA8888", false);
+        }
+    }
+}
+
+// "characters": Zelly of the map in each of her fourteen animations (each
+// cell frozen at 30 % of the animation; in her default clothes, then in suit
+// 1), the dressed Zelly in her ten (the suit animations in their suits), and
+// the seven townsfolk calling for help and walking.
 class CharactersDemo : public eng::ApplicationDelegate {
 public:
     bool applicationDidFinishLaunching() override {
@@ -63,6 +83,7 @@ public:
         for (size_t i = 0; i < mapAnimations.size(); ++i) {
             const float x = cellW * (static_cast<float>(i) + 0.5f);
             if (auto* s = posed("zellyMain", mapAnimations[i], 0.3f, 0.75f)) {
+                dress(s, i < 7 ? 0 : 4, true);
                 s->setPosition(x, 590);
                 scene->addChild(s);
             }
@@ -72,6 +93,7 @@ public:
         for (size_t i = 0; i < dressedAnimations.size(); ++i) {
             const float x = dressedW * (static_cast<float>(i) + 0.5f);
             if (auto* s = posed("zelly", dressedAnimations[i], 0.3f, 0.75f)) {
+                dress(s, i < 4 ? 0 : static_cast<int>(i), false);  // the suits' items with their animations
                 s->setPosition(x, 330);
                 scene->addChild(s);
             }
@@ -224,8 +246,14 @@ public:
             if (!layer) continue;
             const std::string base = std::string("game/skeleton/map/") + c.file;
             if (auto* s = YKSkeletonAnimation::createWithFile(base + ".json", base + ".atlas", 1.0f)) {
-                s->playAnimation(c.layer[5] >= '3' ? "aniIdle2" : "aniIdle", true, 0);
+                // Bridge 3 raised for a ship (its deck hidden), bridge 4 down
+                // (its deck shown, the skeleton hidden as the map hides it).
+                const bool raised = c.layer[5] == '3';
+                s->playAnimation(raised ? "aniIdle2" : "aniIdle", true, 0);
                 s->setPosition(layer->getPosition());
+                if (c.layer[5] == '4') s->setVisible(false);
+                const std::string deck = std::string(c.layer) + "_deck";
+                if (eng::Node* d = map->getSubNode(deck.c_str())) d->setVisible(!raised);
                 map->addChild(s, 4000);
             }
             const std::string light = std::string(c.layer) + "_specific";
