@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoSupport.h"
 #include "DemosSkeletons.h"
 #include "engine/render/Label.h"
 #include "engine/render/LayerColor.h"
@@ -17,21 +18,8 @@
 namespace host {
 namespace {
 
-eng::Scene* sheetScene(const eng::Color4B& from, const eng::Color4B& to) {
-    auto* director = eng::Director::getInstance();
-    director->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NO_BORDER);
-    director->setAnimationInterval(1.0 / 60.0);
-    auto* scene = eng::Scene::create();
-    scene->addChild(eng::LayerGradient::create(from, to));
-    return scene;
-}
-
-void caption(eng::Node* parent, const std::string& text, float size, const eng::Vec2& at) {
-    if (auto* label = eng::Label::createWithSystemFont(text, "Arial", size)) {
-        label->setPosition(at);
-        label->setColor(eng::Color3B(40, 40, 60));
-        parent->addChild(label);
-    }
+void caption(eng::Scene* scene, const std::string& text, float size, const eng::Vec2& at) {
+    if (eng::Label* label = addLabel(scene, text, size, at)) label->setColor(eng::Color3B(40, 40, 60));
 }
 
 // A character frozen at a fraction of one of its animations.
@@ -72,7 +60,7 @@ void dress(YKSkeletonAnimation* s, int item, bool onMap) {
 class CharactersDemo : public eng::ApplicationDelegate {
 public:
     bool applicationDidFinishLaunching() override {
-        auto* scene = sheetScene(eng::Color4B(215, 235, 250, 255), eng::Color4B(240, 245, 225, 255));
+        auto* scene = newDemoScene(eng::Color4B(215, 235, 250, 255), eng::Color4B(240, 245, 225, 255));
         const std::vector<std::string> mapAnimations = {
             "aniIdle", "aniIdle02", "aniSpecial01", "aniSpecial02", "aniWalk", "aniRun", "aniHello",
             "aniHappy", "aniUnhappy", "aniHelp", "aniPain", "aniPainhelp", "aniCall", "aniDance"};
@@ -125,7 +113,7 @@ public:
 class PropsDemo : public eng::ApplicationDelegate {
 public:
     bool applicationDidFinishLaunching() override {
-        auto* scene = sheetScene(eng::Color4B(200, 230, 170, 255), eng::Color4B(230, 240, 210, 255));
+        auto* scene = newDemoScene(eng::Color4B(200, 230, 170, 255), eng::Color4B(230, 240, 210, 255));
         struct Item {
             const char* file;
             const char* animation;
@@ -203,7 +191,7 @@ std::string keyOf(const std::string& name, bool withTag, int tag) {
 class TownMapDemo : public eng::ApplicationDelegate {
 public:
     bool applicationDidFinishLaunching() override {
-        auto* scene = sheetScene(eng::Color4B(30, 30, 40, 255), eng::Color4B(30, 30, 40, 255));
+        auto* scene = newDemoScene(eng::Color4B(30, 30, 40, 255), eng::Color4B(30, 30, 40, 255));
         YKLayerJson1x* map = YKLayerJson1x::create("game/json/p000_map.json");
         if (!map) {
             eng::Director::getInstance()->runWithScene(scene);

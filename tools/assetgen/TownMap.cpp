@@ -39,15 +39,8 @@ int groundIndex(const std::string& g) {
 Rgba rgb(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) { return Rgba{r, g, b, a}; }
 
 void box(Picture& p, float x, float y, float w, float h, Rgba c, ShapeKind k = ShapeKind::Rect, float radius = 0) {
-    Shape s;
-    s.kind = k;
-    s.x = x;
-    s.y = y;
-    s.w = w;
-    s.h = h;
-    s.radius = radius;
-    s.fill = c;
-    paint(p, s);
+    paint(p, Shape{.kind = k, .x = x, .y = y, .w = w, .h = h, .radius = radius, .points = {}, .fill = c, .outline = 0,
+                   .outlineColor = {}});
 }
 
 struct Grid {
