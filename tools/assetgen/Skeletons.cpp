@@ -13,7 +13,7 @@ bool generateSkeletons(const DataFile& file, Pack& pack) {
     if (file.root().IsObject() && file.root().HasMember("buildings")) return skel::makeBuildings(file, pack);
     std::string error;
     skel::FamilySpec family;
-    if (!skel::readFamily(file.root(), family, error)) {
+    if (!skel::readFamily(file, family, error)) {
         file.error("%s", error.c_str());
         return false;
     }
