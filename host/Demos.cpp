@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "DemoSupport.h"
+#include "DemosLayouts.h"
 #include "DemosSkeletons.h"
+#include "DemoSupport.h"
 #include "HostRunner.h"
 #include "PlatformDemo.h"
 #include "TilesetPictures.h"
@@ -199,8 +200,10 @@ private:
 
 } // namespace
 
-eng::ApplicationDelegate* createDelegateFor(const std::string& demo) {
+eng::ApplicationDelegate* createDelegateFor(const std::string& demo, const std::string& layout,
+                                           const std::string& play) {
     if (demo.empty()) return createApplicationDelegate();
+    if (demo == "layout") return createLayoutDemo(layout, play);
     if (demo == "pictures") return new PicturesDemo();
     if (demo == "sprite3d") return new Sprite3DDemo();
     if (demo == "particles") return new ParticlesDemo();

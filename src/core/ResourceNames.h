@@ -20,6 +20,9 @@
 #include <string_view>
 
 #include "layout/YKLayerJson.h"
+#include "nodes/YKSprite.h"
+#include "platform/QMSnapshotLayer.h"
+#include "platform/QMToolbar.h"
 
 namespace res {
 

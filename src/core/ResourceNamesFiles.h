@@ -11,6 +11,7 @@ inline constexpr std::string_view kGreen[] = {"", "_green"};
 inline constexpr std::string_view kSelect[] = {"", "_select"};
 inline constexpr std::string_view kArabic[] = {"", "_arabic"};
 inline constexpr std::string_view kKinds[] = {"", "_01", "_02"};
+inline constexpr std::string_view kOpened[] = {"", "_opened"};
 
 // The face of the Arabic labels (a free font in place of the original one).
 inline constexpr std::string_view kArabicLabelFont = "fonts/NotoNaskhArabic-Regular.ttf";
@@ -65,7 +66,7 @@ inline constexpr std::string_view kMapClothes[] = {
 };
 
 inline constexpr PictureSet kPictureSets[] = {
-    {"button/menu", picture::kPlain},
+    {"button/menu", picture::kOpened},
     {"button/home", picture::kPlain},
     {"button/music_on", picture::kPlain},
     {"button/music_off", picture::kPlain},
@@ -76,7 +77,6 @@ inline constexpr PictureSet kPictureSets[] = {
     {"appIcon", picture::kPlain},
     {"button/parent", picture::kPlain},
     {"button/uiButton014", picture::kPlain},
-    {"base/none", picture::kPlain},
     {"button/uiButton015", picture::kPlain},
     {"button/uiButton016", picture::kPlain},
     {"button/privacy", picture::kPlain},
@@ -197,6 +197,11 @@ inline constexpr PictureSet kPictureSets[] = {
 };
 
 inline constexpr FileName kFiles[] = {
+    {YKSprite::PLACEHOLDER_FILE, FileKind::Picture},
+    {QMSnapshotLayer::FRAME_PICTURE, FileKind::Picture},
+    {QMSnapshotLayer::FLASH_PICTURE, FileKind::Picture},
+    {QMToolbar::DEFAULT_MUSIC_ON, FileKind::Picture},
+    {QMToolbar::DEFAULT_MUSIC_OFF, FileKind::Picture},
     {"fonts/num.fnt", FileKind::BitmapFont},
     {"fonts/numred.fnt", FileKind::BitmapFont},
     {"fonts/text.fnt", FileKind::BitmapFont},

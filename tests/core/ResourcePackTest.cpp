@@ -91,9 +91,15 @@ protected:
 TEST_F(ResourcePackTest, EveryLayoutHasTheNodesTheGameLooksUpWithTheirKindsAndAnimations) {
     for (const res::LayoutName* l : res::allLayouts()) {
         SCOPED_TRACE(std::string(l->file));
-        ASSERT_TRUE(fs::exists(asset(l->file))) << "no layout file";
-        YKLayerJson1x* layout = YKLayerJson1x::create(std::string(l->file).c_str());
-        ASSERT_NE(layout, nullptr) << "the layout does not read";
+        YKLayerJson1x* layout = nullptr;
+        if (!fs::exists(asset(l->file))) {
+            ADD_FAILURE() << "no layout file";
+            continue;
+        }
+        if (!(layout = YKLayerJson1x::create(std::string(l->file).c_str()))) {
+            ADD_FAILURE() << "the layout does not read";
+            continue;
+        }
         for (const res::LayoutNode& n : l->nodes) {
             eng::Node* node = lookUp(layout, n.name);
             EXPECT_TRUE(node) << "no node " << n.name;
@@ -166,6 +172,12 @@ TEST_F(ResourcePackTest, EveryFileOfTheListReadsAsItsKind) {
         case res::FileKind::TrueTypeFont:
             EXPECT_NE(eng::Label::createWithTTF("\u0632\u064a\u0644\u064a", path, 24), nullptr);
             break;
+        case res::FileKind::Picture: {
+            auto* img = new eng::Image();
+            EXPECT_TRUE(img->initWithImageFile(asset(path)));
+            img->release();
+            break;
+        }
         case res::FileKind::Xml: {
             XmlTable table;
             table.parse(path);

@@ -51,46 +51,45 @@ const JsonValue* member(const JsonValue& v, const char* key) {
     auto it = v.FindMember(key);
     return it == v.MemberEnd() ? nullptr : &it->value;
 }
+
+
+// The member's value when it is of its type, else def (an error when present
+// but of another type).
+template <typename T, typename Is, typename Get>
+T typed(const DataFile& file, const JsonValue& v, const char* key, T def, Is is, Get get, const char* what) {
+    const JsonValue* m = member(v, key);
+    if (!m) return def;
+    if (!is(*m)) {
+        file.error("\"%s\" is %s", key, what);
+        return def;
+    }
+    return get(*m);
+}
+
 } // namespace
 
 std::string DataFile::str(const JsonValue& v, const char* key, const std::string& def) const {
-    const JsonValue* m = member(v, key);
-    if (!m) return def;
-    if (!m->IsString()) {
-        error("\"%s\" is no text", key);
-        return def;
-    }
-    return std::string(m->GetString(), m->GetStringLength());
+    return typed(
+        *this, v, key, def, [](const JsonValue& m) { return m.IsString(); },
+        [](const JsonValue& m) { return std::string(m.GetString(), m.GetStringLength()); }, "no text");
 }
 
 double DataFile::num(const JsonValue& v, const char* key, double def) const {
-    const JsonValue* m = member(v, key);
-    if (!m) return def;
-    if (!m->IsNumber()) {
-        error("\"%s\" is no number", key);
-        return def;
-    }
-    return m->GetDouble();
+    return typed(
+        *this, v, key, def, [](const JsonValue& m) { return m.IsNumber(); },
+        [](const JsonValue& m) { return m.GetDouble(); }, "no number");
 }
 
 int DataFile::integer(const JsonValue& v, const char* key, int def) const {
-    const JsonValue* m = member(v, key);
-    if (!m) return def;
-    if (!m->IsInt()) {
-        error("\"%s\" is no whole number", key);
-        return def;
-    }
-    return m->GetInt();
+    return typed(
+        *this, v, key, def, [](const JsonValue& m) { return m.IsInt(); }, [](const JsonValue& m) { return m.GetInt(); },
+        "no whole number");
 }
 
 bool DataFile::flag(const JsonValue& v, const char* key, bool def) const {
-    const JsonValue* m = member(v, key);
-    if (!m) return def;
-    if (!m->IsBool()) {
-        error("\"%s\" is not true or false", key);
-        return def;
-    }
-    return m->GetBool();
+    return typed(
+        *this, v, key, def, [](const JsonValue& m) { return m.IsBool(); }, [](const JsonValue& m) { return m.GetBool(); },
+        "not true or false");
 }
 
 const JsonValue* DataFile::array(const JsonValue& v, const char* key) const {

@@ -24,7 +24,8 @@
 // a member left out keeps the node's own value.
 //
 // Positions are converted to the format's own: a child's offset from its
-// parent's anchor point. A sprite's size is its picture's. Pictures that a
+// parent's anchor point, a layer's (placed by its corner) less its own anchor
+// point. A sprite's size is its picture's. Pictures that a
 // node names by path alone must be made by another data file; inline ones are
 // made here.
 #include <rapidjson/stringbuffer.h>
@@ -81,6 +82,7 @@ struct Vec {
 struct Placed {
     Vec at;            // position in the file (offset from the parent's anchor)
     Vec parentOrigin;  // the parent's anchor point in the parent's space
+    Vec corner;        // layers: their anchor point in their own space (they are placed by their corner)
     Vec scale{1, 1};
     double rotation = 0;
     int opacity = 255;
@@ -244,7 +246,11 @@ private:
         }
         Placed placed;
         placed.parentOrigin = Vec{parentSize.x * parentAnchor.x, parentSize.y * parentAnchor.y};
-        placed.at = Vec{at[0] + shift.x - placed.parentOrigin.x, at[1] + shift.y - placed.parentOrigin.y};
+        // Layers (and the scroll kinds) are placed by their bottom left corner
+        // and turn and scale about their anchor point.
+        if (kind->corner) placed.corner = Vec{size[0] * anchor[0], size[1] * anchor[1]};
+        placed.at = Vec{at[0] + shift.x - placed.parentOrigin.x - placed.corner.x,
+                        at[1] + shift.y - placed.parentOrigin.y - placed.corner.y};
         placed.scale = Vec{scale[0], scale[1]};
         placed.rotation = _file.num(n, "rotation", 0);
         placed.opacity = _file.integer(n, "opacity", 255);
@@ -395,7 +401,8 @@ private:
                 const int frame = _file.integer(f, "frame", 0);
                 if (frame < last) _file.error("animation %s: frames of %s go back in time", animation.c_str(), nodeName.c_str());
                 last = frame;
-                const std::vector<double> at = _file.numbers(f, "at", {p.at.x + p.parentOrigin.x, p.at.y + p.parentOrigin.y});
+                const std::vector<double> at = _file.numbers(
+                    f, "at", {p.at.x + p.parentOrigin.x + p.corner.x, p.at.y + p.parentOrigin.y + p.corner.y});
                 const std::vector<double> scale = _file.numbers(f, "scale", {p.scale.x, p.scale.y});
                 if (at.size() != 2 || scale.size() != 2) {
                     _file.error("animation %s: \"at\" and \"scale\" of a frame are pairs", animation.c_str());
@@ -403,8 +410,8 @@ private:
                 }
                 w.StartObject();
                 keyNumber(w, "frameid", frame);
-                keyNumber(w, "positionx", at[0] - p.parentOrigin.x);
-                keyNumber(w, "positiony", at[1] - p.parentOrigin.y);
+                keyNumber(w, "positionx", at[0] - p.parentOrigin.x - p.corner.x);
+                keyNumber(w, "positiony", at[1] - p.parentOrigin.y - p.corner.y);
                 keyNumber(w, "scalex", scale[0]);
                 keyNumber(w, "scaley", scale[1]);
                 keyNumber(w, "rotation", _file.num(f, "rotation", p.rotation));
