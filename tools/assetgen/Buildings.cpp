@@ -136,41 +136,37 @@ bool motion(const std::string& m, float d, std::vector<KeySpec>& k) {
     return true;
 }
 
-std::string text(const JsonValue& v, const char* key, const char* def) {
-    auto it = v.FindMember(key);
-    return it != v.MemberEnd() && it->value.IsString() ? it->value.GetString() : def;
-}
-
 } // namespace
 
-bool makeBuildings(const JsonValue& doc, Pack& pack, std::string& error) {
-    if (!doc.IsObject() || !doc.HasMember("buildings") || !doc["buildings"].IsArray() || !doc.HasMember("animations") ||
-        !doc["animations"].IsObject()) {
-        error = "buildings: not a buildings file";
+bool makeBuildings(const DataFile& file, Pack& pack) {
+    const JsonValue& doc = file.root();
+    const JsonValue* buildings = file.array(doc, "buildings");
+    const JsonValue* animations = file.object(doc, "animations");
+    if (!buildings || !animations) {
+        file.error("a buildings file needs \"buildings\" and \"animations\"");
         return false;
     }
-    const std::string folder = text(doc, "folder", "");
-    const float res = doc.HasMember("resolution") && doc["resolution"].IsNumber()
-                          ? static_cast<float>(doc["resolution"].GetDouble()) : 0.5f;
-    for (auto& item : doc["buildings"].GetArray()) {
+    const std::string folder = file.str(doc, "folder");
+    const float res = static_cast<float>(file.num(doc, "resolution", 0.5));
+    for (const JsonValue& item : buildings->GetArray()) {
         Look b;
-        const std::string name = text(item, "name", "");
-        if (item.HasMember("size") && item["size"].IsArray() && item["size"].Size() == 2) {
-            b.w = static_cast<float>(item["size"][0].GetDouble());
-            b.h = static_cast<float>(item["size"][1].GetDouble());
+        const std::string name = file.str(item, "name");
+        const std::vector<double> size = file.numbers(item, "size", {200, 170});
+        const std::vector<double> windows = file.numbers(item, "windows", {2, 1});
+        if (size.size() != 2 || windows.size() != 2) {
+            file.error("%s: size and windows are pairs", name.c_str());
+            return false;
         }
-        b.wall = text(item, "wall", "#f0e0c0");
-        b.roof = text(item, "roof", "#c04a3a");
-        b.door = text(item, "door", "#8a5a3a");
-        b.trim = text(item, "trim", "#ffffff");
-        b.style = text(item, "roofStyle", "gable");
-        if (item.HasMember("windows") && item["windows"].IsArray() && item["windows"].Size() == 2) {
-            b.cols = item["windows"][0].GetInt();
-            b.rows = item["windows"][1].GetInt();
-        }
-        if (item.HasMember("features") && item["features"].IsArray())
-            for (auto& f : item["features"].GetArray())
-                if (f.IsString()) b.features.insert(f.GetString());
+        b.w = static_cast<float>(size[0]);
+        b.h = static_cast<float>(size[1]);
+        b.cols = static_cast<int>(windows[0]);
+        b.rows = static_cast<int>(windows[1]);
+        b.wall = file.str(item, "wall", "#f0e0c0");
+        b.roof = file.str(item, "roof", "#c04a3a");
+        b.door = file.str(item, "door", "#8a5a3a");
+        b.trim = file.str(item, "trim", "#ffffff");
+        b.style = file.str(item, "roofStyle", "gable");
+        for (const std::string& f : file.strings(item, "features")) b.features.insert(f);
 
         const float wallH = b.h * 0.6f, roofH = b.h - wallH;
         const float doorW = std::min(34.0f, b.w * 0.2f), doorH = std::min(52.0f, wallH * 0.55f);
@@ -188,28 +184,26 @@ bool makeBuildings(const JsonValue& doc, Pack& pack, std::string& error) {
         fire.hidden = true;
         s.parts.push_back(fire);
         s.boxes.emplace_back("box", std::vector<float>{-b.w / 2, 0, b.w, b.h});
-        std::vector<std::string> wanted;
-        if (item.HasMember("animations") && item["animations"].IsArray())
-            for (auto& a : item["animations"].GetArray())
-                if (a.IsString()) wanted.push_back(a.GetString());
-        for (auto& a : doc["animations"].GetObject()) {
+        const std::vector<std::string> wanted = file.strings(item, "animations");
+        for (auto& a : animations->GetObject()) {
             const std::string an = a.name.GetString();
             if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), an) == wanted.end()) continue;
-            const std::string m = text(a.value, "motion", "");
-            const float d = a.value.HasMember("duration") && a.value["duration"].IsNumber()
-                                ? static_cast<float>(a.value["duration"].GetDouble()) : 1.0f;
+            const std::string m = file.str(a.value, "motion");
+            const float d = static_cast<float>(file.num(a.value, "duration", 1));
             if (!motion(m, d, s.anim(an, d).keys)) {
-                error = name + ": unknown motion " + m;
+                file.error("%s: unknown motion %s", name.c_str(), m.c_str());
                 return false;
             }
         }
         Skeleton sk;
-        if (!buildSkeleton(s, res, sk, error) || !addSkeletonFiles(sk, folder, name, pack)) {
-            error = name + ": " + error;
+        std::string error;
+        if (!buildSkeleton(s, res, sk, error)) {
+            file.error("%s: %s", name.c_str(), error.c_str());
             return false;
         }
+        if (!addSkeletonFiles(sk, folder, name, pack)) return false;
     }
-    return true;
+    return file.errors() == 0;
 }
 
 } // namespace assetgen::skel

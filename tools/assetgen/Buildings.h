@@ -18,7 +18,8 @@
 
 namespace assetgen::skel {
 
-// Reads a buildings file's root and adds every building's three files.
-bool makeBuildings(const JsonValue& root, Pack& pack, std::string& error);
+// Reads a buildings file and adds every building's three files; problems are
+// the file's errors.
+bool makeBuildings(const DataFile& file, Pack& pack);
 
 } // namespace assetgen::skel

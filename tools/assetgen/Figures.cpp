@@ -260,11 +260,6 @@ bool motion(const std::string& name, float d, std::vector<KeySpec>& k) {
 
 // --- figures ------------------------------------------------------------------------------------
 
-std::string text(const rapidjson::Value& v, const char* key, const char* def) {
-    auto it = v.FindMember(key);
-    return it != v.MemberEnd() && it->value.IsString() ? it->value.GetString() : def;
-}
-
 SkeletonSpec figure(const std::string& name, const Colours& c, const std::set<std::string>& f,
                     const std::string& clothes) {
     SkeletonSpec s;
@@ -330,35 +325,35 @@ SkeletonSpec figure(const std::string& name, const Colours& c, const std::set<st
 
 } // namespace
 
-bool makeFigures(const JsonValue& doc, Pack& pack, std::string& error) {
-    if (!doc.IsObject() || !doc.HasMember("figures") || !doc["figures"].IsArray()) {
-        error = "characters: not a figures file";
+bool makeFigures(const DataFile& file, Pack& pack) {
+    const JsonValue& doc = file.root();
+    const JsonValue* figures = file.array(doc, "figures");
+    const JsonValue* sets = file.object(doc, "animationSets");
+    if (!figures || !sets) {
+        file.error("a characters file needs \"figures\" and \"animationSets\"");
         return false;
     }
-    const std::string folder = text(doc, "folder", "");
-    const float res = doc.HasMember("resolution") && doc["resolution"].IsNumber()
-                          ? static_cast<float>(doc["resolution"].GetDouble()) : 0.5f;
-    for (auto& fig : doc["figures"].GetArray()) {
-        const std::string name = text(fig, "name", "");
-        Colours c{text(fig, "skin", "#ffd9b8"), text(fig, "shirt", "#4080ff"), text(fig, "pants", "#304070"),
-                  text(fig, "shoes", "#303030"), text(fig, "hair", "#503020"), text(fig, "eyes", "#203040")};
+    const std::string folder = file.str(doc, "folder");
+    const float res = static_cast<float>(file.num(doc, "resolution", 0.5));
+    for (const JsonValue& fig : figures->GetArray()) {
+        const std::string name = file.str(fig, "name");
+        Colours c{file.str(fig, "skin", "#ffd9b8"), file.str(fig, "shirt", "#4080ff"), file.str(fig, "pants", "#304070"),
+                  file.str(fig, "shoes", "#303030"), file.str(fig, "hair", "#503020"), file.str(fig, "eyes", "#203040")};
         std::set<std::string> features;
-        if (fig.HasMember("features") && fig["features"].IsArray())
-            for (auto& e : fig["features"].GetArray())
-                if (e.IsString()) features.insert(e.GetString());
-        SkeletonSpec s = figure(name, c, features, text(fig, "clothes", ""));
-        const std::string set = text(fig, "animations", "");
-        if (!doc.HasMember("animationSets") || !doc["animationSets"].HasMember(set.c_str())) {
-            error = name + ": no animation set " + set;
+        for (const std::string& f : file.strings(fig, "features")) features.insert(f);
+        SkeletonSpec s = figure(name, c, features, file.str(fig, "clothes"));
+        const std::string set = file.str(fig, "animations");
+        const JsonValue* anims = set.empty() ? nullptr : file.object(*sets, set.c_str());
+        if (!anims) {
+            file.error("%s: no animation set %s", name.c_str(), set.c_str());
             return false;
         }
-        for (auto& a : doc["animationSets"][set.c_str()].GetObject()) {
-            const std::string m = text(a.value, "motion", "");
-            const float d = a.value.HasMember("duration") && a.value["duration"].IsNumber()
-                                ? static_cast<float>(a.value["duration"].GetDouble()) : 1.0f;
+        for (auto& a : anims->GetObject()) {
+            const std::string m = file.str(a.value, "motion");
+            const float d = static_cast<float>(file.num(a.value, "duration", 1));
             AnimSpec& an = s.anim(a.name.GetString(), d);
             if (!motion(m, d, an.keys)) {
-                error = name + ": unknown motion " + m;
+                file.error("%s: unknown motion %s", name.c_str(), m.c_str());
                 return false;
             }
             // Moving features follow the body.
@@ -366,18 +361,16 @@ bool makeFigures(const JsonValue& doc, Pack& pack, std::string& error) {
             if (features.count("antennae")) an.keys.push_back(rotWave("antennae", d, 2, 6));
         }
         Skeleton sk;
+        std::string error;
         if (!buildSkeleton(s, res, sk, error)) {
-            error = name + ": " + error;
+            file.error("%s: %s", name.c_str(), error.c_str());
             return false;
         }
-        const float scale = fig.HasMember("scale") && fig["scale"].IsNumber() ? static_cast<float>(fig["scale"].GetDouble()) : 1;
+        const float scale = static_cast<float>(file.num(fig, "scale", 1));
         sk.bones.front().scaleX = sk.bones.front().scaleY = scale;
-        if (!addSkeletonFiles(sk, folder, name, pack)) {
-            error = name + ": not added";
-            return false;
-        }
+        if (!addSkeletonFiles(sk, folder, name, pack)) return false;
     }
-    return true;
+    return file.errors() == 0;
 }
 
 } // namespace assetgen::skel

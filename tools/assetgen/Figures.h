@@ -22,8 +22,9 @@
 
 namespace assetgen::skel {
 
-// Reads a characters file's root and adds every figure's three files.
-bool makeFigures(const JsonValue& root, Pack& pack, std::string& error);
+// Reads a characters file and adds every figure's three files; problems are
+// the file's errors.
+bool makeFigures(const DataFile& file, Pack& pack);
 
 // One clothes slot of a dressed figure: the bone it sits on and its rectangle
 // (centre and size, skeleton units, relative to the bone).

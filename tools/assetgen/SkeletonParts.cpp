@@ -17,16 +17,8 @@ std::string shadeText(const std::string& colour, float f) {
 
 ShapeSpec shape(ShapeKind k, float x, float y, float w, float h, const std::string& fill, float outline,
                 float radius) {
-    ShapeSpec s;
-    s.kind = k;
-    s.x = x;
-    s.y = y;
-    s.w = w;
-    s.h = h;
-    s.fill = fill;
-    s.outline = outline;
-    s.radius = radius;
-    return s;
+    return ShapeSpec{.kind = k, .x = x, .y = y, .w = w, .h = h, .points = {}, .radius = radius, .fill = fill, .outline = outline,
+                     .line = {}, .tint = false};
 }
 
 ShapeSpec poly(std::vector<float> pts, const std::string& fill, float outline) {
@@ -99,30 +91,34 @@ KeySpec scl(const std::string& bone, std::vector<std::array<float, 3>> keys) {
 }
 
 // base + amp * sin over `cycles` whole cycles of the duration (sampled 8 times a cycle).
-KeySpec rotWave(const std::string& bone, float d, int cycles, float amp, float base, float phase, float t0,
-                float t1) {
+// Calls f(time, phase) eight times a cycle from t0 to t1 (t1 < 0: d), the
+// phase running over `cycles` whole turns.
+template <class F>
+void sampleCycles(float d, int cycles, float t0, float t1, F f) {
     if (t1 < 0) t1 = d;
-    KeySpec k;
-    k.part = bone;
     const int n = 8 * cycles;
     for (int i = 0; i <= n; ++i) {
         const float u = static_cast<float>(i) / static_cast<float>(n);
-        k.rotate.push_back(RotateKey{t0 + (t1 - t0) * u, base + amp * std::sin(2 * kPi * cycles * u + phase)});
+        f(t0 + (t1 - t0) * u, 2 * kPi * static_cast<float>(cycles) * u);
     }
+}
+
+KeySpec rotWave(const std::string& bone, float d, int cycles, float amp, float base, float phase, float t0,
+                float t1) {
+    KeySpec k;
+    k.part = bone;
+    sampleCycles(d, cycles, t0, t1,
+                 [&](float t, float ph) { k.rotate.push_back(RotateKey{t, base + amp * std::sin(ph + phase)}); });
     return k;
 }
 
 // A hop: (1 - cos) / 2 up and down, `cycles` times.
 KeySpec hop(const std::string& bone, float d, int cycles, float up, float dx, float t0, float t1) {
-    if (t1 < 0) t1 = d;
     KeySpec k;
     k.part = bone;
-    const int n = 8 * cycles;
-    for (int i = 0; i <= n; ++i) {
-        const float u = static_cast<float>(i) / static_cast<float>(n);
-        const float w = 0.5f * (1 - std::cos(2 * kPi * cycles * u));
-        k.move.push_back(PairKey{t0 + (t1 - t0) * u, dx * std::sin(2 * kPi * cycles * u), up * w});
-    }
+    sampleCycles(d, cycles, t0, t1, [&](float t, float ph) {
+        k.move.push_back(PairKey{t, dx * std::sin(ph), up * 0.5f * (1 - std::cos(ph))});
+    });
     return k;
 }
 

@@ -7,54 +7,36 @@ namespace assetgen::skel {
 
 namespace {
 
-using JValue = rapidjson::Value;
+using JValue = JsonValue;
 
-const JValue* member(const JValue& v, const char* key) {
-    if (!v.IsObject()) return nullptr;
-    auto it = v.FindMember(key);
-    return it == v.MemberEnd() ? nullptr : &it->value;
+std::vector<float> floats(const DataFile& file, const JValue& v, const char* key) {
+    std::vector<float> out;
+    for (double d : file.numbers(v, key)) out.push_back(static_cast<float>(d));
+    return out;
 }
 
-float fnum(const JValue& v, const char* key, float def) {
-    const JValue* m = member(v, key);
-    return m && m->IsNumber() ? static_cast<float>(m->GetDouble()) : def;
-}
-
-std::string str(const JValue& v, const char* key, const std::string& def = "") {
-    const JValue* m = member(v, key);
-    return m && m->IsString() ? std::string(m->GetString()) : def;
-}
-
-bool floats(const JValue* v, std::vector<float>& out, size_t minCount) {
-    out.clear();
-    if (!v || !v->IsArray()) return false;
-    for (auto& e : v->GetArray()) {
-        if (!e.IsNumber()) return false;
-        out.push_back(static_cast<float>(e.GetDouble()));
-    }
-    return out.size() >= minCount;
-}
-
-bool readPicture(const JValue& v, PictureSpec& pic, std::string& error) {
-    std::vector<float> f;
-    if (!floats(member(v, "size"), f, 2)) {
-        error = "picture without a size";
+bool readPicture(const DataFile& file, const JValue& v, PictureSpec& pic, std::string& error) {
+    std::vector<float> f = floats(file, v, "size");
+    if (f.size() != 2) {
+        error = "picture without a size [w, h]";
         return false;
     }
     pic.w = f[0];
     pic.h = f[1];
-    if (floats(member(v, "anchor"), f, 2)) {
+    f = floats(file, v, "anchor");
+    if (f.size() == 2) {
         pic.ax = f[0];
         pic.ay = f[1];
     }
-    if (const JValue* shapes = member(v, "shapes"); shapes && shapes->IsArray()) {
-        for (auto& s : shapes->GetArray()) {
+    if (const JValue* shapes = file.array(v, "shapes")) {
+        for (auto& sv : shapes->GetArray()) {
             ShapeSpec sh;
-            if (!shapeKindNamed(str(s, "shape", "rect"), sh.kind)) {
-                error = "unknown shape " + str(s, "shape");
+            if (!shapeKindNamed(file.str(sv, "shape", "rect"), sh.kind)) {
+                error = "unknown shape " + file.str(sv, "shape");
                 return false;
             }
-            if (floats(member(s, "box"), f, 4)) {
+            f = floats(file, sv, "box");
+            if (f.size() == 4) {
                 sh.x = f[0];
                 sh.y = f[1];
                 sh.w = f[2];
@@ -63,8 +45,8 @@ bool readPicture(const JValue& v, PictureSpec& pic, std::string& error) {
                 sh.w = pic.w;
                 sh.h = pic.h;
             }
-            floats(member(s, "points"), sh.points, 0);
-            if (sh.kind == ShapeKind::Polygon && !sh.points.empty()) {
+            sh.points = floats(file, sv, "points");
+            if (sh.kind == ShapeKind::Polygon && sh.points.size() >= 2) {
                 float x0 = sh.points[0], x1 = x0, y0 = sh.points[1], y1 = y0;
                 for (size_t i = 0; i + 1 < sh.points.size(); i += 2) {
                     x0 = std::min(x0, sh.points[i]);
@@ -77,79 +59,76 @@ bool readPicture(const JValue& v, PictureSpec& pic, std::string& error) {
                 sh.w = x1 - x0;
                 sh.h = y1 - y0;
             }
-            sh.radius = fnum(s, "radius", 0);
-            sh.fill = str(s, "fill", "#ffffff");
-            sh.outline = fnum(s, "outline", 0);
-            sh.line = str(s, "line");
-            const JValue* t = member(s, "tint");
-            sh.tint = t && t->IsBool() && t->GetBool();
+            sh.radius = static_cast<float>(file.num(sv, "radius", 0));
+            sh.fill = file.str(sv, "fill", "#ffffff");
+            sh.outline = static_cast<float>(file.num(sv, "outline", 0));
+            sh.line = file.str(sv, "line");
+            sh.tint = file.flag(sv, "tint", false);
             pic.shapes.push_back(std::move(sh));
         }
     }
     return true;
 }
 
-bool readPart(const JValue& v, PartSpec& p, std::string& error) {
-    p.name = str(v, "name");
+bool readPart(const DataFile& file, const JValue& v, PartSpec& p, std::string& error) {
+    p.name = file.str(v, "name");
     if (p.name.empty()) {
         error = "part without a name";
         return false;
     }
-    p.parent = str(v, "parent", "root");
-    p.onBone = str(v, "on");
-    std::vector<float> f;
-    if (floats(member(v, "at"), f, 2)) {
-        p.x = f[0];
-        p.y = f[1];
+    p.parent = file.str(v, "parent", "root");
+    p.onBone = file.str(v, "on");
+    const std::vector<float> at = floats(file, v, "at");
+    if (at.size() == 2) {
+        p.x = at[0];
+        p.y = at[1];
     }
-    p.rotation = fnum(v, "rotation", 0);
-    if (const JValue* pic = member(v, "pic")) {
-        if (!readPicture(*pic, p.pic, error)) {
+    p.rotation = static_cast<float>(file.num(v, "rotation", 0));
+    if (const JValue* pic = file.object(v, "pic")) {
+        if (!readPicture(file, *pic, p.pic, error)) {
             error = "part " + p.name + ": " + error;
             return false;
         }
         p.hasPic = true;
     }
-    const JValue* hidden = member(v, "hidden");
-    p.hidden = hidden && hidden->IsBool() && hidden->GetBool();
-    if (const JValue* extra = member(v, "extra"); extra && extra->IsObject()) {
+    p.hidden = file.flag(v, "hidden", false);
+    if (const JValue* extra = file.object(v, "extra")) {
         for (auto& e : extra->GetObject()) {
             PictureSpec pic;
-            if (!readPicture(e.value, pic, error)) {
+            if (!readPicture(file, e.value, pic, error)) {
                 error = "part " + p.name + ", picture " + e.name.GetString() + ": " + error;
                 return false;
             }
             p.extra.emplace_back(e.name.GetString(), std::move(pic));
         }
     }
-    if (const JValue* skins = member(v, "skins"); skins && skins->IsObject())
+    if (const JValue* skins = file.object(v, "skins"))
         for (auto& e : skins->GetObject())
             if (e.value.IsString()) p.skinColors.emplace_back(e.name.GetString(), e.value.GetString());
     return true;
 }
 
-bool readKey(const JValue& v, KeySpec& k, std::string& error) {
-    k.part = str(v, "part");
-    k.event = str(v, "event");
+bool readKey(const DataFile& file, const JValue& v, KeySpec& k, std::string& error) {
+    k.part = file.str(v, "part");
+    k.event = file.str(v, "event");
     if (!k.event.empty()) {
-        k.at = fnum(v, "at", 0);
-        k.text = str(v, "string");
+        k.at = static_cast<float>(file.num(v, "at", 0));
+        k.text = file.str(v, "string");
         return true;
     }
     if (k.part.empty()) {
         error = "animation key without a part";
         return false;
     }
-    k.preset = str(v, "preset");
-    k.amount = fnum(v, "amount", 0);
-    k.cycles = std::max(1, static_cast<int>(fnum(v, "cycles", 1)));
-    k.from = fnum(v, "from", -1);
-    k.to = fnum(v, "to", -1);
-    k.text = str(v, "string");
+    k.preset = file.str(v, "preset");
+    k.amount = static_cast<float>(file.num(v, "amount", 0));
+    k.cycles = std::max(1, file.integer(v, "cycles", 1));
+    k.from = static_cast<float>(file.num(v, "from", -1));
+    k.to = static_cast<float>(file.num(v, "to", -1));
+    k.text = file.str(v, "string");
     auto rows = [&](const char* key, size_t width, auto&& take) {
-        const JValue* list = member(v, key);
+        const JValue* list = file.array(v, key);
         if (!list) return true;
-        if (!list->IsArray()) return false;
         for (auto& row : list->GetArray()) {
             if (!row.IsArray() || row.Size() < width || !row[0].IsNumber()) return false;
             if (!take(row)) return false;
@@ -185,36 +164,35 @@ bool readKey(const JValue& v, KeySpec& k, std::string& error) {
     return ok;
 }
 
-bool readSkeletonBody(const JValue& v, SkeletonSpec& s, std::string& error) {
-    if (const JValue* parts = member(v, "parts"); parts && parts->IsArray())
+bool readSkeletonBody(const DataFile& file, const JValue& v, SkeletonSpec& s, std::string& error) {
+    if (const JValue* parts = file.array(v, "parts"))
         for (auto& p : parts->GetArray()) {
             PartSpec part;
-            if (!readPart(p, part, error)) return false;
+            if (!readPart(file, p, part, error)) return false;
             s.parts.push_back(std::move(part));
         }
-    if (const JValue* boxes = member(v, "boxes"); boxes && boxes->IsObject())
+    if (const JValue* boxes = file.object(v, "boxes"))
         for (auto& b : boxes->GetObject()) {
-            std::vector<float> f;
             std::optional<std::vector<float>> rect;
-            if (floats(&b.value, f, 4)) rect = f;
+            if (b.value.IsArray() && b.value.Size() == 4) {
+                std::vector<float> r;
+                for (auto& n : b.value.GetArray()) r.push_back(n.IsNumber() ? static_cast<float>(n.GetDouble()) : 0);
+                rect = r;
+            }
             auto it = std::find_if(s.boxes.begin(), s.boxes.end(),
                                    [&](const auto& e) { return e.first == b.name.GetString(); });
             if (it != s.boxes.end()) it->second = rect;
             else s.boxes.emplace_back(b.name.GetString(), rect);
         }
-    if (const JValue* skins = member(v, "skins"); skins && skins->IsArray())
-        for (auto& e : skins->GetArray())
-            if (e.IsString()) s.skins.push_back(e.GetString());
-    if (const JValue* events = member(v, "events"); events && events->IsArray())
-        for (auto& e : events->GetArray())
-            if (e.IsString()) s.events.push_back(e.GetString());
-    if (const JValue* anims = member(v, "animations"); anims && anims->IsObject())
+    for (const std::string& skin : file.strings(v, "skins")) s.skins.push_back(skin);
+    for (const std::string& event : file.strings(v, "events")) s.events.push_back(event);
+    if (const JValue* anims = file.object(v, "animations"))
         for (auto& a : anims->GetObject()) {
-            AnimSpec& an = s.anim(a.name.GetString(), fnum(a.value, "duration", 1));
-            if (const JValue* keys = member(a.value, "keys"); keys && keys->IsArray())
+            AnimSpec& an = s.anim(a.name.GetString(), static_cast<float>(file.num(a.value, "duration", 1)));
+            if (const JValue* keys = file.array(a.value, "keys"))
                 for (auto& k : keys->GetArray()) {
                     KeySpec key;
-                    if (!readKey(k, key, error)) {
+                    if (!readKey(file, k, key, error)) {
                         error = "animation " + an.name + ": " + error;
                         return false;
                     }
@@ -348,48 +326,45 @@ AnimSpec& SkeletonSpec::anim(const std::string& animName, float duration) {
     return animations.back();
 }
 
-bool readFamily(const JsonValue& doc, FamilySpec& out, std::string& error) {
-    if (!doc.IsObject()) {
-        error = "not a JSON object";
-        return false;
-    }
-    out.folder = str(doc, "folder");
-    out.resolution = fnum(doc, "resolution", 0.5f);
+bool readFamily(const DataFile& file, FamilySpec& out, std::string& error) {
+    const JsonValue& doc = file.root();
+    out.folder = file.str(doc, "folder");
+    out.resolution = static_cast<float>(file.num(doc, "resolution", 0.5));
     std::map<std::string, const JValue*> templates;
-    if (const JValue* t = member(doc, "templates"); t && t->IsObject())
+    if (const JValue* t = file.object(doc, "templates"))
         for (auto& e : t->GetObject()) templates[e.name.GetString()] = &e.value;
-    const JValue* list = member(doc, "skeletons");
-    if (!list || !list->IsArray()) {
+    const JValue* list = file.array(doc, "skeletons");
+    if (!list) {
         error = "no \"skeletons\" list";
         return false;
     }
     for (auto& v : list->GetArray()) {
         SkeletonSpec s;
-        s.name = str(v, "name");
-        s.folder = str(v, "folder");
+        s.name = file.str(v, "name");
+        s.folder = file.str(v, "folder");
         if (s.name.empty()) {
             error = "skeleton without a name";
             return false;
         }
-        const std::string templ = str(v, "template");
+        const std::string templ = file.str(v, "template");
         if (!templ.empty()) {
             auto it = templates.find(templ);
             if (it == templates.end()) {
                 error = s.name + ": unknown template " + templ;
                 return false;
             }
-            if (!readSkeletonBody(*it->second, s, error)) {
+            if (!readSkeletonBody(file, *it->second, s, error)) {
                 error = s.name + ": " + error;
                 return false;
             }
         }
-        if (!readSkeletonBody(v, s, error)) {
+        if (!readSkeletonBody(file, v, s, error)) {
             error = s.name + ": " + error;
             return false;
         }
         out.skeletons.push_back(std::move(s));
     }
-    return true;
+    return file.errors() == 0;
 }
 
 bool buildSkeleton(const SkeletonSpec& spec, float res, Skeleton& out, std::string& error) {

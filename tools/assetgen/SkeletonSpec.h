@@ -113,8 +113,9 @@ struct FamilySpec {
     std::vector<SkeletonSpec> skeletons;
 };
 
-// Reads a family file's root; false (with a message) when it is not one.
-bool readFamily(const JsonValue& root, FamilySpec& out, std::string& error);
+// Reads a family file; false (with a message, or the file's errors for
+// members of the wrong type) when it is not one.
+bool readFamily(const DataFile& file, FamilySpec& out, std::string& error);
 
 // Builds the skeleton; false (with a message) when the description contradicts
 // itself (a parent that does not exist, a key for a missing part).

@@ -9,23 +9,11 @@
 namespace assetgen {
 
 bool generateSkeletons(const DataFile& file, Pack& pack) {
+    if (file.root().IsObject() && file.root().HasMember("figures")) return skel::makeFigures(file, pack);
+    if (file.root().IsObject() && file.root().HasMember("buildings")) return skel::makeBuildings(file, pack);
     std::string error;
-    if (file.root().IsObject() && file.root().HasMember("figures")) {
-        if (!skel::makeFigures(file.root(), pack, error)) {
-            file.error("%s", error.c_str());
-            return false;
-        }
-        return true;
-    }
-    if (file.root().IsObject() && file.root().HasMember("buildings")) {
-        if (!skel::makeBuildings(file.root(), pack, error)) {
-            file.error("%s", error.c_str());
-            return false;
-        }
-        return true;
-    }
     skel::FamilySpec family;
-    if (!skel::readFamily(file.root(), family, error)) {
+    if (!skel::readFamily(file, family, error)) {
         file.error("%s", error.c_str());
         return false;
     }
