@@ -6,12 +6,14 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Draw.h"
 #include "config/SoundTemplate.h"
 #include "config/XmlTable.h"
 #include "core/ResourceNames.h"
@@ -190,41 +192,33 @@ TEST_F(ResourcePackTest, EveryFileOfTheListReadsAsItsKind) {
     }
 }
 
-TEST_F(ResourcePackTest, EveryMessageKeyHasATextInEveryLanguage) {
+// Every message key the game reads, in each language's table: the file, the
+// key and its row (null when the table lacks the key).
+void forEachMessage(const std::function<void(const char*, std::string_view, const XmlTableAttributes*)>& fn) {
     for (const char* file : {"configXml/MessageTemplate.xml", "configXml/MessageTemplate_Chinese.xml",
                              "configXml/MessageTemplate_Arabic.xml"}) {
         XmlTable table;
         table.parse(file);
-        for (std::string_view key : res::allMessageKeys()) {
-            const XmlTableAttributes* row = table.queryAttribute(std::string(key));
-            ASSERT_NE(row, nullptr) << file << " has no " << key;
-            EXPECT_FALSE(row->convertToString("Text").empty()) << file << ": " << key;
-        }
+        for (std::string_view key : res::allMessageKeys()) fn(file, key, table.queryAttribute(std::string(key)));
     }
+}
+
+TEST_F(ResourcePackTest, EveryMessageKeyHasATextInEveryLanguage) {
+    forEachMessage([](const char* file, std::string_view key, const XmlTableAttributes* row) {
+        ASSERT_NE(row, nullptr) << file << " has no " << key;
+        EXPECT_FALSE(row->convertToString("Text").empty()) << file << ": " << key;
+    });
 }
 
 // The dialogs' bitmap-font labels can show every message in every language.
 TEST_F(ResourcePackTest, TheTextFontHasEveryCharacterOfTheMessages) {
     eng::BMFontConfiguration* font = eng::BMFontConfiguration::getOrCreate(asset("fonts/text.fnt"));
     ASSERT_NE(font, nullptr);
-    for (const char* file : {"configXml/MessageTemplate.xml", "configXml/MessageTemplate_Chinese.xml",
-                             "configXml/MessageTemplate_Arabic.xml"}) {
-        XmlTable table;
-        table.parse(file);
-        for (std::string_view key : res::allMessageKeys()) {
-            const XmlTableAttributes* row = table.queryAttribute(std::string(key));
-            if (!row) continue;  // reported by EveryMessageKeyHasATextInEveryLanguage
-            const std::string text = row->convertToString("Text");
-            for (size_t i = 0; i < text.size();) {
-                const unsigned char c = static_cast<unsigned char>(text[i]);
-                const int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-                char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1f) : n == 3 ? (c & 0x0f) : (c & 0x07);
-                for (int k = 1; k < n && i + k < text.size(); ++k) cp = (cp << 6) | (text[i + k] & 0x3f);
-                i += static_cast<size_t>(n);
-                EXPECT_NE(font->getChar(cp), nullptr) << file << " " << key << ": U+" << std::hex << unsigned(cp);
-            }
-        }
-    }
+    forEachMessage([font](const char* file, std::string_view key, const XmlTableAttributes* row) {
+        if (!row) return;  // reported by EveryMessageKeyHasATextInEveryLanguage
+        for (uint32_t cp : assetgen::draw::codePoints(row->convertToString("Text")))
+            EXPECT_NE(font->getChar(cp), nullptr) << file << " " << key << ": U+" << std::hex << cp;
+    });
 }
 
 // Every file of the sound table reads, and a key with a maximum play time has
