@@ -31,8 +31,11 @@ constexpr long kLastLanguage = static_cast<long>(eng::LanguageType::BULGARIAN);
 std::string usage() {
     return "usage: zelly-host [--assets DIR] [--data DIR] [--seconds S] [--scenario FILE]\n"
            "                  [--screenshot SECONDS:FILE.png]... [--language N] [--size WxH]\n"
-           "                  [--demo NAME] [--null-renderer] [--realtime]\n"
-           "                  [--java-classpath PATH] [--java-answers FILE] [--java-libjvm FILE] [--no-java]\n";
+           "                  [--demo NAME] [--layout LAYOUT [--play ANIMATION]] [--null-renderer] [--realtime]\n"
+           "                  [--java-classpath PATH] [--java-answers FILE] [--java-libjvm FILE] [--no-java]\n"
+           "demos: pictures, sprite3d, particles, platform, tmx, characters, townmap, layout (--layout\n"
+           "names a layout of the pack: its file, or a part of it such as p301_homepage; --play\n"
+           "plays one of its animations once)\n";
 }
 
 bool parseArgs(int argc, char** argv, Options* o, std::string* msg) {
@@ -50,6 +53,8 @@ bool parseArgs(int argc, char** argv, Options* o, std::string* msg) {
         else if (a == "--data") { if (!next(&o->dataDir)) return false; }
         else if (a == "--scenario") { if (!next(&o->scenarioFile)) return false; }
         else if (a == "--demo") { if (!next(&o->demo)) return false; }
+        else if (a == "--layout") { if (!next(&o->layout)) return false; }
+        else if (a == "--play") { if (!next(&o->play)) return false; }
         else if (a == "--seconds") {
             if (!next(&v)) return false;
             if (!parseDecimal(v, &o->seconds) || o->seconds <= 0) {
@@ -195,7 +200,7 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
 
     auto* app = eng::Application::getInstance();
     app->setCurrentLanguage(static_cast<eng::LanguageType>(opts.language));
-    std::unique_ptr<eng::ApplicationDelegate> delegate(createDelegateFor(opts.demo));
+    std::unique_ptr<eng::ApplicationDelegate> delegate(createDelegateFor(opts.demo, opts.layout, opts.play));
     if (!delegate) {
         result.error = "unknown demo '" + opts.demo + "'";
         return result;

@@ -21,6 +21,8 @@ struct Options {
     int language = 0;              // the device language number (0 English, 1 Chinese, 12 Arabic)
     std::string scenarioFile;
     std::string demo;              // a built-in test scene instead of the game ("" = the game)
+    std::string layout;            // the layout the "layout" demo shows
+    std::string play;              // an animation of it to play once at the start
     std::vector<std::string> extraSteps;  // scenario lines from the command line
     // The app's Java side on a real JVM (the bridge does nothing without one).
     bool java = true;
@@ -54,7 +56,10 @@ std::string usage();
 // with an error.
 RunResult run(const Options& opts, const Scenario& scenario);
 
-// The delegate for a run: the game's own for "", else a built-in demo; null when unknown.
-eng::ApplicationDelegate* createDelegateFor(const std::string& demo);
+// The delegate for a run: the game's own for "", else a built-in demo (the
+// "layout" demo shows the layout named by `layout` and plays its animation
+// `play`); null when unknown.
+eng::ApplicationDelegate* createDelegateFor(const std::string& demo, const std::string& layout = "",
+                                           const std::string& play = "");
 
 } // namespace host

@@ -307,3 +307,32 @@ TEST(HostRun, TileMapDemoDrawsARealMap) {
     const unsigned char* corner = img.getData() + (size_t(700) * img.getWidth() + 20) * 4;
     EXPECT_TRUE(corner[0] == 24 && corner[1] == 26 && corner[2] == 32);
 }
+
+// The pack's demos: the town map's river shows between its banks, every
+// skeleton of the sheets reads (the node logs the ones that do not).
+TEST(HostRun, PackDemosDrawTheTownAndItsSkeletons) {
+    testsupport::TempFolder folder("host-pack");
+    const std::string dir = folder.path();
+    for (const char* demo : {"characters", "props", "townmap"}) {
+        SCOPED_TRACE(demo);
+        const host::Options opts = demoOptions(dir, demo, 0.3);
+        host::Scenario scenario;
+        std::string err;
+        ASSERT_TRUE(scenario.parse("0.2 screenshot " + dir + demo + ".png\n", &err)) << err;
+        eng::LogCapture log;
+        host::RunResult r = host::run(opts, scenario);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_FALSE(log.contains("create spine")) << "a skeleton of the pack does not read";
+        EXPECT_FALSE(log.contains("slot picture not loaded"));
+        if (r.screenshotsWritten == 0) GTEST_SKIP() << "no GL on this machine: nothing drawn";
+        if (std::string(demo) != "townmap") continue;
+        eng::Image img;
+        ASSERT_TRUE(img.initWithImageFile(dir + "townmap.png"));
+        // The map at half size from x = 41: the river (map x 1536 to 1728, 300
+        // rows from the top) and the grass east of it (map point 1900, 1100).
+        const unsigned char* river = img.getData() + (size_t(300) * img.getWidth() + 850) * 4;
+        EXPECT_GT(river[2], river[0] + 60);
+        const unsigned char* grass = img.getData() + (size_t(218) * img.getWidth() + 991) * 4;
+        EXPECT_GT(grass[1], grass[2] + 40);
+    }
+}
