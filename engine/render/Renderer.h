@@ -73,6 +73,12 @@ public:
     size_t getDrawnBatches() const { return _drawnBatches; }
     size_t getDrawnVertices() const { return _drawnVertices; }
     size_t getExecutedCommands() const { return _executedCommands; }
+    // True when GL ran out of memory during the last render(): the frame is
+    // not what the scene asked for and must not be shown as drawn.
+    bool lastFrameFailed() const { return _frameFailed; }
+    // Tests only: reads GL errors through `source` instead of glGetError
+    // (null puts glGetError back).
+    static void setGLErrorSourceForTesting(unsigned int (*source)());
     // Custom commands that draw by themselves count their draw calls here.
     void countDraw(size_t vertices) {
         ++_drawnBatches;
@@ -127,6 +133,7 @@ private:
     void ensureBuffers();
     void drawBatch();
     void applyScissorState();
+    void takeFrameErrors();
 
     std::vector<std::vector<RenderCommand*>> _queues;
     std::vector<int> _groupStack;
@@ -167,6 +174,7 @@ private:
     bool _attribsReady = false;
 
     size_t _drawnBatches = 0, _drawnVertices = 0, _executedCommands = 0;
+    bool _frameFailed = false;
 };
 
 } // namespace eng
