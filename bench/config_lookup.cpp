@@ -9,7 +9,7 @@
 #include "config/ConfigLanguageSetting.h"
 #include "config/MessageTemplate.h"
 #include "config/SoundTemplate.h"
-#include "core/CoreLibrary.h"
+#include "BenchSupport.h"
 #include "engine/platform/FileUtils.h"
 
 namespace {
@@ -86,11 +86,4 @@ BENCHMARK(BM_MessageKeyLookup)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    registerGameLibraries();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "DemosLayouts.h"
+#include "DemosSkeletons.h"
 #include "DemoSupport.h"
 #include "HostRunner.h"
 #include "PlatformDemo.h"
@@ -198,14 +200,16 @@ private:
 
 } // namespace
 
-eng::ApplicationDelegate* createDelegateFor(const std::string& demo) {
+eng::ApplicationDelegate* createDelegateFor(const std::string& demo, const std::string& layout,
+                                           const std::string& play) {
     if (demo.empty()) return createApplicationDelegate();
+    if (demo == "layout") return createLayoutDemo(layout, play);
     if (demo == "pictures") return new PicturesDemo();
     if (demo == "sprite3d") return new Sprite3DDemo();
     if (demo == "particles") return new ParticlesDemo();
     if (demo == "platform") return createPlatformDemo();
     if (demo == "tmx") return new TileMapDemo();
-    return nullptr;
+    return createSkeletonDemo(demo);
 }
 
 } // namespace host

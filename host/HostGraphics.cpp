@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/RenderView.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 
 namespace host {
@@ -10,6 +11,7 @@ class ViewGraphics : public Graphics {
 public:
     explicit ViewGraphics(std::unique_ptr<eng::RenderView> view) : _view(std::move(view)) {}
     bool screenshot(const std::string& path) override { return _view->saveFrame(path); }
+    bool lastFrameFailed() const override { return _view->getRenderer()->lastFrameFailed(); }
 
 private:
     std::unique_ptr<eng::RenderView> _view;
@@ -21,10 +23,11 @@ public:
 };
 } // namespace
 
-std::unique_ptr<Graphics> Graphics::create(bool useGL) {
+std::unique_ptr<Graphics> Graphics::create(bool useGL, std::string* error) {
     if (!useGL) return std::make_unique<NullGraphics>();
     eng::Size frame = eng::Director::getInstance()->getFrameSize();
-    auto view = eng::RenderView::create(int(frame.width), int(frame.height), true);
+    auto view = eng::RenderView::create(int(frame.width), int(frame.height), true, error);
+    if (!view) return nullptr;
     if (!view->hasGL()) eng::logPrint(eng::LOG_INFO, "host", "no GL context; drawing nothing");
     return std::make_unique<ViewGraphics>(std::move(view));
 }

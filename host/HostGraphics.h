@@ -9,10 +9,14 @@ class Graphics {
 public:
     virtual ~Graphics() = default;
     // With useGL the offscreen GL renderer is made and handed to the director;
-    // when GL cannot start, or without useGL, nothing is drawn.
-    static std::unique_ptr<Graphics> create(bool useGL);
-    // Writes the last drawn frame as a PNG; false when nothing can be drawn.
+    // when GL cannot start, or without useGL, nothing is drawn. Null, with the
+    // reason in `error`, when the director's frame size is past what GL draws.
+    static std::unique_ptr<Graphics> create(bool useGL, std::string* error);
+    // Writes the last drawn frame as a PNG, whole or not at all; false when
+    // nothing can be drawn or the file cannot be written.
     virtual bool screenshot(const std::string& path) = 0;
+    // True when GL could not draw the last frame (it ran out of memory).
+    virtual bool lastFrameFailed() const { return false; }
 };
 
 } // namespace host

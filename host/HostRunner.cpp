@@ -1,8 +1,13 @@
 #include "HostRunner.h"
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "core/AppDelegateFactory.h"
 #include "core/CoreLibrary.h"
@@ -14,16 +19,23 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "HostGraphics.h"
+#include "Numbers.h"
 #include "platform/YKJavaBridge.h"
 #include "platform/YKJavaSide.h"
 
 namespace host {
+namespace {
+constexpr long kLastLanguage = static_cast<long>(eng::LanguageType::BULGARIAN);
+} // namespace
 
 std::string usage() {
     return "usage: zelly-host [--assets DIR] [--data DIR] [--seconds S] [--scenario FILE]\n"
            "                  [--screenshot SECONDS:FILE.png]... [--language N] [--size WxH]\n"
-           "                  [--demo NAME] [--null-renderer] [--realtime]\n"
-           "                  [--java-classpath PATH] [--java-answers FILE] [--java-libjvm FILE] [--no-java]\n";
+           "                  [--demo NAME] [--layout LAYOUT [--play ANIMATION]] [--null-renderer] [--realtime]\n"
+           "                  [--java-classpath PATH] [--java-answers FILE] [--java-libjvm FILE] [--no-java]\n"
+           "demos: pictures, sprite3d, particles, platform, tmx, characters, townmap, layout (--layout\n"
+           "names a layout of the pack: its file, or a part of it such as p301_homepage; --play\n"
+           "plays one of its animations once)\n";
 }
 
 bool parseArgs(int argc, char** argv, Options* o, std::string* msg) {
@@ -41,20 +53,34 @@ bool parseArgs(int argc, char** argv, Options* o, std::string* msg) {
         else if (a == "--data") { if (!next(&o->dataDir)) return false; }
         else if (a == "--scenario") { if (!next(&o->scenarioFile)) return false; }
         else if (a == "--demo") { if (!next(&o->demo)) return false; }
+        else if (a == "--layout") { if (!next(&o->layout)) return false; }
+        else if (a == "--play") { if (!next(&o->play)) return false; }
         else if (a == "--seconds") {
             if (!next(&v)) return false;
-            o->seconds = std::atof(v.c_str());
-            if (o->seconds <= 0) { *msg = "--seconds must be positive"; return false; }
-        } else if (a == "--language") {
-            if (!next(&v)) return false;
-            o->language = std::atoi(v.c_str());
-        } else if (a == "--size") {
-            if (!next(&v)) return false;
-            if (std::sscanf(v.c_str(), "%dx%d", &o->frameWidth, &o->frameHeight) != 2 || o->frameWidth <= 0 ||
-                o->frameHeight <= 0) {
-                *msg = "--size takes WxH";
+            if (!parseDecimal(v, &o->seconds) || o->seconds <= 0) {
+                *msg = "--seconds takes a positive decimal number of seconds, not '" + v + "'";
                 return false;
             }
+        } else if (a == "--language") {
+            if (!next(&v)) return false;
+            long language = 0;
+            if (!parseWhole(v, 0, kLastLanguage, &language)) {
+                *msg = "--language takes a language number from 0 to " + std::to_string(kLastLanguage) + ", not '" +
+                       v + "'";
+                return false;
+            }
+            o->language = static_cast<int>(language);
+        } else if (a == "--size") {
+            if (!next(&v)) return false;
+            const size_t x = v.find('x');
+            long w = 0, h = 0;
+            if (x == std::string::npos || !parseWhole(v.substr(0, x), 1, INT_MAX, &w) ||
+                !parseWhole(v.substr(x + 1), 1, INT_MAX, &h)) {
+                *msg = "--size takes WxH in whole pixels, not '" + v + "'";
+                return false;
+            }
+            o->frameWidth = static_cast<int>(w);
+            o->frameHeight = static_cast<int>(h);
         } else if (a == "--screenshot") {
             if (!next(&v)) return false;
             shots.push_back(v);
@@ -68,13 +94,32 @@ bool parseArgs(int argc, char** argv, Options* o, std::string* msg) {
     }
     for (auto& s : shots) {
         auto colon = s.find(':');
-        if (colon == std::string::npos) { *msg = "--screenshot takes SECONDS:FILE"; return false; }
-        o->extraSteps.push_back(s.substr(0, colon) + " screenshot " + s.substr(colon + 1));
+        if (colon == std::string::npos) { *msg = "--screenshot takes SECONDS:FILE, not '" + s + "'"; return false; }
+        std::string step = s.substr(0, colon) + " screenshot " + s.substr(colon + 1);
+        Scenario check;
+        std::string why;
+        if (!check.parse(step, &why)) {
+            // "line 1: ..." says nothing here: the option is the line.
+            *msg = "--screenshot '" + s + "': " + why.substr(why.find(": ") + 2);
+            return false;
+        }
+        o->extraSteps.push_back(step);
     }
     return true;
 }
 
 namespace {
+
+// The frame pump of --realtime: a frame every frame interval on the wall
+// clock, the last wait cut short at the end of the run.
+void waitForNextFrame(double* nextFrame, double interval, double end) {
+    const double now = eng::Clock::now();
+    *nextFrame += interval;
+    if (*nextFrame < now) *nextFrame = now;  // behind: no burst of frames to catch up
+    const double until = std::min(*nextFrame, end);
+    if (until > now) std::this_thread::sleep_for(std::chrono::duration<double>(until - now));
+}
+
 // The app's Java side: the JVM is started (or, in a later run of the same
 // process, joined) on this thread, the engine's main thread. The bridge is
 // installed by the platform layer's register function whether or not a JVM
@@ -99,16 +144,29 @@ void startJavaSide(const Options& opts) {
 
 RunResult run(const Options& opts, const Scenario& scenarioIn) {
     RunResult result;
+    auto usageError = [&](const std::string& why) {
+        result.error = why;
+        result.usageError = true;
+        return result;
+    };
     Scenario scenario = scenarioIn;
     if (!opts.extraSteps.empty()) {
         std::string text;
         for (auto& st : opts.extraSteps) text += st + "\n";
         Scenario extra;
         std::string err;
-        if (!extra.parse(text, &err)) { result.error = err; return result; }
+        if (!extra.parse(text, &err)) return usageError("--screenshot: " + err);
         scenario.steps.insert(scenario.steps.end(), extra.steps.begin(), extra.steps.end());
         std::stable_sort(scenario.steps.begin(), scenario.steps.end(),
                          [](const Step& a, const Step& b) { return a.time < b.time; });
+    }
+    const double end = opts.seconds;
+    for (const Step& s : scenario.steps) {
+        if (s.kind == Step::Kind::Screenshot && s.time > end + 1e-9) {
+            char when[64];
+            std::snprintf(when, sizeof when, "%g s, after the end of the run at %g s", s.time, end);
+            return usageError("screenshot " + s.file + " at " + when);
+        }
     }
 
     // Every layer's hooks and resets, lowest first.
@@ -130,13 +188,19 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
 
     auto* director = eng::Director::getInstance();
     director->setFrameSize(static_cast<float>(opts.frameWidth), static_cast<float>(opts.frameHeight));
-    std::unique_ptr<Graphics> graphics = Graphics::create(opts.useGL);
+    std::string sizeError;
+    std::unique_ptr<Graphics> graphics = Graphics::create(opts.useGL, &sizeError);
+    if (!graphics) {
+        eng::resetProcessState();
+        return usageError("--size " + std::to_string(opts.frameWidth) + "x" + std::to_string(opts.frameHeight) +
+                          ": " + sizeError);
+    }
 
     startJavaSide(opts);
 
     auto* app = eng::Application::getInstance();
     app->setCurrentLanguage(static_cast<eng::LanguageType>(opts.language));
-    std::unique_ptr<eng::ApplicationDelegate> delegate(createDelegateFor(opts.demo));
+    std::unique_ptr<eng::ApplicationDelegate> delegate(createDelegateFor(opts.demo, opts.layout, opts.play));
     if (!delegate) {
         result.error = "unknown demo '" + opts.demo + "'";
         return result;
@@ -148,7 +212,7 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
     }
 
     size_t next = 0;
-    const double end = opts.seconds;
+    int screenshotsSkipped = 0;
     auto applyDue = [&](double now) {
         while (next < scenario.steps.size() && scenario.steps[next].time <= now + 1e-9) {
             const Step& s = scenario.steps[next++];
@@ -163,8 +227,14 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
                 eng::TouchInput::keyReleased(static_cast<eng::EventKeyboard::KeyCode>(s.id));
                 break;
             case Step::Kind::Screenshot:
-                if (graphics->screenshot(s.file)) ++result.screenshotsWritten;
-                else eng::logPrint(eng::LOG_WARN, "host", "screenshot %s failed", s.file.c_str());
+                if (!opts.useGL) {
+                    ++screenshotsSkipped;
+                } else if (graphics->screenshot(s.file)) {
+                    ++result.screenshotsWritten;
+                } else {
+                    ++result.screenshotsFailed;
+                    eng::logPrint(eng::LOG_WARN, "host", "screenshot %s failed", s.file.c_str());
+                }
                 break;
             case Step::Kind::Background: app->enterBackground(); break;
             case Step::Kind::Foreground: app->enterForeground(); break;
@@ -173,6 +243,8 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
     };
 
     const double interval = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60.0;
+    double nextFrame = 0;
+    bool frameFailed = false;
     while (!director->hasEnded()) {
         double now = eng::Clock::now();
         applyDue(now);
@@ -182,13 +254,33 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
         if (opts.realtime) director->mainLoop();
         else director->advance(static_cast<float>(interval));
         ++result.frames;
+        if (graphics->lastFrameFailed()) {
+            frameFailed = true;
+            break;
+        }
+        if (opts.realtime) waitForNextFrame(&nextFrame, interval, end);
     }
-    applyDue(end);
+    if (frameFailed) {
+        result.error = "frame " + std::to_string(result.frames) + " could not be drawn: GL ran out of memory";
+    } else {
+        applyDue(end);
+        // The game ended before these came due.
+        for (; next < scenario.steps.size(); ++next) {
+            const Step& s = scenario.steps[next];
+            if (s.kind != Step::Kind::Screenshot) continue;
+            ++result.screenshotsFailed;
+            eng::logPrint(eng::LOG_WARN, "host", "screenshot %s at %g s not taken: the game ended at %g s",
+                          s.file.c_str(), s.time, eng::Clock::now());
+        }
+    }
+    if (screenshotsSkipped > 0)
+        eng::logPrint(eng::LOG_INFO, "host", "%d screenshots skipped: nothing is drawn with --null-renderer",
+                      screenshotsSkipped);
 
     // Scenes, caches and every other process-wide state go, higher layers
     // first, while the drawing surface still stands.
     eng::resetProcessState();
-    result.ok = true;
+    result.ok = !frameFailed;
     return result;
 }
 

@@ -21,6 +21,8 @@ struct Options {
     int language = 0;              // the device language number (0 English, 1 Chinese, 12 Arabic)
     std::string scenarioFile;
     std::string demo;              // a built-in test scene instead of the game ("" = the game)
+    std::string layout;            // the layout the "layout" demo shows
+    std::string play;              // an animation of it to play once at the start
     std::vector<std::string> extraSteps;  // scenario lines from the command line
     // The app's Java side on a real JVM (the bridge does nothing without one).
     bool java = true;
@@ -31,18 +33,33 @@ struct Options {
 
 struct RunResult {
     bool ok = false;
+    // The options or the scenario cannot make a run (error says why): nothing ran.
+    bool usageError = false;
     unsigned int frames = 0;
     int screenshotsWritten = 0;
+    // Screenshots not written: the file could not be written, nothing could be
+    // drawn, or the game ended before their time. (With the null renderer
+    // screenshots are skipped, not failed.)
+    int screenshotsFailed = 0;
     std::string error;
 };
 
-// Parses command-line arguments; false with a message on bad input.
+// Parses command-line arguments; false with a message on bad input. Numbers
+// are read as Numbers.h says; --language is a number of eng::LanguageType.
 [[nodiscard]] bool parseArgs(int argc, char** argv, Options* opts, std::string* message);
 std::string usage();
 
+// Runs the game (or a demo) for opts.seconds on the engine clock, or on the wall
+// clock with opts.realtime, a frame every frame interval. Refused as a usage
+// error, before anything runs: a screenshot timed after the end, a frame size
+// past what GL draws. A frame GL could not draw (out of memory) ends the run
+// with an error.
 RunResult run(const Options& opts, const Scenario& scenario);
 
-// The delegate for a run: the game's own for "", else a built-in demo; null when unknown.
-eng::ApplicationDelegate* createDelegateFor(const std::string& demo);
+// The delegate for a run: the game's own for "", else a built-in demo (the
+// "layout" demo shows the layout named by `layout` and plays its animation
+// `play`); null when unknown.
+eng::ApplicationDelegate* createDelegateFor(const std::string& demo, const std::string& layout = "",
+                                           const std::string& play = "");
 
 } // namespace host

@@ -1,10 +1,15 @@
 #include "Scenario.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
+#include "Numbers.h"
 #include "engine/events/Event.h"
 
 namespace host {
@@ -12,10 +17,17 @@ namespace {
 bool parseKey(const std::string& word, int* code) {
     if (word == "back" || word == "escape") { *code = static_cast<int>(eng::EventKeyboard::KeyCode::KEY_BACK); return true; }
     if (word == "menu") { *code = static_cast<int>(eng::EventKeyboard::KeyCode::KEY_MENU); return true; }
-    char* end = nullptr;
-    long v = std::strtol(word.c_str(), &end, 10);
-    if (end && *end == '\0' && !word.empty() && v >= 0 && v < 100000) { *code = static_cast<int>(v); return true; }
-    return false;
+    long v = 0;
+    if (!parseWhole(word, 0, 99999, &v)) return false;
+    *code = static_cast<int>(v);
+    return true;
+}
+
+bool parseCoordinate(const std::string& word, float* out) {
+    double v = 0;
+    if (!parseDecimal(word, &v) || std::fabs(v) > FLT_MAX) return false;
+    *out = static_cast<float>(v);
+    return true;
 }
 } // namespace
 
@@ -30,6 +42,8 @@ bool Scenario::parse(const std::string& text, std::string* error) {
     };
     while (std::getline(in, line)) {
         ++number;
+        // A NUL byte is no part of a text line: it would cut a field short where it stands.
+        if (line.find('\0') != std::string::npos) return fail("a NUL byte");
         auto hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
         std::istringstream words(line);
@@ -37,18 +51,22 @@ bool Scenario::parse(const std::string& text, std::string* error) {
         if (!(words >> timeWord)) continue;  // blank line
         Step s;
         s.line = number;
-        char* end = nullptr;
-        s.time = std::strtod(timeWord.c_str(), &end);
         // A time that is not a finite number (nan, inf, 1e999) never comes due, and
         // nan breaks the time order, holding back every step after it.
-        if (!end || *end != '\0' || !std::isfinite(s.time) || s.time < 0) return fail("bad time '" + timeWord + "'");
+        if (!parseDecimal(timeWord, &s.time) || s.time < 0) return fail("bad time '" + timeWord + "'");
         if (!(words >> verb)) return fail("missing command");
         if (verb == "down" || verb == "move" || verb == "up" || verb == "cancel") {
             s.kind = verb == "down" ? Step::Kind::Down
                    : verb == "move" ? Step::Kind::Move
                    : verb == "up"   ? Step::Kind::Up
                                     : Step::Kind::Cancel;
-            if (!(words >> s.id >> s.x >> s.y)) return fail(verb + " needs <id> <x> <y>");
+            std::string id, x, y;
+            long idValue = 0;
+            if (!(words >> id >> x >> y)) return fail(verb + " needs <id> <x> <y>");
+            if (!parseWhole(id, INT_MIN, INT_MAX, &idValue)) return fail("bad finger id '" + id + "'");
+            s.id = static_cast<int>(idValue);
+            if (!parseCoordinate(x, &s.x)) return fail("bad x '" + x + "'");
+            if (!parseCoordinate(y, &s.y)) return fail("bad y '" + y + "'");
         } else if (verb == "key") {
             std::string k;
             s.kind = Step::Kind::Key;
@@ -72,13 +90,22 @@ bool Scenario::parse(const std::string& text, std::string* error) {
 }
 
 bool Scenario::load(const std::string& path, std::string* error) {
-    std::ifstream f(path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        if (error) *error = path + " is a folder, not a scenario file";
+        return false;
+    }
+    std::ifstream f(path, std::ios::binary);
     if (!f) {
         if (error) *error = "cannot open " + path;
         return false;
     }
     std::stringstream ss;
     ss << f.rdbuf();
+    if (f.bad()) {
+        if (error) *error = "cannot read " + path;
+        return false;
+    }
     return parse(ss.str(), error);
 }
 

@@ -15,10 +15,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     host::RunResult r = host::run(opts, scenario);
+    if (r.usageError) {
+        std::fprintf(stderr, "%s\n", r.error.c_str());
+        return 2;
+    }
     if (!r.ok) {
         std::fprintf(stderr, "run failed: %s\n", r.error.c_str());
         return 1;
     }
     std::printf("ran %u frames, wrote %d screenshots\n", r.frames, r.screenshotsWritten);
+    if (r.screenshotsFailed > 0) {
+        std::fprintf(stderr, "%d screenshots not written\n", r.screenshotsFailed);
+        return 1;
+    }
     return 0;
 }

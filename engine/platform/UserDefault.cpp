@@ -6,6 +6,7 @@
 
 #include <tinyxml2.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -32,6 +33,7 @@ UserDefault* g_instance = nullptr;
 std::string g_storeFolder;
 std::mutex g_observerMutex;
 AtomicWriteObserver g_observer;
+std::atomic<int> g_readFailure{0};
 
 // Text that can stand in an XML attribute or element unchanged and reads back
 // byte for byte: valid UTF-8, no control characters but tab and line feed, and
@@ -88,6 +90,8 @@ void UserDefault::setStorePath(const std::string& folder) {
     g_storeFolder = folder;
 }
 
+void UserDefault::setReadFailureForTesting(int error) { g_readFailure.store(error); }
+
 void UserDefault::setWriteObserverForTesting(AtomicWriteObserver observer) {
     std::lock_guard<std::mutex> lock(g_observerMutex);
     g_observer = std::move(observer);
@@ -108,6 +112,8 @@ std::string UserDefault::getFilePath() {
 void UserDefault::load() {
     std::lock_guard<std::mutex> lock(_mutex);
     _values.clear();
+    _deletedUnread.clear();
+    _unread = false;
     _dirty = false;
 
     // Temporary files of a write that was cut short hold nothing we need: the
@@ -123,30 +129,45 @@ void UserDefault::load() {
         }
     }
 
+    std::string error;
+    if (readStoreFile(_values, &error) == ReadResult::Unreadable) {
+        // The file is there but could not be read (permissions, an I/O error,
+        // no file descriptor left): it is not known to be broken, and writing
+        // over it would lose every value it holds. Keep it, write nothing over
+        // it, and read it again before the next write.
+        _unread = true;
+        logPrint(LOG_ERROR, kTag, "cannot read %s: %s; keeping it, and writing nothing over it until it can be read",
+                 _filePath.c_str(), error.c_str());
+    }
+}
+
+UserDefault::ReadResult UserDefault::readStoreFile(std::map<std::string, std::string>& out, std::string* error) {
+    out.clear();
     struct stat st;
-    if (::stat(_filePath.c_str(), &st) != 0) return;  // no store yet
+    if (::stat(_filePath.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;  // no store yet
+        *error = std::strerror(errno);
+        return ReadResult::Unreadable;
+    }
 
     std::string text;
-    bool readOk = false;
-    int fd = ::open(_filePath.c_str(), O_RDONLY | O_CLOEXEC);
+    int failure = g_readFailure.load();
+    int fd = failure ? -1 : ::open(_filePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) failure = failure ? failure : errno;
     if (fd >= 0) {
-        readOk = true;
         char buf[64 * 1024];
         for (;;) {
             ssize_t n = ::read(fd, buf, sizeof buf);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) readOk = false;
+            if (n < 0) failure = errno;
             if (n <= 0) break;
             text.append(buf, static_cast<size_t>(n));
         }
         ::close(fd);
     }
-    if (!readOk) {
-        // Unreadable (permissions, I/O error): leave the file where it is and
-        // start empty; it is not known to be broken.
-        logPrint(LOG_ERROR, kTag, "cannot read %s: %s; starting with an empty store", _filePath.c_str(),
-                 std::strerror(errno));
-        return;
+    if (failure) {
+        *error = std::strerror(failure);
+        return ReadResult::Unreadable;
     }
 
     std::string problem;
@@ -166,7 +187,7 @@ void UserDefault::load() {
         else
             logPrint(LOG_ERROR, kTag, "store %s cannot be read (%s) nor moved aside (%s); starting empty",
                      _filePath.c_str(), problem.c_str(), std::strerror(errno));
-        return;
+        return ReadResult::Corrupt;
     }
 
     for (const tinyxml2::XMLElement* e = doc.RootElement()->FirstChildElement("entry"); e;
@@ -178,8 +199,27 @@ void UserDefault::load() {
         const char* v = e->GetText();
         std::string value = v ? v : "";
         if (e->Attribute("enc", "base64")) value = plist::base64Decode(value);
-        _values[k] = std::move(value);
+        out[k] = std::move(value);
     }
+    return ReadResult::Read;
+}
+
+bool UserDefault::readAgainLocked() {
+    std::map<std::string, std::string> stored;
+    std::string error;
+    if (readStoreFile(stored, &error) == ReadResult::Unreadable) {
+        logPrint(LOG_ERROR, kTag, "store %s still cannot be read (%s); not written, the changes are kept",
+                 _filePath.c_str(), error.c_str());
+        return false;
+    }
+    // What was set or deleted meanwhile goes over what the file holds.
+    for (const std::string& key : _deletedUnread) stored.erase(key);
+    for (auto& [key, value] : _values) stored[key] = std::move(value);
+    _values = std::move(stored);
+    _deletedUnread.clear();
+    _unread = false;
+    logPrint(LOG_INFO, kTag, "store %s read at last; the changes made meanwhile go over it", _filePath.c_str());
+    return true;
 }
 
 std::string UserDefault::serialize() const {
@@ -201,6 +241,7 @@ std::string UserDefault::serialize() const {
 }
 
 bool UserDefault::writeLocked() {
+    if (_unread && !readAgainLocked()) return false;
     const std::string xml = serialize();
     const std::string folder = folderOf(_filePath);
     struct stat st;
@@ -307,6 +348,7 @@ void UserDefault::setText(const char* key, std::string text) {
     auto it = _values.find(key);
     if (it != _values.end() && it->second == text) return;
     _values[key] = std::move(text);
+    if (_unread) _deletedUnread.erase(key);
     _dirty = true;
     if (_writeThrough) writeLocked();
 }
@@ -320,7 +362,13 @@ void UserDefault::setStringForKey(const char* key, const std::string& value) { s
 void UserDefault::deleteValueForKey(const char* key) {
     if (!key) return;
     std::lock_guard<std::mutex> lock(_mutex);
-    if (_values.erase(key) == 0) return;
+    if (_unread) {
+        // The unread file may hold the key: remember to drop it there too.
+        _values.erase(key);
+        if (!_deletedUnread.insert(key).second) return;
+    } else if (_values.erase(key) == 0) {
+        return;
+    }
     _dirty = true;
     if (_writeThrough) writeLocked();
 }

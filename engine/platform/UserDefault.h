@@ -23,7 +23,12 @@
 // is made (so set the writable folder before the first getInstance()). A file that cannot
 // be parsed is moved aside to "UserDefault.xml.corrupt" (replacing an older one),
 // a line is logged and the store starts empty; temporary files left by a cut-short
-// write are removed.
+// write are removed. A file that is there but cannot be read (permissions, an
+// I/O error, no file descriptor left) is not known to be broken, so it is kept
+// and nothing is written over it: the store starts empty in memory, every write
+// first reads the file again, and once that works the values set or deleted
+// meanwhile are applied over the file's and the whole is written. Until then
+// writes fail (flush() gives false) and the changes stay pending.
 //
 // Conversions: a bool reads "true"/"1" as true and "false"/"0" as false; numbers
 // are parsed from the text (an int is clamped to the int range); a present value
@@ -33,6 +38,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "engine/platform/AtomicFile.h"
@@ -78,12 +84,20 @@ public:
 
     // Tests only: observes the stages of each store write (see AtomicFile.h).
     static void setWriteObserverForTesting(AtomicWriteObserver observer);
+    // Tests only: while `error` is not 0, reading the store file fails with that
+    // errno value, as an I/O error would.
+    static void setReadFailureForTesting(int error);
 
 private:
     explicit UserDefault(std::string filePath);
     ~UserDefault();
 
+    enum class ReadResult { Missing, Read, Corrupt, Unreadable };
     void load();
+    // Reads the file into `out` (a corrupt file is moved aside); the reason in
+    // `error` when it cannot be read.
+    ReadResult readStoreFile(std::map<std::string, std::string>& out, std::string* error);
+    bool readAgainLocked();                             // _mutex held
     void setText(const char* key, std::string text);
     bool findText(const char* key, std::string& out);  // _mutex held
     bool writeLocked();                                 // _mutex held
@@ -94,6 +108,10 @@ private:
     std::map<std::string, std::string> _values;
     bool _dirty = false;
     bool _writeThrough = true;
+    // The file is there but could not be read: _values holds only what was set
+    // since, and _deletedUnread what was deleted since.
+    bool _unread = false;
+    std::set<std::string> _deletedUnread;
 };
 
 } // namespace eng

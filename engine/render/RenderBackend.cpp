@@ -5,10 +5,12 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "engine/base/Log.h"
 
@@ -23,6 +25,10 @@ std::atomic<uint32_t> g_nextContextId{1};
 std::mutex g_displayMutex;
 EGLDisplay g_display = EGL_NO_DISPLAY;
 bool g_displayTried = false;
+
+PFNEGLCREATESYNCKHRPROC g_createSync = nullptr;
+PFNEGLDESTROYSYNCKHRPROC g_destroySync = nullptr;
+PFNEGLCLIENTWAITSYNCKHRPROC g_clientWaitSync = nullptr;
 
 bool hasExtension(const char* list, const char* name) {
     if (!list) return false;
@@ -87,8 +93,13 @@ bool RenderBackend::isGLCurrent() { return g_current && g_current->hasGL(); }
 
 uint32_t RenderBackend::getCurrentContextId() { return isGLCurrent() ? g_current->getContextId() : 0; }
 
-std::unique_ptr<RenderBackend> RenderBackend::createDefault(int width, int height) {
-    if (auto gl = OffscreenGLBackend::create(width, height)) return gl;
+std::unique_ptr<RenderBackend> RenderBackend::createDefault(int width, int height, std::string* sizeError) {
+    std::string tooLarge;
+    if (auto gl = OffscreenGLBackend::create(width, height, &tooLarge)) return gl;
+    if (!tooLarge.empty() && sizeError) {
+        *sizeError = tooLarge;
+        return nullptr;
+    }
     logPrint(LOG_WARN, "Render", "no GL context available, drawing nothing (null backend)");
     return std::make_unique<NullRenderBackend>(width, height);
 }
@@ -102,7 +113,7 @@ bool NullRenderBackend::resize(int width, int height) {
 
 // --- offscreen EGL ---------------------------------------------------------------
 
-std::unique_ptr<OffscreenGLBackend> OffscreenGLBackend::create(int width, int height) {
+std::unique_ptr<OffscreenGLBackend> OffscreenGLBackend::create(int width, int height, std::string* sizeError) {
     if (width <= 0 || height <= 0) {
         logPrint(LOG_WARN, "Render", "offscreen surface needs a positive size, got %d x %d", width, height);
         return nullptr;
@@ -151,7 +162,26 @@ std::unique_ptr<OffscreenGLBackend> OffscreenGLBackend::create(int width, int he
         return nullptr;
     }
     b->_context = context;
-    if (!b->createSurface(width, height)) return nullptr;
+    if (hasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_fence_sync")) {
+        g_createSync = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+        g_destroySync = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+        g_clientWaitSync = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+        b->_fenceSync = g_createSync && g_destroySync && g_clientWaitSync;
+    }
+    // A small surface first: what the context can draw is known only once it is current.
+    if (!b->createSurface(1, 1)) return nullptr;
+    GLint viewportMax[2] = {0, 0}, renderbufferMax = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewportMax);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferMax);
+    b->_maxWidth = std::min(viewportMax[0], renderbufferMax);
+    b->_maxHeight = std::min(viewportMax[1], renderbufferMax);
+    if (width > b->_maxWidth || height > b->_maxHeight) {
+        std::string why = b->sizeProblem(width, height);
+        logPrint(LOG_WARN, "Render", "%s", why.c_str());
+        if (sizeError) *sizeError = why;
+        return nullptr;
+    }
+    if (!b->resize(width, height)) return nullptr;
     b->_contextId = nextContextId();
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     b->_rendererString = renderer ? renderer : "";
@@ -202,6 +232,7 @@ bool OffscreenGLBackend::createSurface(int width, int height) {
 
 void OffscreenGLBackend::destroySurface() {
     EGLDisplay display = static_cast<EGLDisplay>(_display);
+    finishFrames();
     if (_fbo) {
         glDeleteFramebuffers(1, &_fbo);
         glDeleteRenderbuffers(1, &_colorRb);
@@ -232,8 +263,18 @@ bool OffscreenGLBackend::makeCurrent() {
     return eglMakeCurrent(display, s, s, static_cast<EGLContext>(_context)) == EGL_TRUE;
 }
 
+std::string OffscreenGLBackend::sizeProblem(int width, int height) const {
+    return "a " + std::to_string(width) + " x " + std::to_string(height) +
+           " surface is past what this GL context draws (" + std::to_string(_maxWidth) + " x " +
+           std::to_string(_maxHeight) + " at most)";
+}
+
 bool OffscreenGLBackend::resize(int width, int height) {
     if (width <= 0 || height <= 0) return false;
+    if (width > _maxWidth || height > _maxHeight) {
+        logPrint(LOG_WARN, "Render", "%s; kept at %d x %d", sizeProblem(width, height).c_str(), _width, _height);
+        return false;
+    }
     if (width == _width && height == _height) return true;
     makeCurrent();
     destroySurface();
@@ -241,5 +282,44 @@ bool OffscreenGLBackend::resize(int width, int height) {
 }
 
 void OffscreenGLBackend::bindDefaultFramebuffer() { glBindFramebuffer(GL_FRAMEBUFFER, _fbo); }
+
+// Nothing offscreen waits for a frame the way a swap does on a window, and a
+// software rasteriser with threads (llvmpipe) queues each frame's commands,
+// bins and buffer copies for its workers and takes the next one at once: left
+// alone it runs dozens of frames ahead and holds them all (over a GB). So the
+// frames are fenced and waited for. Not one by one: each flush makes llvmpipe
+// load and store every tile of the surface again, which costs a third more
+// time than drawing a group of frames in one go.
+void OffscreenGLBackend::present() {
+    if (++_framesSinceFence < kFramesPerFence) return;
+    _framesSinceFence = 0;
+    if (!_fenceSync) {
+        glFinish();
+        return;
+    }
+    if (_fenceCount == kFencesInFlight) waitOldestFrame();
+    EGLSyncKHR fence = g_createSync(static_cast<EGLDisplay>(_display), EGL_SYNC_FENCE_KHR, nullptr);
+    if (fence == EGL_NO_SYNC_KHR) {
+        finishFrames();
+        glFinish();
+        return;
+    }
+    _frameFences[_fenceCount++] = fence;
+    glFlush();
+}
+
+void OffscreenGLBackend::waitOldestFrame() {
+    if (_fenceCount == 0) return;
+    EGLDisplay display = static_cast<EGLDisplay>(_display);
+    auto fence = static_cast<EGLSyncKHR>(_frameFences[0]);
+    g_clientWaitSync(display, fence, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR);
+    g_destroySync(display, fence);
+    for (int i = 1; i < _fenceCount; ++i) _frameFences[i - 1] = _frameFences[i];
+    _frameFences[--_fenceCount] = nullptr;
+}
+
+void OffscreenGLBackend::finishFrames() {
+    while (_fenceCount > 0) waitOldestFrame();
+}
 
 } // namespace eng

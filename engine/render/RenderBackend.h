@@ -34,12 +34,14 @@ public:
     virtual int getWidth() const = 0;
     virtual int getHeight() const = 0;
     // Recreates the default framebuffer at a new size (contents are lost).
+    // False, keeping the old one, for a size the backend cannot draw.
     virtual bool resize(int width, int height) = 0;
 
     // The GL framebuffer name frames are drawn to (0 for a pbuffer or window).
     virtual unsigned int getDefaultFramebuffer() const = 0;
     virtual void bindDefaultFramebuffer() = 0;
-    // Shows the frame (swap for a window; nothing offscreen).
+    // Ends a frame: shows it (swap for a window) and keeps the driver from
+    // running ahead of the frames it has queued (offscreen).
     virtual void present() {}
 
     // Reads RGBA8888 pixels of the default framebuffer, rows bottom-up as GL
@@ -60,8 +62,10 @@ public:
     static uint32_t getCurrentContextId();
 
     // The offscreen GL backend, or the null backend (with a log line) when GL
-    // cannot be brought up. The result is not made current.
-    static std::unique_ptr<RenderBackend> createDefault(int width, int height);
+    // cannot be brought up. The result is not made current. A size past the
+    // GL context's limits gives null, with the reason in `sizeError` when given
+    // (without it, the null backend).
+    static std::unique_ptr<RenderBackend> createDefault(int width, int height, std::string* sizeError = nullptr);
 
 protected:
     uint32_t _contextId = 0;
@@ -86,8 +90,10 @@ private:
 
 class OffscreenGLBackend : public RenderBackend {
 public:
-    // Null (with a log line saying why) when EGL or GLES2 is unavailable.
-    static std::unique_ptr<OffscreenGLBackend> create(int width, int height);
+    // Null (with a log line saying why) when EGL or GLES2 is unavailable, or
+    // when the size is past what the context can draw (the reason then also in
+    // `sizeError`, when given).
+    static std::unique_ptr<OffscreenGLBackend> create(int width, int height, std::string* sizeError = nullptr);
     ~OffscreenGLBackend() override;
 
     const char* getName() const override { return "egl-offscreen"; }
@@ -100,6 +106,18 @@ public:
     void bindDefaultFramebuffer() override;
     // "pbuffer" or "fbo".
     const char* getSurfaceKind() const { return _fbo ? "fbo" : "pbuffer"; }
+    // Frames go to the driver in groups: every kFramesPerFence-th present()
+    // fences the group and starts drawing it, then waits until no more than
+    // kFencesInFlight groups are queued in the driver.
+    static constexpr int kFramesPerFence = 8;
+    static constexpr int kFencesInFlight = 2;
+    void present() override;
+    // Groups of frames presented and not yet known to be drawn.
+    int getFencesInFlight() const { return _fenceCount; }
+    // The largest surface the context draws: the smaller of its viewport and
+    // renderbuffer limits, in each direction.
+    int getMaxWidth() const { return _maxWidth; }
+    int getMaxHeight() const { return _maxHeight; }
     // GL_RENDERER of the context, e.g. "llvmpipe (...)".
     const std::string& getRendererString() const { return _rendererString; }
 
@@ -107,6 +125,9 @@ private:
     OffscreenGLBackend() = default;
     bool createSurface(int width, int height);
     void destroySurface();
+    std::string sizeProblem(int width, int height) const;
+    void waitOldestFrame();
+    void finishFrames();
 
     void* _display = nullptr;
     void* _config = nullptr;
@@ -114,7 +135,12 @@ private:
     void* _surface = nullptr;
     bool _usePbuffer = true;
     unsigned int _fbo = 0, _colorRb = 0, _depthRb = 0;
+    void* _frameFences[kFencesInFlight] = {};  // EGLSyncKHR of presented groups, oldest first
+    int _fenceCount = 0;
+    int _framesSinceFence = 0;
+    bool _fenceSync = false;      // EGL_KHR_fence_sync offered
     int _width = 0, _height = 0;
+    int _maxWidth = 0, _maxHeight = 0;
     std::string _rendererString;
 };
 

@@ -11,9 +11,16 @@
 
 namespace eng {
 
-std::unique_ptr<RenderView> RenderView::create(int width, int height, bool useGL) {
+std::unique_ptr<RenderView> RenderView::create(int width, int height, bool useGL, std::string* sizeError) {
     std::unique_ptr<RenderView> v(new RenderView());
-    if (useGL) v->_backend = RenderBackend::createDefault(width, height);
+    if (useGL) {
+        std::string tooLarge;
+        v->_backend = RenderBackend::createDefault(width, height, sizeError ? &tooLarge : nullptr);
+        if (!tooLarge.empty()) {
+            *sizeError = tooLarge;
+            return nullptr;
+        }
+    }
     if (!v->_backend) v->_backend = std::make_unique<NullRenderBackend>(width, height);
     RenderBackend::setCurrent(v->_backend.get());
     v->_renderer = std::make_shared<Renderer>();
@@ -61,7 +68,7 @@ void RenderView::drawFrame(Director* director, Renderer* renderer, Scene* scene)
     renderer->setClearColor(director->getClearColor());
     scene->visit(renderer, Mat4::IDENTITY, 0);
     renderer->render();
-    if (b) b->present();
+    if (b && !renderer->lastFrameFailed()) b->present();
 }
 
 bool RenderView::saveFrame(const std::string& path) const {

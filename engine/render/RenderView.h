@@ -26,8 +26,10 @@ class RenderView {
 public:
     // useGL: the offscreen GL backend when it can start, else (and without
     // useGL) the null backend. The backend is made current and the view is
-    // attached to the director.
-    static std::unique_ptr<RenderView> create(int width, int height, bool useGL);
+    // attached to the director. With `sizeError` given, a size past the GL
+    // context's limits gives null and the reason there (without it, the null
+    // backend).
+    static std::unique_ptr<RenderView> create(int width, int height, bool useGL, std::string* sizeError = nullptr);
     ~RenderView();
 
     RenderBackend* getBackend() const { return _backend.get(); }
@@ -36,7 +38,8 @@ public:
 
     // Installs the renderer and the draw hook on `director`.
     void attach(Director* director);
-    // One frame of `scene` as the director's hook draws it.
+    // One frame of `scene` as the director's hook draws it. A frame the
+    // renderer could not draw (see Renderer::lastFrameFailed) is not presented.
     static void drawFrame(Director* director, Renderer* renderer, Scene* scene);
     // The projection of a frame: orthographic over the design size.
     static Mat4 projectionFor(Director* director);

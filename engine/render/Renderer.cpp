@@ -16,7 +16,11 @@
 namespace eng {
 namespace {
 Renderer* g_active = nullptr;
+unsigned int readGLError() { return glGetError(); }
+unsigned int (*g_errorSource)() = readGLError;
 } // namespace
+
+void Renderer::setGLErrorSourceForTesting(unsigned int (*source)()) { g_errorSource = source ? source : readGLError; }
 
 // --- commands ------------------------------------------------------------------
 
@@ -156,6 +160,7 @@ void Renderer::render() {
     _drawnBatches = _drawnVertices = _executedCommands = 0;
     _breaks = BatchBreaks();
     _standardProgram = _alphaTestProgram = nullptr;
+    _frameFailed = false;
     bool gl = RenderBackend::isGLCurrent();
     // Nested inside another renderer's command: give its GL state back afterwards.
     GLint savedFbo = 0, savedViewport[4] = {0, 0, 0, 0}, savedScissorBox[4] = {0, 0, 0, 0};
@@ -195,6 +200,7 @@ void Renderer::render() {
     if (gl) {
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_STENCIL_TEST);
+        takeFrameErrors();
     }
     _scissorEnabled = false;
     clearQueues();
@@ -207,7 +213,23 @@ void Renderer::render() {
         if (savedStencil) glEnable(GL_STENCIL_TEST);
         glBlendEquation(GL_FUNC_ADD);
     }
-    if (nested) g_active = outer;
+    if (nested) {
+        // The errors read here were raised in the outer frame too.
+        if (_frameFailed) outer->_frameFailed = true;
+        g_active = outer;
+    }
+}
+
+void Renderer::takeFrameErrors() {
+    // GL keeps one flag per kind of error; a handful of reads clears them all.
+    for (int i = 0; i < 8; ++i) {
+        unsigned int e = g_errorSource();
+        if (e == GL_NO_ERROR) break;
+        if (e == GL_OUT_OF_MEMORY && !_frameFailed) {
+            _frameFailed = true;
+            logPrint(LOG_ERROR, "Renderer", "GL ran out of memory: the frame is not drawn");
+        }
+    }
 }
 
 void Renderer::executeQueue(int id) {

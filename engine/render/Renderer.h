@@ -91,6 +91,12 @@ public:
         size_t full = 0, customCommand = 0, group = 0, stateChange = 0, frameEnd = 0;
     };
     const BatchBreaks& getBatchBreaks() const { return _breaks; }
+    // True when GL ran out of memory during the last render(): the frame is
+    // not what the scene asked for and must not be shown as drawn.
+    bool lastFrameFailed() const { return _frameFailed; }
+    // Tests only: reads GL errors through `source` instead of glGetError
+    // (null puts glGetError back).
+    static void setGLErrorSourceForTesting(unsigned int (*source)());
     // Custom commands that draw by themselves count their draw calls here.
     void countDraw(size_t vertices) {
         ++_drawnBatches;
@@ -165,6 +171,7 @@ private:
     void ensureBuffers();
     void drawBatch();
     void applyScissorState();
+    void takeFrameErrors();
 
     std::vector<std::vector<RenderCommand*>> _queues;
     std::vector<int> _groupStack;
@@ -209,6 +216,7 @@ private:
 
     size_t _drawnBatches = 0, _drawnVertices = 0, _executedCommands = 0;
     BatchBreaks _breaks;
+    bool _frameFailed = false;
 };
 
 } // namespace eng

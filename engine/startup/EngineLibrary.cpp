@@ -19,6 +19,7 @@
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -41,6 +42,7 @@ void registerEngineLibrary() {
     // backend last, so that GL objects are deleted while their context is
     // current.
     addProcessReset("engine.renderBackend", [] { RenderBackend::setCurrent(nullptr); });
+    addProcessReset("engine.rendererErrors", [] { Renderer::setGLErrorSourceForTesting(nullptr); });
     addProcessReset("engine.log", [] { setLogToStderr(true); });
     addProcessReset("engine.clock", [] {
         Clock::setVirtual(true);
@@ -48,6 +50,7 @@ void registerEngineLibrary() {
     });
     addProcessReset("engine.fileUtils", [] { FileUtils::destroyInstance(); });
     addProcessReset("engine.userDefault", [] {
+        UserDefault::setReadFailureForTesting(0);
         UserDefault::setWriteObserverForTesting(nullptr);
         UserDefault::setStorePath("");  // also drops the instance (pending writes are written)
     });

@@ -1,11 +1,14 @@
 #include "config/ConfigLanguageSetting.h"
 
+#include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/UserDefault.h"
 
 namespace {
 const char* const kLanguageKey = "LanguageType";
-}
+// The engine's language numbers run from English (0) to Bulgarian (18).
+constexpr int kLastEngineLanguage = static_cast<int>(eng::LanguageType::BULGARIAN);
+} // namespace
 
 ConfigLanguageSetting* ConfigLanguageSetting::s_pInstance = nullptr;
 
@@ -24,6 +27,13 @@ void ConfigLanguageSetting::release() {
 
 int ConfigLanguageSetting::queryUsedLanguage() {
     int language = eng::UserDefault::getInstance()->getIntegerForKey(kLanguageKey, -1);
+    if (language != -1 && (language < 0 || language > kLastEngineLanguage)) {
+        // A number no language has (a garbled store): follow the platform, as
+        // when nothing is chosen, and leave the stored value alone.
+        eng::logPrint(eng::LOG_DEBUG, "YKUtils", "%s: %s %d", kLanguageKey, "no such language; following the platform",
+                      language);
+        language = -1;
+    }
     if (language == -1) language = static_cast<int>(eng::Application::getInstance()->getCurrentLanguage());
     _curLanguage = language;
     _languageName = calcLanguageName(language);

@@ -1,7 +1,22 @@
 #include "core/CoreLibrary.h"
 
+#include "core/Common.h"
+#include "core/GameManager.h"
+#include "core/PLoader.h"
+#include "core/TiledMapHelper.h"
+#include "engine/base/ProcessReset.h"
 #include "platform/PlatformLibrary.h"
 
-void registerCoreLibrary() { registerPlatformLibrary(); }
+void registerCoreLibrary() {
+    registerPlatformLibrary();
+    // The scene registry is filled here for the core's own scenes and by the
+    // register functions of the map and mini-game layers for theirs (each
+    // entry through PLoader::add); none of those scenes exists yet.
+    // Resets run in the reverse order: the game progress first.
+    eng::addProcessReset("core.tiledMapStandIn", [] { TiledMapHelper::destroy(); });
+    eng::addProcessReset("core.common", [] { Common::resetForProcess(); });
+    eng::addProcessReset("core.sceneRegistry", [] { PLoader::resetForProcess(); });
+    eng::addProcessReset("core.gameManager", [] { GameManager::resetForProcess(); });
+}
 
 void registerGameLibraries() { registerCoreLibrary(); }

@@ -119,6 +119,11 @@ TEST_F(ConfigPatternTest, StoredLanguageOrThePlatforms) {
         {true, 0, eng::LanguageType::ARABIC, 0, "English"},
         {true, 6, eng::LanguageType::ENGLISH, 6, "Default"},
         {false, 0, eng::LanguageType::DUTCH, 6, "Default"},
+        // Numbers no language has: the platform's language, as when none is stored.
+        {true, 1000, eng::LanguageType::GERMAN, 4, "German"},
+        {true, -7, eng::LanguageType::ENGLISH, 0, "English"},
+        {true, 19, eng::LanguageType::CHINESE, 1, "Chinese"},
+        {true, 18, eng::LanguageType::ENGLISH, 18, "Default"},
     };
     for (const StoredCase& c : cases) {
         eng::UserDefault::getInstance()->deleteValueForKey("LanguageType");

@@ -1,10 +1,18 @@
 // The host runs a built-in scene headless, plays a scenario and writes frames.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "HostRunner.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Image.h"
 #include "support/TestFiles.h"
 
@@ -111,6 +119,173 @@ TEST(HostRun, ArgumentsBecomeOptionsAndScreenshotSteps) {
     EXPECT_NE(msg.find("WxH"), std::string::npos);
 }
 
+TEST(HostRun, BadNumbersAndOptionsAreRefusedNamingTheOption) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* option;
+    } cases[] = {
+        {{"--seconds", "nan"}, "--seconds"},      {{"--seconds", "inf"}, "--seconds"},
+        {{"--seconds", "1e400"}, "--seconds"},    {{"--seconds", "3abc"}, "--seconds"},
+        {{"--seconds", "0x10"}, "--seconds"},     {{"--seconds", "0"}, "--seconds"},
+        {{"--seconds", ""}, "--seconds"},         {{"--seconds", " 2"}, "--seconds"},
+        {{"--language", "9999"}, "--language"},   {{"--language", "-7"}, "--language"},
+        {{"--language", "x"}, "--language"},      {{"--language", "1.5"}, "--language"},
+        {{"--language", "19"}, "--language"},     {{"--size", "800x"}, "--size"},
+        {{"--size", "0x600"}, "--size"},          {{"--size", "800x600x2"}, "--size"},
+        {{"--size", "99999999999x2"}, "--size"},  {{"--size", "1e3x600"}, "--size"},
+        {{"--screenshot", "abc:x.png"}, "--screenshot"}, {{"--screenshot", "nan:x.png"}, "--screenshot"},
+        {{"--screenshot", "x.png"}, "--screenshot"},     {{"--screenshot", "1:"}, "--screenshot"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"zelly-host"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string shown;
+        for (const char* a : c.args) shown += std::string(a) + " ";
+        host::Options o;
+        std::string msg;
+        EXPECT_FALSE(host::parseArgs(static_cast<int>(argv.size()), const_cast<char**>(argv.data()), &o, &msg))
+            << shown;
+        EXPECT_NE(msg.find(c.option), std::string::npos) << shown << "-> " << msg;
+    }
+    const char* good[] = {"zelly-host", "--seconds", "1e1", "--language", "18", "--screenshot", ".5:a.png"};
+    host::Options o;
+    std::string msg;
+    ASSERT_TRUE(host::parseArgs(static_cast<int>(std::size(good)), const_cast<char**>(good), &o, &msg)) << msg;
+    EXPECT_DOUBLE_EQ(o.seconds, 10);
+    EXPECT_EQ(o.language, 18);
+}
+
+namespace {
+
+host::Options picturesRun(const testsupport::TempFolder& folder, double seconds) {
+    host::Options opts = demoOptions(folder.path(), "pictures", seconds);
+    opts.frameWidth = 320;
+    opts.frameHeight = 240;
+    opts.java = false;  // what these runs look at needs no Java side
+    return opts;
+}
+
+bool glAvailable() {
+    auto b = eng::RenderBackend::createDefault(8, 8);
+    return b && b->hasGL();
+}
+
+} // namespace
+
+TEST(HostRun, AScreenshotAfterTheEndIsAUsageError) {
+    testsupport::TempFolder folder("host-late");
+    host::Options opts = picturesRun(folder, 1);
+    opts.extraSteps.push_back("1 screenshot " + folder / "last.png");  // at the end: taken
+    host::Scenario scenario;
+    std::string err;
+    ASSERT_TRUE(scenario.parse("1.5 screenshot " + folder / "late.png" + "\n", &err)) << err;
+    host::RunResult r = host::run(opts, scenario);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.usageError);
+    EXPECT_EQ(r.frames, 0u);
+    EXPECT_NE(r.error.find("late.png at 1.5 s, after the end of the run at 1 s"), std::string::npos) << r.error;
+}
+
+TEST(HostRun, AScreenshotThatCannotBeWrittenIsCounted) {
+    if (!glAvailable()) GTEST_SKIP() << "no GL on this machine: nothing drawn";
+    testsupport::TempFolder folder("host-shot-fails");
+    host::Options opts = picturesRun(folder, 0.5);
+    opts.extraSteps.push_back("0.25 screenshot " + folder / "no-such-folder/a.png");
+    opts.extraSteps.push_back("0.25 screenshot " + folder / "b.png");
+    host::RunResult r = host::run(opts, host::Scenario{});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.screenshotsWritten, 1);
+    EXPECT_EQ(r.screenshotsFailed, 1);
+}
+
+TEST(HostRun, ASizePastWhatGLDrawsIsAUsageError) {
+    if (!glAvailable()) GTEST_SKIP() << "no GL on this machine: nothing drawn";
+    testsupport::TempFolder folder("host-size");
+    host::Options opts = picturesRun(folder, 0.5);
+    opts.frameWidth = opts.frameHeight = 40000;
+    host::RunResult r = host::run(opts, host::Scenario{});
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.usageError);
+    EXPECT_NE(r.error.find("--size 40000x40000"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("at most"), std::string::npos) << r.error;
+}
+
+namespace {
+int g_errorReads = 0;
+// GL errors as the renderer reads them: GL_OUT_OF_MEMORY at the tenth read, else none.
+unsigned int outOfMemoryAtTheTenthRead() { return ++g_errorReads == 10 ? 0x0505u /* GL_OUT_OF_MEMORY */ : 0u; }
+} // namespace
+
+TEST(HostRun, AFrameGLCannotDrawEndsTheRun) {
+    if (!glAvailable()) GTEST_SKIP() << "no GL on this machine: nothing drawn";
+    testsupport::TempFolder folder("host-oom");
+    host::Options opts = picturesRun(folder, 2);
+    g_errorReads = 0;
+    eng::Renderer::setGLErrorSourceForTesting(outOfMemoryAtTheTenthRead);
+    host::RunResult r = host::run(opts, host::Scenario{});
+    eng::Renderer::setGLErrorSourceForTesting(nullptr);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.usageError);
+    EXPECT_EQ(r.frames, 10u);  // one read a frame while there is no error
+    EXPECT_NE(r.error.find("frame 10 could not be drawn: GL ran out of memory"), std::string::npos) << r.error;
+}
+
+TEST(HostRun, RealtimeRunsAFrameEachIntervalAndEndsOnTime) {
+    testsupport::TempFolder folder("host-realtime");
+    host::Options opts = picturesRun(folder, 1);
+    opts.useGL = false;  // the pacing, not the drawing
+    opts.realtime = true;
+    const auto wallStart = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
+    host::RunResult r = host::run(opts, host::Scenario{});
+    const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    eng::Clock::setVirtual(true);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_GE(wall, 0.99);
+    EXPECT_LT(wall, 1.5);
+    EXPECT_GE(r.frames, 45u);  // 60 a second, a few lost to a busy machine
+    EXPECT_LE(r.frames, 61u);
+    EXPECT_LT(cpu, 0.5 * wall) << "the frame pump spins";
+}
+
+namespace {
+// Runs the zelly-host program with `args`; its exit code (-1 when it did not exit).
+int runHostProgram(const std::vector<std::string>& args) {
+    std::string command = std::string("'") + ZELLY_HOST_PROGRAM + "' --assets '" + ZELLY_ASSETS_DIR + "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    command += " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
+TEST(HostProgram, UsageErrorsExitWithTwo) {
+    testsupport::TempFolder folder("host-program");
+    const std::string data = folder / "data";
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+    } cases[] = {
+        {{"--seconds", "nan"}, 2},
+        {{"--language", "9999"}, 2},
+        {{"--screenshot", "abc:x.png"}, 2},
+        {{"--scenario", folder.dir()}, 2},
+        {{"--seconds", "1", "--screenshot", "2:" + folder / "late.png"}, 2},
+        {{"--null-renderer", "--seconds", "0.2"}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--data", data, "--demo", "pictures", "--no-java"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(runHostProgram(args), c.code) << c.args[0] << " " << c.args[1];
+    }
+    if (!glAvailable()) return;
+    EXPECT_EQ(runHostProgram({"--data", data, "--demo", "pictures", "--no-java", "--size", "40000x40000"}), 2);
+    EXPECT_EQ(runHostProgram({"--data", data, "--demo", "pictures", "--no-java", "--seconds", "0.2", "--screenshot",
+                              "0.1:" + folder / "no-such-folder/a.png"}),
+              1);
+}
+
 TEST(HostRun, TileMapDemoDrawsARealMap) {
     ZELLY_REQUIRE_REALDATA();
     testsupport::TempFolder folder("host-tmx");
@@ -131,4 +306,33 @@ TEST(HostRun, TileMapDemoDrawsARealMap) {
     EXPECT_FALSE(centre[0] == 24 && centre[1] == 26 && centre[2] == 32);
     const unsigned char* corner = img.getData() + (size_t(700) * img.getWidth() + 20) * 4;
     EXPECT_TRUE(corner[0] == 24 && corner[1] == 26 && corner[2] == 32);
+}
+
+// The pack's demos: the town map's river shows between its banks, every
+// skeleton of the sheets reads (the node logs the ones that do not).
+TEST(HostRun, PackDemosDrawTheTownAndItsSkeletons) {
+    testsupport::TempFolder folder("host-pack");
+    const std::string dir = folder.path();
+    for (const char* demo : {"characters", "props", "townmap"}) {
+        SCOPED_TRACE(demo);
+        const host::Options opts = demoOptions(dir, demo, 0.3);
+        host::Scenario scenario;
+        std::string err;
+        ASSERT_TRUE(scenario.parse("0.2 screenshot " + dir + demo + ".png\n", &err)) << err;
+        eng::LogCapture log;
+        host::RunResult r = host::run(opts, scenario);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_FALSE(log.contains("create spine")) << "a skeleton of the pack does not read";
+        EXPECT_FALSE(log.contains("slot picture not loaded"));
+        if (r.screenshotsWritten == 0) GTEST_SKIP() << "no GL on this machine: nothing drawn";
+        if (std::string(demo) != "townmap") continue;
+        eng::Image img;
+        ASSERT_TRUE(img.initWithImageFile(dir + "townmap.png"));
+        // The map at half size from x = 41: the river (map x 1536 to 1728, 300
+        // rows from the top) and the grass east of it (map point 1900, 1100).
+        const unsigned char* river = img.getData() + (size_t(300) * img.getWidth() + 850) * 4;
+        EXPECT_GT(river[2], river[0] + 60);
+        const unsigned char* grass = img.getData() + (size_t(218) * img.getWidth() + 991) * 4;
+        EXPECT_GT(grass[1], grass[2] + 40);
+    }
 }

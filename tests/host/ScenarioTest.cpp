@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Scenario.h"
+#include "support/TestFiles.h"
 
 using host::Scenario;
 using host::Step;
@@ -42,6 +43,16 @@ TEST(Scenario, RejectsBadLinesWithTheirNumber) {
         {"nan down 1 2 3\n", "line 1: bad time"},
         {"0.5 key back\ninf key back\n", "line 2: bad time"},
         {"1e999 background\n", "line 1: bad time"},
+        {"3abc key back\n", "line 1: bad time"},
+        {"0x10 key back\n", "line 1: bad time"},
+        {"1,5 key back\n", "line 1: bad time"},
+        {"1 down 1x 2 3\n", "line 1: bad finger id"},
+        {"1 down 99999999999 2 3\n", "line 1: bad finger id"},
+        {"1 down 1 nan 3\n", "line 1: bad x"},
+        {"1 move 1 2 1e39\n", "line 1: bad y"},
+        {"1 up 1 2 0x3\n", "line 1: bad y"},
+        {"1 key 0x10\n", "line 1: key needs"},
+        {"1 key 12abc\n", "line 1: key needs"},
     };
     for (const auto& c : cases) {
         Scenario s;
@@ -49,6 +60,44 @@ TEST(Scenario, RejectsBadLinesWithTheirNumber) {
         EXPECT_FALSE(s.parse(c.text, &err)) << c.text;
         EXPECT_NE(err.find(c.expect), std::string::npos) << c.text << " -> " << err;
     }
+}
+
+TEST(Scenario, ANulByteAnywhereInALineIsRefused) {
+    // Read as C text, "2\0" would be the time 2 and "\0.5" the time 0.
+    using namespace std::string_literals;
+    const std::string cases[] = {
+        "2\0.5 key back\n"s, "\0.5 key back\n"s, "1 screenshot a.png\0../b.png\n"s, "1 key back # \0\n"s,
+        "0 key menu\n1 down 1 2\0 3\n"s,
+    };
+    for (const std::string& text : cases) {
+        Scenario s;
+        std::string err;
+        EXPECT_FALSE(s.parse(text, &err));
+        EXPECT_NE(err.find("NUL byte"), std::string::npos) << err;
+    }
+}
+
+TEST(Scenario, AFolderIsNoScenarioFile) {
+    testsupport::TempFolder folder("scenario-folder");
+    Scenario s;
+    std::string err;
+    EXPECT_FALSE(s.load(folder.dir(), &err));
+    EXPECT_NE(err.find("is a folder"), std::string::npos) << err;
+    EXPECT_FALSE(s.load(folder / "missing.txt", &err));
+    EXPECT_NE(err.find("cannot open"), std::string::npos) << err;
+}
+
+TEST(Scenario, NumbersAreWholeTextFiniteDecimals) {
+    Scenario s;
+    std::string err;
+    ASSERT_TRUE(s.parse("1e1 key back\n.5 key back\n2. key back\n+3 down -4 -0.5 1e2\n", &err)) << err;
+    ASSERT_EQ(s.steps.size(), 4u);
+    EXPECT_DOUBLE_EQ(s.steps[0].time, 0.5);
+    EXPECT_DOUBLE_EQ(s.steps[1].time, 2);
+    EXPECT_DOUBLE_EQ(s.steps[2].time, 3);
+    EXPECT_EQ(s.steps[2].id, -4);
+    EXPECT_FLOAT_EQ(s.steps[2].y, 100);
+    EXPECT_DOUBLE_EQ(s.steps[3].time, 10);
 }
 
 TEST(Scenario, MenuKeyAndNumericCodes) {

@@ -6,6 +6,7 @@
 #include "engine/scene/Director.h"
 #include "nodes/YKLayer.h"
 #include "platform/QMSnapshotLayer.h"
+#include "support/TestFiles.h"
 
 using bridgetest::UiTest;
 
@@ -181,6 +182,7 @@ TEST_F(SnapshotLayerTest, WithoutItsPicturesTheLayerIsNotMadeOrShowsNoFlash) {
     s->snapShow("ui/no-such-photo.png", true);  // a file that cannot load: the frame alone
     EXPECT_TRUE(s->isVisible());
     EXPECT_EQ(s->getSnapshotSprite(), nullptr);
-    eng::FileUtils::getInstance()->setSearchPaths({ZELLY_ASSETS_DIR});
+    const testsupport::TempFolder empty("snapshot-pictures");  // a folder without the layer's pictures
+    eng::FileUtils::getInstance()->setSearchPaths({empty.path()});
     EXPECT_EQ(QMSnapshotLayer::create(nullptr), nullptr);
 }

@@ -280,30 +280,54 @@ void putU32(std::vector<uint8_t>& out, uint32_t v) {
 
 } // namespace
 
+std::vector<uint8_t> testModelGlb(const std::string& stem) {
+    std::vector<uint8_t> buffer;
+    std::string json = buildModel(stem, true, &buffer);
+    while (json.size() % 4) json.push_back(' ');
+    std::vector<uint8_t> out;
+    out.insert(out.end(), {'g', 'l', 'T', 'F'});
+    putU32(out, 2);
+    putU32(out, static_cast<uint32_t>(12 + 8 + json.size() + 8 + buffer.size()));
+    putU32(out, static_cast<uint32_t>(json.size()));
+    out.insert(out.end(), {'J', 'S', 'O', 'N'});
+    out.insert(out.end(), json.begin(), json.end());
+    putU32(out, static_cast<uint32_t>(buffer.size()));
+    out.insert(out.end(), {'B', 'I', 'N', 0});
+    out.insert(out.end(), buffer.begin(), buffer.end());
+    return out;
+}
+
 bool writeTestModel(const std::filesystem::path& path) {
     const std::string stem = path.stem().string();
+    if (path.extension() == ".glb") return writeFile(path, testModelGlb(stem));
     std::vector<uint8_t> buffer;
-    if (path.extension() == ".glb") {
-        std::string json = buildModel(stem, true, &buffer);
-        while (json.size() % 4) json.push_back(' ');
-        std::vector<uint8_t> out;
-        out.insert(out.end(), {'g', 'l', 'T', 'F'});
-        putU32(out, 2);
-        putU32(out, static_cast<uint32_t>(12 + 8 + json.size() + 8 + buffer.size()));
-        putU32(out, static_cast<uint32_t>(json.size()));
-        out.insert(out.end(), {'J', 'S', 'O', 'N'});
-        out.insert(out.end(), json.begin(), json.end());
-        putU32(out, static_cast<uint32_t>(buffer.size()));
-        out.insert(out.end(), {'B', 'I', 'N', 0});
-        out.insert(out.end(), buffer.begin(), buffer.end());
-        return writeFile(path, out);
-    }
     const std::string json = buildModel(stem, false, &buffer);
     std::filesystem::path bin = path, png = path;
     bin.replace_extension(".bin");
     png.replace_extension(".png");
     return writeFile(path, std::vector<uint8_t>(json.begin(), json.end())) && writeFile(bin, buffer) &&
            writePng(png, modelPicture());
+}
+
+} // namespace assetgen
+
+#include "Family.h"
+
+namespace assetgen {
+
+// The 3D test model in the pack:  { "models": ["demo/box3d.glb"] }
+bool generateModels(const DataFile& file, Pack& pack) {
+    bool ok = true;
+    for (const std::string& path : file.strings(file.root(), "models")) {
+        const std::filesystem::path p(path);
+        if (p.extension() != ".glb") {
+            file.error("model %s: the pack holds binary glTF (.glb) only", path.c_str());
+            ok = false;
+            continue;
+        }
+        ok = pack.add(path, testModelGlb(p.stem().string())) && ok;
+    }
+    return ok;
 }
 
 } // namespace assetgen

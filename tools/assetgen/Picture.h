@@ -2,6 +2,7 @@
 // RGBA pictures of the asset generator and their PNG encoding.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace assetgen {
@@ -26,5 +27,7 @@ bool writePng(const std::filesystem::path& path, const Picture& pic);
 // A glTF 2.0 test model (see Model.cpp): ".gltf" writes the JSON with a
 // ".bin" buffer and a ".png" picture beside it, ".glb" one binary file.
 bool writeTestModel(const std::filesystem::path& path);
+// The same model as one binary glTF file's bytes; stem names its picture.
+std::vector<uint8_t> testModelGlb(const std::string& stem);
 
 } // namespace assetgen

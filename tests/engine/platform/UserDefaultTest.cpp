@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -234,6 +235,111 @@ TEST_F(UserDefaultTest, AnUnreadableStoreIsMovedAsideAndTheStoreStartsEmpty) {
         ud->setIntegerForKey("a", 3);
         EXPECT_EQ(reopen()->getIntegerForKey("a"), 3);
     }
+}
+
+// Ten stored keys, as a game that has been played a while leaves them.
+void storeTenKeys(UserDefault* ud) {
+    for (int i = 0; i < 10; ++i) ud->setIntegerForKey(("kept_" + std::to_string(i)).c_str(), i);
+}
+
+// Leaves no file descriptor free (a descriptor limit reached), and frees them again.
+class NoFreeDescriptors {
+public:
+    NoFreeDescriptors() {
+        getrlimit(RLIMIT_NOFILE, &_saved);
+        rlimit low = _saved;
+        low.rlim_cur = 64;
+        setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd; (fd = ::dup(0)) >= 0;) _fds.push_back(fd);
+    }
+    ~NoFreeDescriptors() { release(); }
+    void release() {
+        for (int fd : _fds) ::close(fd);
+        _fds.clear();
+        setrlimit(RLIMIT_NOFILE, &_saved);
+    }
+
+private:
+    rlimit _saved{};
+    std::vector<int> _fds;
+};
+
+TEST_F(UserDefaultTest, AStoreThatCouldNotBeReadIsReadAgainBeforeTheNextWrite) {
+    storeTenKeys(reopen());
+    UserDefault::destroyInstance();
+    const std::string before = iotest::readFile(storeFile());
+
+    UserDefault* ud;
+    {
+        eng::LogCapture log;
+        NoFreeDescriptors full;
+        ud = reopen();  // the file cannot even be opened
+        full.release();
+        EXPECT_TRUE(log.contains("cannot read"));
+        EXPECT_TRUE(log.contains("writing nothing over it"));
+    }
+    EXPECT_FALSE(ud->isKeyPresent("kept_0"));
+    EXPECT_EQ(iotest::readFile(storeFile()), before);
+    // The next write reads the file first: the ten keys stay beside the new three.
+    ud->setIntegerForKey("new_a", 1);
+    ud->setIntegerForKey("new_b", 2);
+    ud->setIntegerForKey("kept_9", 90);
+    ud = reopen();
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(ud->getIntegerForKey(("kept_" + std::to_string(i)).c_str(), -1), i) << i;
+    EXPECT_EQ(ud->getIntegerForKey("kept_9"), 90);
+    EXPECT_EQ(ud->getIntegerForKey("new_a"), 1);
+    EXPECT_EQ(ud->getIntegerForKey("new_b"), 2);
+    EXPECT_FALSE(iotest::exists(storeFile() + ".corrupt"));
+}
+
+TEST_F(UserDefaultTest, NothingIsWrittenOverAStoreThatStillCannotBeRead) {
+    storeTenKeys(reopen());
+    UserDefault::destroyInstance();
+    const std::string before = iotest::readFile(storeFile());
+
+    UserDefault::setReadFailureForTesting(EIO);
+    eng::LogCapture log;
+    UserDefault* ud = reopen();
+    EXPECT_TRUE(log.contains("Input/output error"));
+    ud->setIntegerForKey("new_a", 1);
+    ud->setStringForKey("new_b", "two");
+    ud->deleteValueForKey("kept_3");
+    ud->deleteValueForKey("kept_3");
+    ud->setIntegerForKey("kept_4", 40);
+    ud->deleteValueForKey("new_b");
+    ud->setStringForKey("new_b", "back");
+    EXPECT_FALSE(ud->flush());
+    EXPECT_TRUE(log.contains("still cannot be read"));
+    EXPECT_EQ(iotest::readFile(storeFile()), before);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"UserDefault.xml"});
+    // What was set meanwhile reads back in this run.
+    EXPECT_EQ(ud->getIntegerForKey("new_a"), 1);
+    EXPECT_EQ(ud->getStringForKey("new_b"), "back");
+
+    // Readable again: the changes go over the file's values.
+    UserDefault::setReadFailureForTesting(0);
+    EXPECT_TRUE(ud->flush());
+    EXPECT_FALSE(ud->isKeyPresent("kept_3"));
+    EXPECT_EQ(ud->getIntegerForKey("kept_2"), 2);
+    ud = reopen();
+    EXPECT_EQ(ud->getIntegerForKey("new_a"), 1);
+    EXPECT_EQ(ud->getStringForKey("new_b"), "back");
+    EXPECT_FALSE(ud->isKeyPresent("kept_3"));
+    EXPECT_EQ(ud->getIntegerForKey("kept_4"), 40);
+    for (int i : {0, 1, 2, 5, 6, 7, 8, 9}) EXPECT_EQ(ud->getIntegerForKey(("kept_" + std::to_string(i)).c_str()), i);
+}
+
+TEST_F(UserDefaultTest, AFolderInPlaceOfTheStoreIsLeftAlone) {
+    std::filesystem::create_directories(storeFile());
+    iotest::writeFile(storeFile() + "/inside", "x");
+    eng::LogCapture log;
+    UserDefault* ud = reopen();
+    EXPECT_TRUE(log.contains("cannot read"));
+    ud->setIntegerForKey("a", 1);
+    EXPECT_FALSE(ud->flush());
+    EXPECT_EQ(ud->getIntegerForKey("a"), 1);
+    EXPECT_EQ(iotest::readFile(storeFile() + "/inside"), "x");
+    EXPECT_FALSE(iotest::exists(storeFile() + ".corrupt"));
 }
 
 TEST_F(UserDefaultTest, LeftoverTemporaryFilesAreRemovedOnLoad) {

@@ -5,6 +5,7 @@
 #include "support/RenderTestSupport.h"
 #include "support/LibrariesFixture.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Capture.h"
 #include "engine/render/DrawNode.h"
@@ -128,6 +129,54 @@ TEST_F(FrameTest, BackendFollowsTheFrameSize) {
     director->advance(1.f / 60.f);
     EXPECT_EQ(view->getBackend()->getWidth(), 80);
     EXPECT_EQ(view->getBackend()->getHeight(), 40);
+}
+
+TEST_F(FrameTest, ASizePastWhatTheContextDrawsIsRefused) {
+    director->setFrameSize(64, 48);
+    std::string why;
+    view = RenderView::create(40000, 40000, true, &why);
+    if (!view && why.empty()) GTEST_SKIP() << "no EGL/GLES2 context on this machine";
+    if (view && !view->hasGL()) GTEST_SKIP() << "no EGL/GLES2 context on this machine";
+    EXPECT_FALSE(view);
+    EXPECT_NE(why.find("40000 x 40000"), std::string::npos) << why;
+    EXPECT_NE(why.find("at most"), std::string::npos) << why;
+
+    view = RenderView::create(64, 48, true, &why);
+    ASSERT_TRUE(view);
+    auto* gl = static_cast<OffscreenGLBackend*>(view->getBackend());
+    EXPECT_GE(gl->getMaxWidth(), 64);
+    runScene(nullptr);
+    // A frame size past the limit later on keeps the surface it has.
+    director->setFrameSize(float(gl->getMaxWidth() + 1), 48);
+    director->advance(1.f / 60.f);
+    EXPECT_EQ(gl->getWidth(), 64);
+}
+
+// GL errors as the renderer reads them: GL_OUT_OF_MEMORY once, then none.
+int g_outOfMemoryCalls = 0;
+unsigned int outOfMemoryOnce() { return g_outOfMemoryCalls++ == 0 ? 0x0505u /* GL_OUT_OF_MEMORY */ : 0u; }
+
+TEST_F(FrameTest, AFrameGLRanOutOfMemoryForIsMarkedFailed) {
+    director->setFrameSize(64, 48);
+    view = RenderView::create(64, 48, true);
+    if (!view->hasGL()) GTEST_SKIP() << "no EGL/GLES2 context on this machine";
+    auto* gl = static_cast<OffscreenGLBackend*>(view->getBackend());
+    runScene(nullptr);
+    // Frames are waited for: no more than two groups are ever queued in the driver.
+    for (int i = 0; i < OffscreenGLBackend::kFramesPerFence; ++i) director->advance(1.f / 60.f);
+    EXPECT_EQ(gl->getFencesInFlight(), 1);
+    for (int i = 0; i < 4 * OffscreenGLBackend::kFramesPerFence; ++i) director->advance(1.f / 60.f);
+    EXPECT_EQ(gl->getFencesInFlight(), OffscreenGLBackend::kFencesInFlight);
+
+    g_outOfMemoryCalls = 0;
+    Renderer::setGLErrorSourceForTesting(outOfMemoryOnce);
+    LogCapture log;
+    director->advance(1.f / 60.f);
+    EXPECT_TRUE(view->getRenderer()->lastFrameFailed());
+    EXPECT_TRUE(log.contains("out of memory"));
+    director->advance(1.f / 60.f);
+    EXPECT_FALSE(view->getRenderer()->lastFrameFailed());
+    Renderer::setGLErrorSourceForTesting(nullptr);
 }
 
 TEST_F(FrameTest, ParallaxLayersAppearInACaptureWhereTheyAreOnScreen) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -248,6 +250,60 @@ TEST_F(ImageTest, SavingRefusesUnknownExtensionsAndEmptyImages) {
     Image empty;
     EXPECT_FALSE(empty.saveToFile(rt::tempDir() + "e.png"));
     EXPECT_EQ(log.lines().size(), 3u);
+}
+
+// Files can grow to `bytes` only while this lives, as on a disk that fills up.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        _oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &_saved);
+        rlimit low = _saved;
+        low.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &low);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &_saved);
+        std::signal(SIGXFSZ, _oldHandler);
+    }
+
+private:
+    rlimit _saved{};
+    void (*_oldHandler)(int) = nullptr;
+};
+
+TEST_F(ImageTest, AWriteCutShortLeavesTheEarlierFileOrNone) {
+    // Noise does not compress: each file is far over the limit below.
+    std::vector<unsigned char> noise(128 * 128 * 4);
+    uint32_t state = 12345;
+    for (auto& b : noise) b = static_cast<unsigned char>((state = state * 1664525u + 1013904223u) >> 24);
+    Image big;
+    ASSERT_TRUE(big.initWithRawData(noise.data(), noise.size(), 128, 128));
+    Image small;
+    ASSERT_TRUE(small.initWithImageFile(fixture("rgb_2x1.png")));
+    testsupport::TempFolder folder("image-save");
+    for (const char* name : {"shot.png", "shot.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder / name;
+        LogCapture log;
+        {
+            FileSizeLimit full(4096);
+            EXPECT_FALSE(big.saveToFile(path, false));
+        }
+        EXPECT_FALSE(std::filesystem::exists(path));
+        // An earlier picture at the place stays as it was.
+        ASSERT_TRUE(small.saveToFile(path, false));
+        const std::vector<unsigned char> before = rt::readFile(path);
+        {
+            FileSizeLimit full(4096);
+            EXPECT_FALSE(big.saveToFile(path, false));
+        }
+        EXPECT_EQ(rt::readFile(path), before);
+        EXPECT_TRUE(log.contains("cannot be written"));
+    }
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder.dir())) entries += e.is_regular_file();
+    EXPECT_EQ(entries, 2);  // no temporary file left behind
 }
 
 TEST_F(ImageTest, SwitchOffOnlyAffectsTheLockingThread) {
