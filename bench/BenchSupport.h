@@ -5,12 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -50,12 +53,98 @@ inline bool hasRealdata(const char* benchName, const char* folder) {
     return false;
 }
 
-// The body of BENCHMARK_MAIN, after the start-up of every layer.
-inline int runBenchmarks(int argc, char** argv) {
+// Prints, after the table, the ratio of each engine benchmark to its peer at
+// every argument both ran with (BM_NodeFrame/2000 against BM_FlatFrame/2000).
+// A side's time is its "median" summary row when the run has repetitions
+// (--benchmark_repetitions), else the median of its plain rows (one without
+// repetitions); mean, stddev and cv rows are never read.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    struct Pair {
+        std::string engine;  // function names, e.g. "BM_NodeFrame"
+        std::string peer;
+        const char* perWhat;  // what a numeric argument counts ("node"), for a time per item
+        bool cpuTime;         // CPU time (single-threaded work) or wall time (GL)
+    };
+    explicit RatioReporter(std::vector<Pair> pairs)
+        : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular), _pairs(std::move(pairs)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type == Run::RT_Aggregate && !median) continue;
+            const std::string key =
+                r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+            if (!_sides.count(key)) _order.push_back(key);
+            Side& side = _sides[key];
+            const double seconds = (usesCpu(key) ? r.GetAdjustedCPUTime() : r.GetAdjustedRealTime()) /
+                                   benchmark::GetTimeUnitMultiplier(r.time_unit);
+            if (median) side.median = seconds;
+            else side.plain.push_back(seconds);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const Pair& p : _pairs) {
+            for (const std::string& key : _order) {
+                if (!inFamily(key, p.engine)) continue;
+                const Side& engineSide = _sides[key];
+                const std::string arg = key.substr(p.engine.size() + 1);
+                auto peer = _sides.find(p.peer + "/" + arg);
+                const double e = engineSide.time(), f = peer == _sides.end() ? 0 : peer->second.time();
+                if (e <= 0 || f <= 0) continue;
+                char* numberEnd = nullptr;
+                const double items = std::strtod(arg.c_str(), &numberEnd);
+                std::printf("%s/%s: %.1f us", p.engine.c_str(), arg.c_str(), e * 1e6);
+                if (items > 0 && *numberEnd == 0) std::printf(" (%.1f ns a %s)", e * 1e9 / items, p.perWhat);
+                std::printf("  %s: %.1f us", p.peer.c_str(), f * 1e6);
+                if (items > 0 && *numberEnd == 0) std::printf(" (%.1f ns a %s)", f * 1e9 / items, p.perWhat);
+                std::printf("  ratio %.2f  [%s time]\n", e / f, p.cpuTime ? "CPU" : "wall");
+            }
+        }
+    }
+
+private:
+    struct Side {
+        double median = -1;
+        std::vector<double> plain;
+        double time() const {
+            if (median >= 0) return median;
+            if (plain.empty()) return 0;
+            std::vector<double> v = plain;
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        }
+    };
+    // "BM_Tap/500" is of the family "BM_Tap", "BM_TapAfterChange/500" is not.
+    static bool inFamily(const std::string& key, const std::string& family) {
+        return key.size() > family.size() && key.compare(0, family.size(), family) == 0 && key[family.size()] == '/';
+    }
+    bool usesCpu(const std::string& key) const {
+        for (const Pair& p : _pairs)
+            if (inFamily(key, p.engine) || inFamily(key, p.peer)) return p.cpuTime;
+        return false;
+    }
+    std::vector<Pair> _pairs;
+    std::map<std::string, Side> _sides;  // by "function/args"
+    std::vector<std::string> _order;     // the keys in the order they ran
+};
+
+// The body of BENCHMARK_MAIN, after the start-up of every layer; with pairs,
+// the ratios of engine and peer rows are printed after the table.
+inline int runBenchmarks(int argc, char** argv, std::vector<RatioReporter::Pair> pairs = {}) {
     registerGameLibraries();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    if (pairs.empty()) {
+        benchmark::RunSpecifiedBenchmarks();
+    } else {
+        RatioReporter reporter(std::move(pairs));
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    }
     benchmark::Shutdown();
     return 0;
 }
@@ -111,10 +200,13 @@ inline void addAtlasSprites(eng::Node* root, eng::Texture2D* atlas, int count, i
 }
 
 // Quads with their world transforms drawn by hand: transform on the CPU, one
-// upload, one draw call with one premultiplied-alpha texture. Without GL only
-// the transform runs.
+// upload, one premultiplied-alpha texture, and one draw call for every
+// kQuadsPerDraw quads (16-bit indices reach 65,536 vertices, as in the
+// renderer's batches). Without GL only the transform runs.
 class HandDrawnQuads {
 public:
+    static constexpr size_t kQuadsPerDraw = 65536 / 4;
+
     HandDrawnQuads(std::vector<eng::V3F_C4B_T2F_Quad> localQuads, std::vector<eng::Mat4> worldTransforms)
         : quads(std::move(localQuads)), transforms(std::move(worldTransforms)), verts(quads.size() * 4) {
         program = eng::GLProgramCache::getInstance()->getGLProgram(
@@ -122,15 +214,15 @@ public:
         if (!eng::RenderBackend::isGLCurrent()) return;
         glGenBuffers(1, &vbo);
         glGenBuffers(1, &ibo);
-        // Up to 16,384 quads: one 16-bit index buffer covers them.
-        std::vector<uint16_t> indices(quads.size() * 6);
-        for (size_t q = 0; q < quads.size(); ++q) {
+        // One index buffer serves every draw: each starts its vertices at 0.
+        const size_t indexed = std::min(quads.size(), kQuadsPerDraw);
+        std::vector<uint16_t> indices(indexed * 6);
+        for (size_t q = 0; q < indexed; ++q) {
             const auto v = static_cast<uint16_t>(q * 4);
             uint16_t* p = &indices[q * 6];
             p[0] = v, p[1] = uint16_t(v + 1), p[2] = uint16_t(v + 2), p[3] = uint16_t(v + 2), p[4] = uint16_t(v + 1),
             p[5] = uint16_t(v + 3);
         }
-        indexCount = GLsizei(indices.size());
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
     }
@@ -142,6 +234,8 @@ public:
     }
     HandDrawnQuads(const HandDrawnQuads&) = delete;
     HandDrawnQuads& operator=(const HandDrawnQuads&) = delete;
+
+    size_t drawCalls() const { return (quads.size() + kQuadsPerDraw - 1) / kQuadsPerDraw; }
 
     void run(const eng::Mat4& projection, eng::Texture2D* texture, int width, int height) {
         for (size_t i = 0; i < quads.size(); ++i) {
@@ -168,25 +262,31 @@ public:
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(0));
-        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<void*>(12));
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(16));
         program->use();
         program->setUniformsForBuiltins(projection, eng::Mat4::IDENTITY);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture->getName());
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
+        for (size_t first = 0; first < quads.size(); first += kQuadsPerDraw) {
+            const size_t offset = first * 4 * sizeof(eng::V3F_C4B_T2F);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(offset));
+            glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<void*>(offset + 12));
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(offset + 16));
+            const size_t count = std::min(kQuadsPerDraw, quads.size() - first);
+            glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_SHORT, nullptr);
+        }
         glFinish();
     }
+
+    // The vertices the last run() transformed.
+    const std::vector<eng::V3F_C4B_T2F>& vertices() const { return verts; }
 
 private:
     std::vector<eng::V3F_C4B_T2F_Quad> quads;
     std::vector<eng::Mat4> transforms;
     std::vector<eng::V3F_C4B_T2F> verts;
     GLuint vbo = 0, ibo = 0;
-    GLsizei indexCount = 0;
     eng::GLProgram* program = nullptr;
 };
 

@@ -1,21 +1,26 @@
-// One frame of a busy scene: 2,000 nodes in 40 groups, 500 of them running a
-// repeating move/turn sequence, 200 of those touchable YKBase nodes with their
-// scene-graph touch listeners. A frame is the director's pump (scheduler,
-// actions, pool) plus a transform visit of the tree without drawing. For
-// comparison the same transform arithmetic runs over a flat array of plain
-// structs; the report prints both and their ratio.
+// One frame of a busy scene of n nodes (the benchmark's argument): groups of
+// 49 children, a quarter of the nodes running a repeating move/turn/move
+// sequence, a tenth of them touchable library nodes (clickable and draggable)
+// with their scene-graph touch listeners. A frame is a tap that misses every
+// node (each listener hit-tests it), the director's pump (scheduler, actions,
+// pool) and a transform visit of the tree without drawing.
+//
+// BM_FlatFrame is the same work over flat arrays of plain structs: the same
+// sequences advanced, the local transforms of the moved nodes recomputed,
+// every node's world transform, and the tap hit-testing the same nodes front
+// to back. After the table the ratio of each size is printed (from the median
+// rows under --benchmark_repetitions).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
+#include <memory>
 #include <vector>
 
-#include "core/CoreLibrary.h"
+#include "BenchSupport.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Clock.h"
 #include "engine/events/TouchInput.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "nodes/YKLayer.h"
@@ -24,17 +29,16 @@ using namespace eng;
 
 namespace {
 
-constexpr int kGroups = 40;
-constexpr int kPerGroup = 49;  // 40 groups + 40 * 49 children = 2,000 nodes
-constexpr int kAnimated = 500;
-// The first 200 animated nodes are touchable library nodes (clickable and
-// draggable), each with its scene-graph one-by-one listener.
-constexpr int kTouchListeners = 200;
+constexpr int kPerGroup = 49;  // a group node and its 49 children: 50 nodes
+constexpr float kDt = 1.0f / 60.0f;
+const Vec2 kMiss(-400, -400);  // outside every node
 
 struct World {
+    int size = 0;
     Scene* scene = nullptr;
-    std::vector<Node*> nodes;
-    int touchable = 0;
+    std::vector<Node*> nodes;  // groups and their children, in the order they were added
+    std::vector<bool> animated;
+    std::vector<Node*> touchable;
     int clicks = 0;
 };
 
@@ -44,159 +48,190 @@ Node* makeTouchable(World& w) {
     n->setIgnoreAnchorPointForPosition(false);
     n->setOnClick([&w](Node*, YKTouchEvent*) { ++w.clicks; });
     n->setOnMoving([](Node*, YKTouchEvent*) {});
-    ++w.touchable;
     return n;
 }
 
-World& world() {
-    static World w = [] {
-        World built;
-        Clock::setVirtual(true);
-        Clock::reset(1700000000000);
-        Director* d = Director::getInstance();
-        d->setDesignResolutionSize(1363, 768, ResolutionPolicy::NO_BORDER);
-        Scene* scene = Scene::create();
-        scene->retain();
-        d->runWithScene(scene);
-        d->advance(0);
-        int animated = 0;
-        for (int g = 0; g < kGroups; ++g) {
-            Node* group = Node::create();
-            group->setPosition(30.0f * g, 20.0f * (g % 7));
-            group->setRotation(3.0f * g);
-            scene->addChild(group);
-            built.nodes.push_back(group);
-            for (int i = 0; i < kPerGroup; ++i) {
-                const bool animate = animated < kAnimated && i % 4 == 0;
-                Node* n = animate && built.touchable < kTouchListeners ? makeTouchable(built) : Node::create();
-                n->setContentSize(Size(40, 30));
-                n->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-                n->setPosition(7.0f * i, 5.0f * (i % 9));
-                n->setScale(1.0f + 0.01f * i);
-                n->setRotation(2.0f * i);
-                group->addChild(n, i % 3);
-                built.nodes.push_back(n);
-                if (animate) {
-                    n->runAction(RepeatForever::create(Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)),
-                                                                        RotateBy::create(0.5f, 90),
-                                                                        MoveBy::create(0.5f, Vec2(-10, 0)), nullptr)));
-                    ++animated;
-                }
+// Builds the scene of `size` nodes and makes it the running one.
+std::unique_ptr<World> build(int size) {
+    auto w = std::make_unique<World>();
+    w->size = size;
+    const int groups = size / (kPerGroup + 1), animatedCap = size / 4, touchableCap = size / 10;
+    Director* d = Director::getInstance();
+    Scene* scene = Scene::create();
+    scene->retain();
+    d->replaceScene(scene);
+    d->advance(0);
+    int animated = 0;
+    for (int g = 0; g < groups; ++g) {
+        Node* group = Node::create();
+        group->setPosition(30.0f * static_cast<float>(g % 40), 20.0f * static_cast<float>(g % 7));
+        group->setRotation(3.0f * static_cast<float>(g % 40));
+        scene->addChild(group);
+        w->nodes.push_back(group);
+        w->animated.push_back(false);
+        for (int i = 0; i < kPerGroup; ++i) {
+            const bool animate = animated < animatedCap && i % 4 == 0;
+            const bool touchable = animate && static_cast<int>(w->touchable.size()) < touchableCap;
+            Node* n = touchable ? makeTouchable(*w) : Node::create();
+            n->setContentSize(Size(40, 30));
+            n->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+            n->setPosition(7.0f * static_cast<float>(i), 5.0f * static_cast<float>(i % 9));
+            n->setScale(1.0f + 0.01f * static_cast<float>(i));
+            n->setRotation(2.0f * static_cast<float>(i));
+            group->addChild(n, i % 3);
+            w->nodes.push_back(n);
+            w->animated.push_back(animate);
+            if (touchable) w->touchable.push_back(n);
+            if (animate) {
+                n->runAction(RepeatForever::create(Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)),
+                                                                    RotateBy::create(0.5f, 90),
+                                                                    MoveBy::create(0.5f, Vec2(-10, 0)), nullptr)));
+                ++animated;
             }
         }
-        d->advance(0);  // drain the pool; the tree holds every node
-        built.scene = scene;
-        return built;
-    }();
+    }
+    d->advance(0);  // drain the pool; the tree holds every node
+    w->scene = scene;
     return w;
 }
 
-void frame(World& w) {
-    Director::getInstance()->advance(1.0f / 60.0f);
+// One world at a time: asking for another size replaces the scene.
+World& world(int size) {
+    static std::unique_ptr<World> current;
+    if (!current || current->size != size) {
+        if (current) current->scene->release();
+        current.reset();
+        Clock::setVirtual(true);
+        Director::getInstance()->setDesignResolutionSize(1363, 768, ResolutionPolicy::NO_BORDER);
+        current = build(size);
+    }
+    return *current;
+}
+
+void engineFrame(World& w) {
+    TouchInput::began(1, kMiss);
+    TouchInput::ended(1, kMiss);
+    Director::getInstance()->advance(kDt);
     w.scene->visit(nullptr, Mat4::IDENTITY, 0);
 }
 
-// A frame with a tap that misses every node: each of the 200 listeners hit-tests it.
-void frameWithTap(World& w) {
-    TouchInput::began(1, Vec2(-400, -400));
-    TouchInput::ended(1, Vec2(-400, -400));
-    frame(w);
-}
+// --- the flat form: the same numbers and the same steps, no objects -----------
 
-// The flat form: the same numbers, no objects.
 struct FlatNode {
     float x, y, anchorX, anchorY, rotation, scaleX, scaleY;
     int parent;  // index, -1 for the scene
+    bool dirty;
+    // The running sequence: move by +10 in x, turn by 90, move by -10, 0.5 s each.
+    bool animated;
+    float elapsed;
+    int part;
+    float partStart;  // x or rotation when the part began
 };
 
-std::vector<FlatNode> flatCopy(const World& w) {
-    std::vector<FlatNode> flat;
-    flat.reserve(w.nodes.size());
+struct FlatTouchable {
+    int node;
+    float width, height;
+};
+
+struct FlatWorld {
+    std::vector<FlatNode> nodes;
+    std::vector<AffineTransform> local;
+    std::vector<Mat4> world;
+    std::vector<FlatTouchable> frontToBack;
+    int hits = 0;
+};
+
+FlatWorld flatCopy(const World& w) {
+    FlatWorld f;
+    f.nodes.reserve(w.nodes.size());
     int groupIndex = -1;
-    for (Node* n : w.nodes) {
-        FlatNode f{n->getPositionX(), n->getPositionY(), n->getAnchorPointInPoints().x, n->getAnchorPointInPoints().y,
-                   n->getRotation(), n->getScaleX(), n->getScaleY(), -1};
-        if (n->getParent() == w.scene) {
-            groupIndex = static_cast<int>(flat.size());
-        } else {
-            f.parent = groupIndex;
+    for (size_t i = 0; i < w.nodes.size(); ++i) {
+        const Node* n = w.nodes[i];
+        FlatNode fn{n->getPositionX(), n->getPositionY(), n->getAnchorPointInPoints().x,
+                    n->getAnchorPointInPoints().y, n->getRotation(), n->getScaleX(), n->getScaleY(),
+                    -1, true, w.animated[i], 0, 0, n->getPositionX()};
+        if (n->getParent() == w.scene) groupIndex = static_cast<int>(f.nodes.size());
+        else fn.parent = groupIndex;
+        f.nodes.push_back(fn);
+    }
+    f.local.resize(f.nodes.size());
+    f.world.resize(f.nodes.size());
+    // Front to back: later groups first, and in a group the later children first.
+    for (auto it = w.touchable.rbegin(); it != w.touchable.rend(); ++it) {
+        const auto at = std::find(w.nodes.begin(), w.nodes.end(), *it) - w.nodes.begin();
+        f.frontToBack.push_back({static_cast<int>(at), (*it)->getContentSize().width, (*it)->getContentSize().height});
+    }
+    return f;
+}
+
+void advanceSequence(FlatNode& n, float dt) {
+    constexpr float kPart = 0.5f;
+    n.elapsed += dt;
+    while (n.elapsed >= kPart) {
+        // The part ends at its full amount and the next one starts from there.
+        n.elapsed -= kPart;
+        if (n.part == 1) n.rotation = n.partStart + 90;
+        else n.x = n.partStart + (n.part == 0 ? 10.0f : -10.0f);
+        n.part = (n.part + 1) % 3;
+        n.partStart = n.part == 1 ? n.rotation : n.x;
+    }
+    const float t = n.elapsed / kPart;
+    if (n.part == 1) n.rotation = n.partStart + 90 * t;
+    else n.x = n.partStart + (n.part == 0 ? 10.0f : -10.0f) * t;
+    n.dirty = true;
+}
+
+void flatFrame(FlatWorld& f) {
+    // The tap: each touchable node, front to back, takes the point into its space.
+    for (const FlatTouchable& t : f.frontToBack) {
+        const Vec2 p = f.world[static_cast<size_t>(t.node)].toAffine().inverse().apply(kMiss);
+        if (p.x >= 0 && p.y >= 0 && p.x <= t.width && p.y <= t.height) ++f.hits;
+    }
+    for (FlatNode& n : f.nodes)
+        if (n.animated) advanceSequence(n, kDt);
+    for (size_t i = 0; i < f.nodes.size(); ++i) {
+        FlatNode& n = f.nodes[i];
+        if (n.dirty) {
+            const float r = -degToRad(n.rotation);
+            const float c = std::cos(r), s = std::sin(r);
+            AffineTransform t{c * n.scaleX, s * n.scaleX, -s * n.scaleY, c * n.scaleY, n.x, n.y};
+            f.local[i] = t.concatAfter(AffineTransform{1, 0, 0, 1, -n.anchorX, -n.anchorY});
+            n.dirty = false;
         }
-        flat.push_back(f);
-    }
-    return flat;
-}
-
-void flatTransforms(const std::vector<FlatNode>& flat, std::vector<Mat4>& world) {
-    for (size_t i = 0; i < flat.size(); ++i) {
-        const FlatNode& f = flat[i];
-        const float r = -f.rotation * kPi / 180.0f;
-        const float c = std::cos(r), s = std::sin(r);
-        AffineTransform t{c * f.scaleX, s * f.scaleX, -s * f.scaleY, c * f.scaleY, f.x, f.y};
-        t = t.concatAfter(AffineTransform{1, 0, 0, 1, -f.anchorX, -f.anchorY});
-        const Mat4& parent = f.parent < 0 ? Mat4::IDENTITY : world[static_cast<size_t>(f.parent)];
-        world[i] = parent * Mat4::fromAffine(t);
+        const Mat4& parent = n.parent < 0 ? Mat4::IDENTITY : f.world[static_cast<size_t>(n.parent)];
+        f.world[i] = parent * Mat4::fromAffine(f.local[i]);
     }
 }
-
-double g_frameNs = 0, g_flatNs = 0;
 
 void BM_NodeFrame(benchmark::State& state) {
-    World& w = world();
+    World& w = world(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        frame(w);
+        engineFrame(w);
         benchmark::ClobberMemory();
     }
     state.counters["nodes"] = static_cast<double>(w.nodes.size());
-    state.counters["actions"] = kAnimated;
-    state.counters["touchable"] = w.touchable;
-}
-BENCHMARK(BM_NodeFrame)->Unit(benchmark::kMicrosecond);
-
-void BM_NodeFrameWithTap(benchmark::State& state) {
-    World& w = world();
-    for (auto _ : state) {
-        frameWithTap(w);
-        benchmark::ClobberMemory();
-    }
-    state.counters["touchable"] = w.touchable;
+    state.counters["touchable"] = static_cast<double>(w.touchable.size());
     state.counters["clicks"] = w.clicks;
 }
-BENCHMARK(BM_NodeFrameWithTap)->Unit(benchmark::kMicrosecond);
 
-void BM_FlatTransforms(benchmark::State& state) {
-    std::vector<FlatNode> flat = flatCopy(world());
-    std::vector<Mat4> out(flat.size());
+void BM_FlatFrame(benchmark::State& state) {
+    FlatWorld f = flatCopy(world(static_cast<int>(state.range(0))));
     for (auto _ : state) {
-        flatTransforms(flat, out);
-        benchmark::DoNotOptimize(out.data());
+        flatFrame(f);
+        benchmark::DoNotOptimize(f.world.data());
         benchmark::ClobberMemory();
     }
+    state.counters["nodes"] = static_cast<double>(f.nodes.size());
+    state.counters["hits"] = f.hits;
 }
-BENCHMARK(BM_FlatTransforms)->Unit(benchmark::kMicrosecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            const double ns = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
-            if (r.benchmark_name() == "BM_NodeFrame") g_frameNs = ns;
-            if (r.benchmark_name().find("BM_FlatTransforms") == 0) g_flatNs = ns;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    registerGameLibraries();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_frameNs > 0 && g_flatNs > 0) {
-        std::printf("frame: %.1f us  flat transforms: %.1f us  ratio: %.2f\n", g_frameNs / 1e3, g_flatNs / 1e3,
-                    g_frameNs / g_flatNs);
+    // Size by size, so that each scene is built once for both.
+    for (int size : {500, 2000, 8000, 32000}) {
+        benchmark::RegisterBenchmark("BM_NodeFrame", BM_NodeFrame)->Arg(size)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_FlatFrame", BM_FlatFrame)->Arg(size)->Unit(benchmark::kMicrosecond);
     }
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, {{"BM_NodeFrame", "BM_FlatFrame", "node", true}});
 }

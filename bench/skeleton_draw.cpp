@@ -2,7 +2,18 @@
 // its triangles and queues them, then the renderer batches and draws them
 // (offscreen GL when the machine has it, else the counting null backend).
 // A second case measures the whole frame: animation update, world
-// transforms and drawing.
+// transforms and drawing. Goblins and powerups side by side:
+//
+//   goblins   one draw call for all 100: every slot is drawn with the normal
+//             blend function from one atlas page, so nothing breaks the batch.
+//   powerups  201 draw calls, every break a change of blend function (the
+//             by_blend counter): each skeleton draws its two wings (normal),
+//             then its ten stars (additive), then its token (normal), so each
+//             skeleton ends the batch twice; the next skeleton's wings join
+//             the token's batch. The draw order forbids merging further.
+//
+// Counters: batches, triangles, and why the batches end (by_texture, by_blend,
+// by_full for a full buffer, by_other for programs, states, custom commands).
 //
 // The sample exports are looked for in $ZELLY_REALDATA_DIR, else in
 // ../shared/realdata beside the source tree; without them the benchmark prints
@@ -61,6 +72,7 @@ void frame(benchmark::State& state, const char* json, const char* atlas, const c
     Renderer renderer;
     renderer.setProjection(Mat4::orthographic(0, 1363, 0, 768, -1024, 1024));
     size_t batches = 0, triangles = 0;
+    Renderer::BatchBreaks breaks;
     for (auto _ : state) {
         for (SkeletonAnimation* n : crowd.nodes) {
             if (animate) n->update(1.0f / 60);
@@ -68,23 +80,35 @@ void frame(benchmark::State& state, const char* json, const char* atlas, const c
         }
         renderer.render();
         batches = renderer.getDrawnBatches();
+        breaks = renderer.getBatchBreaks();
         triangles = 0;
         for (SkeletonAnimation* n : crowd.nodes) triangles += n->getDrawnTriangles();
     }
     state.counters["batches"] = static_cast<double>(batches);
     state.counters["triangles"] = static_cast<double>(triangles);
+    // Why the draw calls end: the next triangles need another texture or
+    // blend function, or the buffer is full; the last one ends with the frame.
+    state.counters["by_texture"] = static_cast<double>(breaks.texture);
+    state.counters["by_blend"] = static_cast<double>(breaks.blend);
+    state.counters["by_full"] = static_cast<double>(breaks.full);
+    state.counters["by_other"] = static_cast<double>(breaks.program + breaks.programState + breaks.customCommand +
+                                                     breaks.group + breaks.stateChange);
     state.counters["gl"] = g_backend && g_backend->hasGL() ? 1 : 0;
 }
 
 void BM_Draw100Goblins(benchmark::State& s) { frame(s, "goblins-ess.json", "goblins.atlas", "walk", "goblin", false); }
+void BM_Draw100Powerups(benchmark::State& s) { frame(s, "powerup-ess.json", "powerup.atlas", "bounce", nullptr, false); }
 void BM_UpdateAndDraw100Goblins(benchmark::State& s) {
     frame(s, "goblins-ess.json", "goblins.atlas", "walk", "goblin", true);
 }
-void BM_Draw100Powerups(benchmark::State& s) { frame(s, "powerup-ess.json", "powerup.atlas", "bounce", nullptr, false); }
+void BM_UpdateAndDraw100Powerups(benchmark::State& s) {
+    frame(s, "powerup-ess.json", "powerup.atlas", "bounce", nullptr, true);
+}
 
 BENCHMARK(BM_Draw100Goblins)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_UpdateAndDraw100Goblins)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Draw100Powerups)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateAndDraw100Goblins)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateAndDraw100Powerups)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

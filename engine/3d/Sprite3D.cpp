@@ -24,7 +24,7 @@ Sprite3D* Sprite3D::create(const std::string& modelPath) {
     return createInitialisedBy<Sprite3D>([&](Sprite3D* s) { return s->initWithFile(modelPath); });
 }
 
-Sprite3D::Sprite3D() = default;
+Sprite3D::Sprite3D() { setFlatTransform(false); }  // depth, turns in space and a z scale
 
 Sprite3D::~Sprite3D() {
     for (Mesh* m : _meshes) m->_owner = nullptr;

@@ -211,6 +211,14 @@ void ActionManager::update(float dt) {
     // Targets and actions added during the pass start with the next one.
     const size_t elementCount = d.order.size();
     for (size_t i = 0; i < elementCount; ++i) {
+        // In a big scene the targets and their actions are not in the cache:
+        // those a few places ahead are asked for while this one runs.
+        if (i + 8 < elementCount) __builtin_prefetch(d.order[i + 8]);
+        if (i + 4 < elementCount) {
+            const Element* ahead = d.order[i + 4];
+            if (!ahead->actions.empty() && ahead->actions[0]) __builtin_prefetch(ahead->actions[0]);
+            ahead->target->prefetch();
+        }
         Element* e = d.order[i];
         const size_t actionCount = e->actions.size();
         for (size_t j = 0; j < actionCount; ++j) {

@@ -1,6 +1,11 @@
 #include "engine/events/EventDispatcher.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -15,14 +20,16 @@ namespace eng {
 namespace {
 const char* const kTag = "EventDispatcher";
 
-// One registration. A listener is retained by its record; records of removed
-// listeners stay alive until no dispatch is running, so that a dispatch in
-// progress can still look at them.
+// One registration. A listener is retained by its record until it is removed
+// and no dispatch runs any more. Removed records stay in the lists (marked)
+// until a compaction, which only runs while no dispatch is in progress, so
+// that a dispatch can still look at every record it was handed.
 struct Record {
-    EventListener* listener = nullptr;
-    Node* node = nullptr;  // scene-graph target, null for fixed priority
+    EventListener* listener = nullptr;  // null once a removed listener is released
+    Node* node = nullptr;               // scene-graph target, null for fixed priority
     int priority = 0;
     bool removed = false;
+    bool claiming = false;  // in the dispatcher's list of one-by-one listeners holding touches
 };
 
 // Where a node stands among its siblings: drawn by local z-order, then arrival,
@@ -33,53 +40,116 @@ struct Step {
     size_t index;
 };
 
-// The steps from `root` down to `node` (empty for the root itself). False when
-// the node is not in root's tree: a parent chain that does not reach it, or a
-// node that names a parent without being one of its children (a clipping
-// stencil, for one).
-bool pathFrom(const Node* root, const Node* node, std::vector<Step>& steps) {
-    steps.clear();
-    for (const Node* n = node; n != root; n = n->getParent()) {
-        const Node* parent = n->getParent();
-        if (!parent) return false;
-        const std::vector<Node*>& kids = parent->getChildren().raw();
-        auto it = std::find(kids.begin(), kids.end(), n);
-        if (it == kids.end()) return false;
-        steps.push_back({n->getLocalZOrder(), n->getOrderOfArrival(), static_cast<size_t>(it - kids.begin())});
-    }
-    std::reverse(steps.begin(), steps.end());
-    return true;
-}
-
 // True when the node at path `a` is drawn before the one at path `b`: below
 // their last shared ancestor the sibling order decides; when one is the
 // other's ancestor, a descendant under a negative z-order child is drawn before it.
-bool drawnBefore(const std::vector<Step>& a, const std::vector<Step>& b) {
-    const size_t shared = std::min(a.size(), b.size());
+bool drawnBefore(const Step* a, size_t aSize, const Step* b, size_t bSize) {
+    const size_t shared = std::min(aSize, bSize);
     for (size_t i = 0; i < shared; ++i) {
         if (a[i].index == b[i].index) continue;  // same parent, same index: the same node
         if (a[i].z != b[i].z) return a[i].z < b[i].z;
         if (a[i].arrival != b[i].arrival) return a[i].arrival < b[i].arrival;
         return a[i].index < b[i].index;
     }
-    if (a.size() < b.size()) return b[shared].z >= 0;  // a is b's ancestor
-    if (b.size() < a.size()) return a[shared].z < 0;   // b is a's ancestor
-    return false;                                      // the same node
+    if (aSize < bSize) return b[shared].z >= 0;  // a is b's ancestor
+    if (bSize < aSize) return a[shared].z < 0;   // b is a's ancestor
+    return false;                                // the same node
 }
+
+// Places the nodes of scene-graph listeners in the draw order of one tree.
+// Each parent's children are indexed once, so a node's place costs its depth.
+class TreePlacer {
+public:
+    explicit TreePlacer(const Node* root) : _root(root) {}
+
+    // Appends the steps from the root down to `node` (none for the root
+    // itself). False when the node is not in the root's tree: a parent chain
+    // that does not reach it, or a node that names a parent without being one
+    // of its children (a clipping stencil, for one).
+    bool appendPath(const Node* node, std::vector<Step>& out) {
+        const size_t first = out.size();
+        for (const Node* n = node; n != _root; n = n->getParent()) {
+            const Node* parent = n->getParent();
+            size_t index = 0;
+            if (!parent || !indexAmongSiblings(parent, n, index)) {
+                out.resize(first);
+                return false;
+            }
+            out.push_back({n->getLocalZOrder(), n->getOrderOfArrival(), index});
+        }
+        std::reverse(out.begin() + static_cast<long>(first), out.end());
+        return true;
+    }
+
+private:
+    struct Place {
+        const Node* parent;
+        size_t index;
+    };
+
+    bool indexAmongSiblings(const Node* parent, const Node* child, size_t& index) {
+        auto it = _places.find(child);
+        if (it == _places.end() && _indexedParents.insert(parent).second) {
+            const std::vector<Node*>& kids = parent->getChildren().raw();
+            for (size_t i = 0; i < kids.size(); ++i) _places.emplace(kids[i], Place{parent, i});
+            it = _places.find(child);
+        }
+        if (it == _places.end() || it->second.parent != parent) return false;
+        index = it->second.index;
+        return true;
+    }
+
+    const Node* _root;
+    std::unordered_map<const Node*, Place> _places;
+    std::unordered_set<const Node*> _indexedParents;
+};
+
+using OrderedList = std::shared_ptr<const std::vector<Record*>>;
 } // namespace
 
 struct EventDispatcher::Impl {
-    std::vector<Record*> records;    // live registrations, in registration order
-    std::vector<Record*> graveyard;  // removed, freed when no dispatch runs
+    // The listeners of one id and kind. Their calling order is kept until a
+    // listener of the id and kind is added, removed or given another priority,
+    // or, when some of them are scene-graph listeners, until a tree changes
+    // (the nodes' revision) or another scene runs. The kind keeps a custom
+    // event named like a touch or keyboard listener id from reaching those
+    // listeners, and the other way round.
+    struct Listeners {
+        std::vector<Record*> records;  // registration order; removed ones until a compaction
+        size_t live = 0;
+        OrderedList order;  // null: to be built
+        bool hasSceneGraph = false;
+        uint64_t revision = 0;
+        const Scene* scene = nullptr;
+    };
+    static constexpr size_t kKinds = static_cast<size_t>(EventListener::Type::CUSTOM) + 1;
+    using Kinds = std::array<Listeners, kKinds>;  // indexed by EventListener::Type
+
+    std::vector<Record*> records;  // every record in registration order; removed ones until a compaction
+    size_t removedRecords = 0;
+    std::unordered_map<std::string, Kinds> byId;
+    std::unordered_map<const EventListener*, Record*> byListener;  // live records
+    std::unordered_map<const Node*, std::vector<Record*>> byNode;  // live scene-graph records
+    std::vector<Record*> claimers;   // live one-by-one records with touches claimed
+    std::vector<Record*> graveyard;  // removed, their listeners released when no dispatch runs
     int depth = 0;                   // nesting of dispatches in progress
 
     // Retains and records a listener that passed the registration checks.
     void add(EventListener* listener, Node* node, int fixedPriority);
 
     Record* find(const EventListener* l) const {
-        for (Record* r : records)
-            if (r->listener == l) return r;
-        return nullptr;
+        auto it = byListener.find(l);
+        return it == byListener.end() ? nullptr : it->second;
+    }
+
+    Listeners* listenersOf(const std::string& id, EventListener::Type type) {
+        auto it = byId.find(id);
+        return it == byId.end() ? nullptr : &it->second[static_cast<size_t>(type)];
+    }
+
+    // The listener's calling order is to be built again.
+    void forget(const EventListener* l) {
+        if (Listeners* ls = listenersOf(l->getListenerID(), l->getType())) ls->order.reset();
     }
 
     void retire(Record* r) {
@@ -89,8 +159,24 @@ struct EventDispatcher::Impl {
         l->_node = nullptr;
         if (l->getType() == EventListener::Type::TOUCH_ONE_BY_ONE)
             static_cast<EventListenerTouchOneByOne*>(l)->claimedTouches.clear();
-        auto it = std::find(records.begin(), records.end(), r);
-        if (it != records.end()) records.erase(it);
+        if (r->claiming) {
+            r->claiming = false;
+            claimers.erase(std::remove(claimers.begin(), claimers.end(), r), claimers.end());
+        }
+        byListener.erase(l);
+        if (r->node) {
+            auto it = byNode.find(r->node);
+            if (it != byNode.end()) {
+                auto& v = it->second;
+                v.erase(std::remove(v.begin(), v.end(), r), v.end());
+                if (v.empty()) byNode.erase(it);
+            }
+        }
+        if (Listeners* ls = listenersOf(l->getListenerID(), l->getType())) {
+            --ls->live;
+            ls->order.reset();
+        }
+        ++removedRecords;
         graveyard.push_back(r);
     }
 
@@ -98,7 +184,7 @@ struct EventDispatcher::Impl {
     void retireIf(Pred pred) {
         std::vector<Record*> hit;
         for (Record* r : records)
-            if (pred(r)) hit.push_back(r);
+            if (!r->removed && pred(r)) hit.push_back(r);
         for (Record* r : hit) retire(r);
         flush();
     }
@@ -111,21 +197,56 @@ struct EventDispatcher::Impl {
             std::vector<Record*> dead;
             dead.swap(graveyard);
             for (Record* r : dead) {
-                r->listener->release();
-                delete r;
+                EventListener* l = r->listener;
+                r->listener = nullptr;
+                l->release();
             }
         }
+        if (depth == 0 && removedRecords > 16 && removedRecords * 2 > records.size()) compact();
     }
 
-    // The listeners of one id and kind in calling order: negative fixed
-    // priorities, the scene-graph ones front to back, then the other fixed
-    // priorities. Only the listeners' own nodes are placed in the draw order,
-    // not the whole tree. The kind keeps a custom event named like a touch or
-    // keyboard listener id from reaching those listeners, and the other way round.
-    std::vector<Record*> ordered(const std::string& id, EventListener::Type type) const {
-        std::vector<Record*> before, graph, after;
+    // Drops removed records whose listeners are released from every list.
+    void compact() {
+        auto gone = [](const Record* r) { return r->removed && !r->listener; };
+        for (auto it = byId.begin(); it != byId.end();) {
+            bool empty = true;
+            for (Listeners& ls : it->second) {
+                ls.records.erase(std::remove_if(ls.records.begin(), ls.records.end(), gone), ls.records.end());
+                empty = empty && ls.records.empty();
+            }
+            if (empty) it = byId.erase(it);
+            else ++it;
+        }
+        size_t kept = 0, removed = 0;
         for (Record* r : records) {
-            if (r->listener->getListenerID() != id || r->listener->getType() != type) continue;
+            if (gone(r)) {
+                delete r;
+                continue;
+            }
+            if (r->removed) ++removed;
+            records[kept++] = r;
+        }
+        records.resize(kept);
+        removedRecords = removed;
+    }
+
+    // The listeners of one id and kind in calling order (null when it has
+    // none): negative fixed priorities, the scene-graph ones front to back,
+    // then the other fixed priorities. Only the listeners' own nodes are
+    // placed in the draw order, not the whole tree.
+    OrderedList ordered(const std::string& id, EventListener::Type type) {
+        Listeners* found = listenersOf(id, type);
+        if (!found || found->live == 0) return nullptr;
+        Listeners& ls = *found;
+        if (ls.order) {
+            if (!ls.hasSceneGraph) return ls.order;
+            if (ls.revision == Node::getSceneGraphRevision() && ls.scene == Director::getInstance()->getRunningScene())
+                return ls.order;
+        }
+
+        std::vector<Record*> before, graph, after;
+        for (Record* r : ls.records) {
+            if (r->removed) continue;
             if (r->node) graph.push_back(r);
             else if (r->priority < 0) before.push_back(r);
             else after.push_back(r);
@@ -134,32 +255,55 @@ struct EventDispatcher::Impl {
         std::stable_sort(before.begin(), before.end(), byPriority);
         std::stable_sort(after.begin(), after.end(), byPriority);
 
-        std::vector<Record*> out(before);
+        auto out = std::make_shared<std::vector<Record*>>(std::move(before));
         const Scene* running = graph.empty() ? nullptr : Director::getInstance()->getRunningScene();
         if (running) {
             struct Placed {
                 Record* r;
                 float globalZ;
-                std::vector<Step> path;
+                size_t first, size;  // the node's path in `steps`
             };
             std::vector<Placed> placed;
             placed.reserve(graph.size());
-            std::vector<Step> path;
-            for (Record* r : graph)
-                if (pathFrom(running, r->node, path)) placed.push_back({r, r->node->getGlobalZOrder(), path});
+            std::vector<Step> steps;
+            TreePlacer placer(running);
+            for (Record* r : graph) {
+                const size_t first = steps.size();
+                if (placer.appendPath(r->node, steps))
+                    placed.push_back({r, r->node->getGlobalZOrder(), first, steps.size() - first});
+            }
             // Drawn last, touched first.
-            std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            const Step* s = steps.data();
+            std::stable_sort(placed.begin(), placed.end(), [s](const Placed& a, const Placed& b) {
                 if (a.globalZ != b.globalZ) return a.globalZ > b.globalZ;
-                return drawnBefore(b.path, a.path);
+                return drawnBefore(s + b.first, b.size, s + a.first, a.size);
             });
-            for (const Placed& p : placed) out.push_back(p.r);
+            for (const Placed& p : placed) out->push_back(p.r);
         }
-        out.insert(out.end(), after.begin(), after.end());
-        return out;
+        out->insert(out->end(), after.begin(), after.end());
+        ls.order = std::move(out);
+        ls.hasSceneGraph = !graph.empty();
+        ls.revision = Node::getSceneGraphRevision();
+        ls.scene = running;
+        return ls.order;
     }
 
     // Pauses or resumes the listeners of `target` (and of its subtree).
     void setPaused(Node* target, bool recursive, bool paused);
+
+    // Every listener is offered a touch that begins: in a big scene the
+    // records, listeners and nodes a few places ahead are asked for early.
+    static void prefetchAhead(const std::vector<Record*>& list, size_t i) {
+        if (i + 8 < list.size()) __builtin_prefetch(list[i + 8]);
+        if (i + 4 < list.size()) {
+            const Record* ahead = list[i + 4];
+            const EventListener* l = ahead->listener;
+            __builtin_prefetch(&l->_enabled);
+            if (l->getType() == EventListener::Type::TOUCH_ONE_BY_ONE)
+                __builtin_prefetch(&static_cast<const EventListenerTouchOneByOne*>(l)->onTouchBegan);
+            if (ahead->node) ahead->node->prefetch();
+        }
+    }
 
     static bool callable(const Record* r) {
         if (r->removed) return false;
@@ -187,14 +331,12 @@ EventDispatcher::EventDispatcher() : _impl(new Impl) {}
 EventDispatcher::~EventDispatcher() {
     std::vector<Record*> all;
     all.swap(_impl->records);
-    all.insert(all.end(), _impl->graveyard.begin(), _impl->graveyard.end());
-    _impl->graveyard.clear();
     for (Record* r : all) {
         if (!r->removed) {
             r->listener->_registered = false;
             r->listener->_node = nullptr;
         }
-        r->listener->release();
+        if (r->listener) r->listener->release();
         delete r;
     }
     delete _impl;
@@ -229,6 +371,12 @@ void EventDispatcher::Impl::add(EventListener* listener, Node* node, int fixedPr
     r->node = node;
     r->priority = fixedPriority;
     records.push_back(r);
+    byListener[listener] = r;
+    if (node) byNode[node].push_back(r);
+    Listeners& ls = byId[listener->getListenerID()][static_cast<size_t>(listener->getType())];
+    ls.records.push_back(r);
+    ++ls.live;
+    ls.order.reset();
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
@@ -259,7 +407,8 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
     if (!listener) return;
-    _impl->retireIf([listener](const Record* r) { return r->listener == listener; });
+    if (Record* r = _impl->find(listener)) _impl->retire(r);
+    _impl->flush();
 }
 
 void EventDispatcher::removeEventListenersForType(EventListener::Type type) {
@@ -268,7 +417,12 @@ void EventDispatcher::removeEventListenersForType(EventListener::Type type) {
 
 void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
     if (!target) return;
-    _impl->retireIf([target](const Record* r) { return r->node == target; });
+    auto it = _impl->byNode.find(target);
+    if (it != _impl->byNode.end()) {
+        const std::vector<Record*> hit = it->second;
+        for (Record* r : hit) _impl->retire(r);
+    }
+    _impl->flush();
     if (recursive) {
         Vector<Node*> kids = target->getChildren();
         for (Node* c : kids) removeEventListenersForTarget(c, true);
@@ -288,8 +442,9 @@ void EventDispatcher::removeAllEventListeners() {
 // --- pause, resume, priority -------------------------------------------------
 
 void EventDispatcher::Impl::setPaused(Node* target, bool recursive, bool paused) {
-    for (Record* r : records)
-        if (r->node == target) r->listener->_paused = paused;
+    auto it = byNode.find(target);
+    if (it != byNode.end())
+        for (Record* r : it->second) r->listener->_paused = paused;
     if (recursive)
         for (Node* c : target->getChildren()) setPaused(c, true, paused);
 }
@@ -312,11 +467,14 @@ void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
     // A fixed listener keeps being fixed; 0 orders it right after the scene graph.
     r->priority = fixedPriority;
     listener->_fixedPriority = fixedPriority;
+    _impl->forget(listener);
 }
 
 bool EventDispatcher::hasEventListener(const std::string& listenerID) const {
-    for (const Record* r : _impl->records)
-        if (r->listener->getListenerID() == listenerID) return true;
+    auto it = _impl->byId.find(listenerID);
+    if (it == _impl->byId.end()) return false;
+    for (const Impl::Listeners& ls : it->second)
+        if (ls.live > 0) return true;
     return false;
 }
 
@@ -344,7 +502,9 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
 }
 
 void EventDispatcher::Impl::dispatchCustom(EventCustom* event) {
-    for (Record* r : ordered(event->getEventName(), EventListener::Type::CUSTOM)) {
+    const OrderedList listeners = ordered(event->getEventName(), EventListener::Type::CUSTOM);
+    if (!listeners) return;
+    for (Record* r : *listeners) {
         if (!callable(r)) continue;
         event->setCurrentTarget(r->node);
         static_cast<EventListenerCustom*>(r->listener)->invoke(event);
@@ -353,7 +513,9 @@ void EventDispatcher::Impl::dispatchCustom(EventCustom* event) {
 }
 
 void EventDispatcher::Impl::dispatchKeyboard(EventKeyboard* event) {
-    for (Record* r : ordered(EventListenerKeyboard::LISTENER_ID, EventListener::Type::KEYBOARD)) {
+    const OrderedList listeners = ordered(EventListenerKeyboard::LISTENER_ID, EventListener::Type::KEYBOARD);
+    if (!listeners) return;
+    for (Record* r : *listeners) {
         if (!callable(r)) continue;
         auto* l = static_cast<EventListenerKeyboard*>(r->listener);
         event->setCurrentTarget(r->node);
@@ -369,43 +531,50 @@ void EventDispatcher::Impl::dispatchTouch(EventTouch* event) {
     const EventTouch::EventCode code = event->getEventCode();
     const bool finishing = code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED;
 
-    const std::vector<Record*> single =
-        ordered(EventListenerTouchOneByOne::LISTENER_ID, EventListener::Type::TOUCH_ONE_BY_ONE);
-    const std::vector<Record*> multi =
-        ordered(EventListenerTouchAllAtOnce::LISTENER_ID, EventListener::Type::TOUCH_ALL_AT_ONCE);
+    const OrderedList single = ordered(EventListenerTouchOneByOne::LISTENER_ID, EventListener::Type::TOUCH_ONE_BY_ONE);
+    const OrderedList multi = ordered(EventListenerTouchAllAtOnce::LISTENER_ID, EventListener::Type::TOUCH_ALL_AT_ONCE);
     std::vector<Touch*> remaining = touches;
     bool stopped = false;
 
     for (Touch* touch : touches) {
-        if (stopped) break;
-        for (Record* r : single) {
-            if (!callable(r)) continue;
+        if (stopped || !single) break;
+        const std::vector<Record*>& list = *single;
+        for (size_t i = 0; i < list.size(); ++i) {
+            Record* r = list[i];
+            // Later phases go to the listeners that claimed the touch.
+            if (r->removed || (code != EventTouch::EventCode::BEGAN && !r->claiming)) continue;
             auto* l = static_cast<EventListenerTouchOneByOne*>(r->listener);
-            event->setCurrentTarget(r->node);
             bool swallow = false;
             if (code == EventTouch::EventCode::BEGAN) {
+                prefetchAhead(list, i);
+                if (!callable(r)) continue;
+                event->setCurrentTarget(r->node);
                 // Handlers run from copies: a handler may replace itself.
                 auto began = l->onTouchBegan;
                 bool claimed = began && began(touch, event);
                 if (claimed && !r->removed) {
                     l->claimedTouches.push_back(touch);
+                    if (!r->claiming) {
+                        r->claiming = true;
+                        claimers.push_back(r);
+                    }
                     swallow = l->isSwallowTouches();
                 }
             } else {
                 auto it = std::find(l->claimedTouches.begin(), l->claimedTouches.end(), touch);
-                if (it != l->claimedTouches.end()) {
-                    // The claim goes before the handler runs: the touch is over for it.
-                    if (finishing) l->claimedTouches.erase(it);
-                    swallow = l->isSwallowTouches();
-                    std::function<void(Touch*, Event*)> fn;
-                    switch (code) {
-                        case EventTouch::EventCode::MOVED: fn = l->onTouchMoved; break;
-                        case EventTouch::EventCode::ENDED: fn = l->onTouchEnded; break;
-                        case EventTouch::EventCode::CANCELLED: fn = l->onTouchCancelled; break;
-                        case EventTouch::EventCode::BEGAN: break;
-                    }
-                    if (fn) fn(touch, event);
+                if (it == l->claimedTouches.end() || !callable(r)) continue;
+                event->setCurrentTarget(r->node);
+                // The claim goes before the handler runs: the touch is over for it.
+                if (finishing) l->claimedTouches.erase(it);
+                swallow = l->isSwallowTouches();
+                std::function<void(Touch*, Event*)> fn;
+                switch (code) {
+                    case EventTouch::EventCode::MOVED: fn = l->onTouchMoved; break;
+                    case EventTouch::EventCode::ENDED: fn = l->onTouchEnded; break;
+                    case EventTouch::EventCode::CANCELLED: fn = l->onTouchCancelled; break;
+                    case EventTouch::EventCode::BEGAN: break;
                 }
+                if (fn) fn(touch, event);
             }
             if (event->isStopped()) {
                 stopped = true;
@@ -418,8 +587,8 @@ void EventDispatcher::Impl::dispatchTouch(EventTouch* event) {
         }
     }
 
-    if (!stopped && !remaining.empty()) {
-        for (Record* r : multi) {
+    if (!stopped && !remaining.empty() && multi) {
+        for (Record* r : *multi) {
             if (!callable(r)) continue;
             auto* l = static_cast<EventListenerTouchAllAtOnce*>(r->listener);
             event->setCurrentTarget(r->node);
@@ -438,11 +607,14 @@ void EventDispatcher::Impl::dispatchTouch(EventTouch* event) {
     // A finished touch is no one's any more, also not of listeners that were
     // paused or skipped (their claim would otherwise outlive the touch).
     if (finishing) {
-        for (Record* r : records) {
-            if (r->listener->getType() != EventListener::Type::TOUCH_ONE_BY_ONE) continue;
+        size_t kept = 0;
+        for (Record* r : claimers) {
             auto& claimed = static_cast<EventListenerTouchOneByOne*>(r->listener)->claimedTouches;
             for (Touch* t : touches) claimed.erase(std::remove(claimed.begin(), claimed.end(), t), claimed.end());
+            if (claimed.empty()) r->claiming = false;
+            else claimers[kept++] = r;
         }
+        claimers.resize(kept);
     }
 }
 

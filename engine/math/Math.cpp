@@ -4,43 +4,6 @@ namespace eng {
 
 const Mat4 Mat4::IDENTITY{};
 
-AffineTransform AffineTransform::concatAfter(const AffineTransform& t) const {
-    // (this ∘ t)(p) = this(t(p))
-    AffineTransform r;
-    r.a = a * t.a + c * t.b;
-    r.b = b * t.a + d * t.b;
-    r.c = a * t.c + c * t.d;
-    r.d = b * t.c + d * t.d;
-    r.tx = a * t.tx + c * t.ty + tx;
-    r.ty = b * t.tx + d * t.ty + ty;
-    return r;
-}
-
-AffineTransform AffineTransform::inverse() const {
-    float det = a * d - b * c;
-    if (det == 0) return IDENTITY;
-    float id = 1.0f / det;
-    AffineTransform r;
-    r.a = d * id;
-    r.b = -b * id;
-    r.c = -c * id;
-    r.d = a * id;
-    r.tx = (c * ty - d * tx) * id;
-    r.ty = (b * tx - a * ty) * id;
-    return r;
-}
-
-Rect AffineTransform::applyRect(const Rect& r) const {
-    Vec2 p[4] = {apply({r.getMinX(), r.getMinY()}), apply({r.getMaxX(), r.getMinY()}),
-                 apply({r.getMinX(), r.getMaxY()}), apply({r.getMaxX(), r.getMaxY()})};
-    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-    for (auto& q : p) {
-        x0 = std::min(x0, q.x); x1 = std::max(x1, q.x);
-        y0 = std::min(y0, q.y); y1 = std::max(y1, q.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 Mat4 Mat4::operator*(const Mat4& o) const {
     Mat4 r;
     for (int col = 0; col < 4; ++col)

@@ -148,6 +148,47 @@ struct AffineTransform {
 };
 inline constexpr AffineTransform AffineTransform::IDENTITY{};
 
+// Small enough to be inlined where transforms are combined per node and per touch.
+inline AffineTransform AffineTransform::concatAfter(const AffineTransform& t) const {
+    // (this ∘ t)(p) = this(t(p))
+    AffineTransform r;
+    r.a = a * t.a + c * t.b;
+    r.b = b * t.a + d * t.b;
+    r.c = a * t.c + c * t.d;
+    r.d = b * t.c + d * t.d;
+    r.tx = a * t.tx + c * t.ty + tx;
+    r.ty = b * t.tx + d * t.ty + ty;
+    return r;
+}
+
+inline AffineTransform AffineTransform::inverse() const {
+    float det = a * d - b * c;
+    if (det == 0) return IDENTITY;
+    float id = 1.0f / det;
+    AffineTransform r;
+    r.a = d * id;
+    r.b = -b * id;
+    r.c = -c * id;
+    r.d = a * id;
+    r.tx = (c * ty - d * tx) * id;
+    r.ty = (b * tx - a * ty) * id;
+    return r;
+}
+
+// The box around the four transformed corners (bottom left, bottom right,
+// top left, top right, each as apply() computes it).
+inline Rect AffineTransform::applyRect(const Rect& r) const {
+    const float left = r.getMinX(), right = r.getMaxX(), bottom = r.getMinY(), top = r.getMaxY();
+    const float ax0 = a * left, ax1 = a * right, cy0 = c * bottom, cy1 = c * top;
+    const float bx0 = b * left, bx1 = b * right, dy0 = d * bottom, dy1 = d * top;
+    const float px0 = ax0 + cy0 + tx, px1 = ax1 + cy0 + tx, px2 = ax0 + cy1 + tx, px3 = ax1 + cy1 + tx;
+    const float py0 = bx0 + dy0 + ty, py1 = bx1 + dy0 + ty, py2 = bx0 + dy1 + ty, py3 = bx1 + dy1 + ty;
+    const float x0 = std::min(std::min(std::min(px0, px1), px2), px3);
+    const float x1 = std::max(std::max(std::max(px0, px1), px2), px3);
+    const float y0 = std::min(std::min(std::min(py0, py1), py2), py3);
+    const float y1 = std::max(std::max(std::max(py0, py1), py2), py3);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 // A rotation (unit quaternion x, y, z, w).
 struct Quaternion {
     float x = 0, y = 0, z = 0, w = 1;
@@ -171,6 +212,20 @@ inline constexpr Quaternion Quaternion::IDENTITY{0, 0, 0, 1};
 struct Mat4 {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     Mat4 operator*(const Mat4& o) const;
+    // *this * fromAffine(t) without the products by the zeros and ones of the
+    // affine matrix: the same numbers for finite matrices (a zero may differ
+    // in sign).
+    Mat4 timesAffine(const AffineTransform& t) const {
+        Mat4 r;
+        for (int row = 0; row < 4; ++row) {
+            const float c0 = m[row], c1 = m[4 + row];
+            r.m[row] = c0 * t.a + c1 * t.b;
+            r.m[4 + row] = c0 * t.c + c1 * t.d;
+            r.m[8 + row] = m[8 + row];
+            r.m[12 + row] = c0 * t.tx + c1 * t.ty + m[12 + row];
+        }
+        return r;
+    }
     bool operator==(const Mat4& o) const { return std::memcmp(m, o.m, sizeof m) == 0; }
     Vec3 transformPoint(const Vec3& p) const;
     // Without the translation (directions).

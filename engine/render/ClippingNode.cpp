@@ -80,7 +80,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
         if (_inverted) Node::visit(renderer, parentTransform, parentFlags);
         return;
     }
-    _modelViewTransform = parentTransform * getNodeToParentTransform();
+    updateModelViewTransform(parentTransform);
     const uint32_t flags = parentFlags;
 
     _group.init(_globalZOrder);
@@ -104,12 +104,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     _contentGroup.init(0);
     renderer->addCommand(&_contentGroup);
     renderer->pushGroup(_contentGroup.getRenderQueueID());
-    sortAllChildren();
-    const auto& kids = _children.raw();
-    size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) kids[i]->visit(renderer, _modelViewTransform, flags);
-    draw(renderer, _modelViewTransform, flags);
-    for (; i < kids.size(); ++i) kids[i]->visit(renderer, _modelViewTransform, flags);
+    visitChildrenAround(renderer, flags, [&] { draw(renderer, _modelViewTransform, flags); });
     renderer->popGroup();
 
     _afterVisit.init(std::numeric_limits<float>::max());

@@ -38,7 +38,9 @@ void GeometryCommand::setup(float globalOrder, unsigned int textureName, GLProgr
 
 void QuadCommand::init(float globalOrder, Texture2D* texture, GLProgramState* state, const BlendFunc& blend,
                        const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& mv, uint32_t flags) {
-    init(globalOrder, texture ? texture->getName() : 0u, state, blend, quads, quadCount, mv, flags);
+    setup(globalOrder, texture ? texture->getName() : 0u, state, blend, mv, flags);
+    _quads = quads;
+    _quadCount = quads ? quadCount : 0;
 }
 
 void QuadCommand::init(float globalOrder, unsigned int textureName, GLProgramState* state, const BlendFunc& blend,
@@ -93,8 +95,6 @@ Renderer::~Renderer() {
 
 Renderer* Renderer::getActive() { return g_active; }
 
-void Renderer::addCommand(RenderCommand* command) { addCommand(command, _groupStack.back()); }
-
 void Renderer::addCommand(RenderCommand* command, int id) {
     if (!command) return;
     if (id < 0 || static_cast<size_t>(id) >= _queues.size()) {
@@ -128,8 +128,8 @@ size_t Renderer::getQueuedCommandCount() const {
 }
 
 void Renderer::clearQueues() {
-    _queues.clear();
-    _queues.emplace_back();
+    _queues.resize(1);  // the main queue keeps its storage for the next frame
+    _queues[0].clear();
     _groupStack.assign(1, 0);
 }
 
@@ -158,6 +158,8 @@ void Renderer::render() {
     g_active = this;
     _rendering = true;
     _drawnBatches = _drawnVertices = _executedCommands = 0;
+    _breaks = BatchBreaks();
+    _standardProgram = _alphaTestProgram = nullptr;
     _frameFailed = false;
     bool gl = RenderBackend::isGLCurrent();
     // Nested inside another renderer's command: give its GL state back afterwards.
@@ -194,7 +196,7 @@ void Renderer::render() {
         glBlendEquation(GL_FUNC_ADD);
     }
     executeQueue(0);
-    flush();
+    flushBecause(&BatchBreaks::frameEnd);
     if (gl) {
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_STENCIL_TEST);
@@ -232,12 +234,19 @@ void Renderer::takeFrameErrors() {
 
 void Renderer::executeQueue(int id) {
     // Execution may add queues (a custom command queueing a group is unusual
-    // but allowed), so take the queue out by value.
-    std::vector<RenderCommand*> queue = _queues[static_cast<size_t>(id)];
-    std::stable_sort(queue.begin(), queue.end(), [](const RenderCommand* a, const RenderCommand* b) {
+    // but allowed), so the queue is taken out; what is queued to it meanwhile
+    // is not drawn in this frame.
+    std::vector<RenderCommand*> queue = std::move(_queues[static_cast<size_t>(id)]);
+    _queues[static_cast<size_t>(id)].clear();
+    auto byGlobalOrder = [](const RenderCommand* a, const RenderCommand* b) {
         return a->getGlobalOrder() < b->getGlobalOrder();
-    });
-    for (RenderCommand* cmd : queue) {
+    };
+    // Mostly every command has the same global order: nothing to sort then.
+    if (!std::is_sorted(queue.begin(), queue.end(), byGlobalOrder))
+        std::stable_sort(queue.begin(), queue.end(), byGlobalOrder);
+    for (size_t i = 0; i < queue.size(); ++i) {
+        RenderCommand* cmd = queue[i];
+        prefetchAhead(queue, i);
         ++_executedCommands;
         switch (cmd->getType()) {
             case RenderCommand::Type::QUAD:
@@ -245,54 +254,162 @@ void Renderer::executeQueue(int id) {
                 appendGeometry(static_cast<GeometryCommand*>(cmd));
                 break;
             case RenderCommand::Type::CUSTOM: {
-                flush();
+                flushBecause(&BatchBreaks::customCommand);
                 auto* c = static_cast<CustomCommand*>(cmd);
                 if (c->func) c->func();
                 invalidateStateCache();
                 break;
             }
             case RenderCommand::Type::GROUP: {
-                flush();
+                flushBecause(&BatchBreaks::group);
                 int q = static_cast<GroupCommand*>(cmd)->getRenderQueueID();
                 if (q > 0 && static_cast<size_t>(q) < _queues.size()) executeQueue(q);
-                flush();
+                flushBecause(&BatchBreaks::group);
                 break;
             }
             case RenderCommand::Type::UNKNOWN:
                 break;
         }
     }
+    // The queue's storage serves the next frame.
+    queue.clear();
+    if (static_cast<size_t>(id) < _queues.size() && _queues[static_cast<size_t>(id)].empty())
+        _queues[static_cast<size_t>(id)].swap(queue);
 }
 
-RenderMaterial Renderer::resolveMaterial(const GeometryCommand* cmd) const {
-    RenderMaterial m = cmd->getMaterial();
-    if (_alphaTest) {
-        m.program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MVP);
-        m.state = nullptr;
-    } else if (!m.program) {
-        m.program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+// The standard programs are looked up once a frame, when first needed.
+GLProgram* Renderer::lookUpStandardProgram() {
+    _standardProgram = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    return _standardProgram;
+}
+
+GLProgram* Renderer::lookUpAlphaTestProgram() {
+    _alphaTestProgram =
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MVP);
+    return _alphaTestProgram;
+}
+
+void Renderer::prefetchAhead(const std::vector<RenderCommand*>& queue, size_t i) {
+    // Commands live in their nodes, spread over memory: in a big frame the
+    // next ones are not in the cache.
+    if (i + 16 < queue.size()) {
+        const char* c = reinterpret_cast<const char*>(queue[i + 16]);
+        __builtin_prefetch(c);
+        __builtin_prefetch(c + 64);
+        __builtin_prefetch(c + 128);
     }
-    return m;
+    if (i + 8 < queue.size() && queue[i + 8]->getType() == RenderCommand::Type::QUAD) {
+        const char* q = reinterpret_cast<const char*>(static_cast<const QuadCommand*>(queue[i + 8])->getQuads());
+        __builtin_prefetch(q);
+        __builtin_prefetch(q + 64);
+    }
+}
+
+namespace {
+// Vertices moved by a model-view matrix, colours and texture coordinates
+// copied. A flat matrix (the 2D transforms of most nodes: no z terms) moves x
+// and y alone and keeps z; any other computes the x, y and z rows side by
+// side in the lanes of one vector. Both give the numbers of
+// x' = ((m0 x + m4 y) + m8 z) + m12 and so on (a zero may differ in sign).
+void transformVertices(const Mat4& mv, const V3F_C4B_T2F* src, V3F_C4B_T2F* dst, size_t n) {
+    const float* M = mv.m;
+    if (M[2] == 0 && M[6] == 0 && M[8] == 0 && M[9] == 0 && M[10] == 1 && M[14] == 0) {
+        const float a = M[0], b = M[1], c = M[4], d = M[5], tx = M[12], ty = M[13];
+        for (size_t i = 0; i < n; ++i) {
+            const V3F_C4B_T2F& in = src[i];
+            V3F_C4B_T2F out;
+            out.vertices = Vec3(a * in.vertices.x + c * in.vertices.y + tx, b * in.vertices.x + d * in.vertices.y + ty,
+                                in.vertices.z);
+            out.colors = in.colors;
+            out.texCoords = in.texCoords;
+            dst[i] = out;
+        }
+        return;
+    }
+    typedef float Lanes __attribute__((vector_size(16)));
+    const Lanes c0 = {M[0], M[1], M[2], 0}, c1 = {M[4], M[5], M[6], 0};
+    const Lanes c2 = {M[8], M[9], M[10], 0}, c3 = {M[12], M[13], M[14], 0};
+    for (size_t i = 0; i < n; ++i) {
+        const V3F_C4B_T2F& in = src[i];
+        const Lanes p = ((c0 * in.vertices.x + c1 * in.vertices.y) + c2 * in.vertices.z) + c3;
+        V3F_C4B_T2F out;
+        out.vertices = Vec3(p[0], p[1], p[2]);
+        out.colors = in.colors;
+        out.texCoords = in.texCoords;
+        dst[i] = out;
+    }
+}
+} // namespace
+
+// The batch's buffers keep their size from frame to frame; the counts say how
+// much of them the pending batch uses.
+inline V3F_C4B_T2F* Renderer::takeVertices(size_t n) {
+    if (_vertCount + n > _verts.size()) _verts.resize(_vertCount + n);
+    V3F_C4B_T2F* p = _verts.data() + _vertCount;
+    _vertCount += n;
+    return p;
+}
+
+inline uint16_t* Renderer::takeIndices(size_t n) {
+    if (_indexCount + n > _indices.size()) _indices.resize(std::max(_indexCount + n, _indices.size() * 2));
+    uint16_t* p = _indices.data() + _indexCount;
+    _indexCount += n;
+    return p;
+}
+
+inline void Renderer::appendQuads(const QuadCommand* cmd, size_t first, size_t count) {
+    const size_t base = _vertCount;
+    const V3F_C4B_T2F* src = reinterpret_cast<const V3F_C4B_T2F*>(cmd->getQuads() + first);
+    transformVertices(cmd->getModelView(), src, takeVertices(count * 4), count * 4);
+    uint16_t* idx = takeIndices(count * 6);
+    for (size_t q = 0; q < count; ++q) {
+        const auto v = static_cast<uint16_t>(base + q * 4);
+        uint16_t* six = idx + q * 6;
+        // tl, bl, tr and tr, bl, br
+        six[0] = v;
+        six[1] = static_cast<uint16_t>(v + 1);
+        six[2] = static_cast<uint16_t>(v + 2);
+        six[3] = static_cast<uint16_t>(v + 2);
+        six[4] = static_cast<uint16_t>(v + 1);
+        six[5] = static_cast<uint16_t>(v + 3);
+    }
+}
+
+void Renderer::appendTriangles(const TrianglesCommand* cmd) {
+    const auto& tri = cmd->getTriangles();
+    const size_t base = _vertCount;
+    transformVertices(cmd->getModelView(), tri.verts, takeVertices(tri.vertCount), tri.vertCount);
+    uint16_t* idx = takeIndices(tri.indexCount);
+    for (size_t i = 0; i < tri.indexCount; ++i) {
+        uint16_t ix = tri.indices[i];
+        if (ix >= tri.vertCount) ix = 0;  // out-of-range index: clamp rather than read past the vertices
+        idx[i] = static_cast<uint16_t>(base + ix);
+    }
+}
+
+void Renderer::openBatch(const RenderMaterial& m) {
+    _batchMaterial = m;
+    _batchState = m.state;
+    _batchOpen = true;
 }
 
 void Renderer::appendGeometry(GeometryCommand* cmd) {
     RenderMaterial m = resolveMaterial(cmd);
-    if (_batchOpen && m != _batchMaterial) flush();
-    if (!_batchOpen) {
-        _batchMaterial = m;
-        _batchState = m.state;
-        _batchOpen = true;
+    if (_batchOpen && m != _batchMaterial) {
+        if (m.texture != _batchMaterial.texture) flushBecause(&BatchBreaks::texture);
+        else if (m.blend != _batchMaterial.blend) flushBecause(&BatchBreaks::blend);
+        else if (m.program != _batchMaterial.program) flushBecause(&BatchBreaks::program);
+        else flushBecause(&BatchBreaks::programState);
     }
+    if (!_batchOpen) openBatch(m);
     if (cmd->getType() == RenderCommand::Type::QUAD) {
         auto* q = static_cast<QuadCommand*>(cmd);
         size_t done = 0, total = q->getQuadCount();
         while (done < total) {
-            size_t room = (VBO_SIZE - _verts.size()) / 4;
+            size_t room = (VBO_SIZE - _vertCount) / 4;
             if (room == 0) {
-                flush();
-                _batchMaterial = m;
-                _batchState = m.state;
-                _batchOpen = true;
+                flushBecause(&BatchBreaks::full);
+                openBatch(m);
                 continue;
             }
             size_t n = std::min(room, total - done);
@@ -306,65 +423,11 @@ void Renderer::appendGeometry(GeometryCommand* cmd) {
             logPrint(LOG_WARN, "Renderer", "triangles command with %zu vertices dropped", tri.vertCount);
             return;
         }
-        if (_verts.size() + tri.vertCount > VBO_SIZE - 1) {
-            flush();
-            _batchMaterial = m;
-            _batchState = m.state;
-            _batchOpen = true;
+        if (_vertCount + tri.vertCount > VBO_SIZE - 1) {
+            flushBecause(&BatchBreaks::full);
+            openBatch(m);
         }
         appendTriangles(t);
-    }
-}
-
-void Renderer::appendQuads(const QuadCommand* cmd, size_t first, size_t count) {
-    const Mat4& mv = cmd->getModelView();
-    const float* M = mv.m;
-    size_t base = _verts.size();
-    const V3F_C4B_T2F* src = reinterpret_cast<const V3F_C4B_T2F*>(cmd->getQuads() + first);
-    _verts.resize(base + count * 4);
-    V3F_C4B_T2F* dst = _verts.data() + base;
-    for (size_t i = 0; i < count * 4; ++i) {
-        const Vec3& p = src[i].vertices;
-        dst[i].vertices = Vec3(M[0] * p.x + M[4] * p.y + M[8] * p.z + M[12],
-                               M[1] * p.x + M[5] * p.y + M[9] * p.z + M[13],
-                               M[2] * p.x + M[6] * p.y + M[10] * p.z + M[14]);
-        dst[i].colors = src[i].colors;
-        dst[i].texCoords = src[i].texCoords;
-    }
-    size_t ib = _indices.size();
-    _indices.resize(ib + count * 6);
-    uint16_t* idx = _indices.data() + ib;
-    for (size_t q = 0; q < count; ++q) {
-        auto v = static_cast<uint16_t>(base + q * 4);
-        // tl, bl, tr and tr, bl, br
-        idx[q * 6 + 0] = v;
-        idx[q * 6 + 1] = static_cast<uint16_t>(v + 1);
-        idx[q * 6 + 2] = static_cast<uint16_t>(v + 2);
-        idx[q * 6 + 3] = static_cast<uint16_t>(v + 2);
-        idx[q * 6 + 4] = static_cast<uint16_t>(v + 1);
-        idx[q * 6 + 5] = static_cast<uint16_t>(v + 3);
-    }
-}
-
-void Renderer::appendTriangles(const TrianglesCommand* cmd) {
-    const auto& tri = cmd->getTriangles();
-    const float* M = cmd->getModelView().m;
-    size_t base = _verts.size();
-    _verts.resize(base + tri.vertCount);
-    for (size_t i = 0; i < tri.vertCount; ++i) {
-        const Vec3& p = tri.verts[i].vertices;
-        V3F_C4B_T2F& d = _verts[base + i];
-        d.vertices = Vec3(M[0] * p.x + M[4] * p.y + M[8] * p.z + M[12], M[1] * p.x + M[5] * p.y + M[9] * p.z + M[13],
-                          M[2] * p.x + M[6] * p.y + M[10] * p.z + M[14]);
-        d.colors = tri.verts[i].colors;
-        d.texCoords = tri.verts[i].texCoords;
-    }
-    size_t ib = _indices.size();
-    _indices.resize(ib + tri.indexCount);
-    for (size_t i = 0; i < tri.indexCount; ++i) {
-        uint16_t ix = tri.indices[i];
-        if (ix >= tri.vertCount) ix = 0;  // out-of-range index: clamp rather than read past the vertices
-        _indices[ib + i] = static_cast<uint16_t>(base + ix);
     }
 }
 
@@ -378,25 +441,29 @@ void Renderer::ensureBuffers() {
     if (!_ibo) glGenBuffers(1, &_ibo);
 }
 
-void Renderer::flush() {
+void Renderer::flush() { flushBecause(&BatchBreaks::stateChange); }
+
+void Renderer::flushBecause(size_t BatchBreaks::*reason) {
     if (!_batchOpen) return;
-    if (!_indices.empty()) drawBatch();
-    _verts.clear();
-    _indices.clear();
+    if (_indexCount > 0) {
+        ++(_breaks.*reason);
+        drawBatch();
+    }
+    _vertCount = _indexCount = 0;
     _batchOpen = false;
     _batchState = nullptr;
 }
 
 void Renderer::drawBatch() {
     ++_drawnBatches;
-    _drawnVertices += _verts.size();
+    _drawnVertices += _vertCount;
     if (!RenderBackend::isGLCurrent()) return;
     ensureBuffers();
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_verts.size() * sizeof(V3F_C4B_T2F)), _verts.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertCount * sizeof(V3F_C4B_T2F)), _verts.data(),
                  GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indices.size() * sizeof(uint16_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indexCount * sizeof(uint16_t)),
                  _indices.data(), GL_STREAM_DRAW);
     if (!_attribsReady) {
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
@@ -425,7 +492,7 @@ void Renderer::drawBatch() {
     if (_alphaTest && program) program->setUniformLocationWith1f(program->getBuiltinLocationAlphaValue(), _alphaThreshold);
     bindTexture(_batchMaterial.texture);
     setBlendFunc(_batchMaterial.blend);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_SHORT, nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indexCount), GL_UNSIGNED_SHORT, nullptr);
 }
 
 void Renderer::invalidateStateCache() {

@@ -41,7 +41,13 @@ public:
 
     // --- queueing (during visit) -----------------------------------------
     // Adds to the queue of the innermost pushed group (or the main queue).
-    void addCommand(RenderCommand* command);
+    void addCommand(RenderCommand* command) {
+        const auto id = static_cast<size_t>(_groupStack.back());
+        if (command && command->getType() != RenderCommand::Type::GROUP && id < _queues.size())
+            _queues[id].push_back(command);
+        else
+            addCommand(command, _groupStack.back());
+    }
     void addCommand(RenderCommand* command, int renderQueueID);
     void pushGroup(int renderQueueID);
     void popGroup();
@@ -73,6 +79,18 @@ public:
     size_t getDrawnBatches() const { return _drawnBatches; }
     size_t getDrawnVertices() const { return _drawnVertices; }
     size_t getExecutedCommands() const { return _executedCommands; }
+    // Why each draw call of the last render() ended where it did: the next
+    // geometry had another texture, blend function, program or program state;
+    // the batch was full (VBO_SIZE vertices); a custom command or a group came
+    // in between; a change of execution state (projection, viewport, scissor,
+    // alpha test, or a custom command's own flush()); or the frame ended. The
+    // counts add up to the draw calls of the renderer's own batches (those
+    // custom commands count with countDraw() are not among them).
+    struct BatchBreaks {
+        size_t texture = 0, blend = 0, program = 0, programState = 0;
+        size_t full = 0, customCommand = 0, group = 0, stateChange = 0, frameEnd = 0;
+    };
+    const BatchBreaks& getBatchBreaks() const { return _breaks; }
     // True when GL ran out of memory during the last render(): the frame is
     // not what the scene asked for and must not be shown as drawn.
     bool lastFrameFailed() const { return _frameFailed; }
@@ -126,10 +144,30 @@ private:
         RenderCommand* command;
     };
     void executeQueue(int id);
+    // Draws the pending batch, counting why it ends here.
+    void flushBecause(size_t BatchBreaks::*reason);
+    void openBatch(const RenderMaterial& m);
     void appendGeometry(GeometryCommand* cmd);
     void appendQuads(const QuadCommand* cmd, size_t first, size_t count);
     void appendTriangles(const TrianglesCommand* cmd);
-    RenderMaterial resolveMaterial(const GeometryCommand* cmd) const;
+    // The command's material with the standard program filled in (or the
+    // alpha-test one while alpha testing).
+    RenderMaterial resolveMaterial(const GeometryCommand* cmd) {
+        RenderMaterial m = cmd->getMaterial();
+        if (_alphaTest) {
+            m.program = _alphaTestProgram ? _alphaTestProgram : lookUpAlphaTestProgram();
+            m.state = nullptr;
+        } else if (!m.program) {
+            m.program = _standardProgram ? _standardProgram : lookUpStandardProgram();
+        }
+        return m;
+    }
+    GLProgram* lookUpStandardProgram();
+    GLProgram* lookUpAlphaTestProgram();
+    // Asks early for the commands a few places ahead in a queue and their quads.
+    static void prefetchAhead(const std::vector<RenderCommand*>& queue, size_t i);
+    V3F_C4B_T2F* takeVertices(size_t n);
+    uint16_t* takeIndices(size_t n);
     void ensureBuffers();
     void drawBatch();
     void applyScissorState();
@@ -159,8 +197,11 @@ private:
     int _stencilDepth = 0;
 
     // batch
-    std::vector<V3F_C4B_T2F> _verts;
+    std::vector<V3F_C4B_T2F> _verts;  // sized once; _vertCount of them are the pending batch's
     std::vector<uint16_t> _indices;
+    size_t _vertCount = 0, _indexCount = 0;
+    GLProgram* _standardProgram = nullptr;   // looked up once a frame
+    GLProgram* _alphaTestProgram = nullptr;
     RenderMaterial _batchMaterial;
     GLProgramState* _batchState = nullptr;
     bool _batchOpen = false;
@@ -174,6 +215,7 @@ private:
     bool _attribsReady = false;
 
     size_t _drawnBatches = 0, _drawnVertices = 0, _executedCommands = 0;
+    BatchBreaks _breaks;
     bool _frameFailed = false;
 };
 

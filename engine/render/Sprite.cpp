@@ -285,9 +285,9 @@ Texture2D* Sprite::textureForDrawing() const {
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    if (!renderer) return;
-    Texture2D* t = textureForDrawing();
-    if (!t || _rect.size.width <= 0 || _rect.size.height <= 0) return;
+    if (!renderer || _rect.size.width <= 0 || _rect.size.height <= 0) return;
+    Texture2D* t = _texture ? _texture : textureForDrawing();
+    if (!t) return;
     _quadCommand.init(_globalZOrder, t, _glProgramState, _blendFunc, &_quad, 1, transform, flags);
     renderer->addCommand(&_quadCommand);
 }

@@ -122,16 +122,17 @@ protected:
     // rectangle; null when nothing is drawn.
     Texture2D* textureForDrawing() const;
 
+    // What drawing reads every frame first, with the quad and its command.
     Texture2D* _texture = nullptr;  // retained
     Rect _rect;
+    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    V3F_C4B_T2F_Quad _quad{};
+    QuadCommand _quadCommand;
     bool _rectRotated = false;
     Vec2 _unflippedOffsetFromCenter;
     Vec2 _offsetPosition;
     bool _flippedX = false, _flippedY = false;
     bool _opacityModifyRGB = true;
-    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    V3F_C4B_T2F_Quad _quad{};
-    QuadCommand _quadCommand;
 };
 
 } // namespace eng

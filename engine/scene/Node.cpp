@@ -26,6 +26,7 @@ Node::Node() {
 }
 
 Node::~Node() {
+    if (!_children.empty()) sceneGraphChanged();
     for (Node* child : _children) child->_parent = nullptr;
     _children.clear();
     if (_userObject) _userObject->release();
@@ -43,7 +44,7 @@ bool Node::init() { return true; }
 
 void Node::setPosition(const Vec2& p) {
     _position = p;
-    _transformDirty = true;
+    transformChanged();
 }
 
 void Node::setNormalizedPosition(const Vec2& p) {
@@ -61,12 +62,12 @@ void Node::setAnchorPoint(const Vec2& anchor) {
 
 void Node::updateAnchorInPoints() {
     _anchorPointInPoints = Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
-    _transformDirty = true;
+    transformChanged();
 }
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     _ignoreAnchorPointForPosition = ignore;
-    _transformDirty = true;
+    transformChanged();
 }
 
 void Node::setContentSize(const Size& size) {
@@ -82,11 +83,10 @@ void Node::setAdditionalTransform(const AffineTransform* t) {
     } else {
         _useAdditionalTransform = false;
     }
-    _transformDirty = true;
+    transformChanged();
 }
 
-const AffineTransform& Node::getNodeToParentAffineTransform() const {
-    if (!_transformDirty) return _transform;
+const AffineTransform& Node::computeNodeToParent() const {
     float x = _position.x, y = _position.y;
     if (_ignoreAnchorPointForPosition) {
         x += _anchorPointInPoints.x;
@@ -117,10 +117,18 @@ Mat4 Node::getNodeToWorldTransform() const {
     return t;
 }
 
-AffineTransform Node::getNodeToWorldAffineTransform() const {
+const AffineTransform& Node::computeNodeToWorld() const {
     AffineTransform t = getNodeToParentAffineTransform();
     for (Node* p = _parent; p; p = p->_parent) t = p->getNodeToParentAffineTransform().concatAfter(t);
-    return t;
+    _worldTransform = t;
+    _worldTransformEpoch = s_transformEpoch;
+    return _worldTransform;
+}
+
+const AffineTransform& Node::computeWorldToNode() const {
+    _worldInverse = getNodeToWorldAffineTransform().inverse();
+    _worldInverseEpoch = s_transformEpoch;
+    return _worldInverse;
 }
 
 Vec2 Node::convertToNodeSpace(const Vec2& world) const { return getWorldToNodeAffineTransform().apply(world); }
@@ -139,7 +147,14 @@ void Node::setLocalZOrder(int z) {
         _parent->reorderChild(this, z);
     } else {
         _localZOrder = z;
+        sceneGraphChanged();
     }
+}
+
+void Node::setGlobalZOrder(float z) {
+    if (z == _globalZOrder) return;
+    _globalZOrder = z;
+    sceneGraphChanged();
 }
 
 void Node::setUserObject(Ref* o) {
@@ -178,7 +193,14 @@ void Node::dropParentShare(Node* child) {
     if (child->_inheritedColor != Color3B::WHITE) child->updateDisplayedColor(Color3B::WHITE);
 }
 
+void Node::setParent(Node* parent) {
+    _parent = parent;
+    transformChanged();
+    sceneGraphChanged();
+}
+
 void Node::insertChild(Node* child, int z) {
+    sceneGraphChanged();
     _reorderChildDirty = true;
     _children.pushBack(child);
     child->_localZOrder = z;
@@ -228,6 +250,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
         child->setParent(nullptr);
         dropParentShare(child);
         _children.eraseObject(child);
+        sceneGraphChanged();
     }
 }
 
@@ -243,12 +266,14 @@ void Node::detachChild(Node* child, long index, bool cleanup) {
     // The exit hooks may have changed the list; erase by identity.
     long now = _children.getIndex(child);
     if (now >= 0) _children.erase(static_cast<size_t>(now));
+    sceneGraphChanged();
     (void)index;
     child->release();
 }
 
 void Node::reorderChild(Node* child, int z) {
     if (!child) return;
+    sceneGraphChanged();
     _reorderChildDirty = true;
     child->_orderOfArrival = g_globalOrderOfArrival++;
     child->_localZOrder = z;
@@ -262,6 +287,7 @@ void Node::sortAllChildren() {
         return a->_orderOfArrival < b->_orderOfArrival;
     });
     _reorderChildDirty = false;
+    sceneGraphChanged();
 }
 
 Scene* Node::getScene() const {
@@ -313,14 +339,9 @@ void Node::cleanup() {
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
-    _modelViewTransform = parentTransform * getNodeToParentTransform();
-    uint32_t flags = parentFlags;
-    sortAllChildren();
-    size_t i = 0;
-    const auto& kids = _children.raw();
-    for (; i < kids.size() && kids[i]->_localZOrder < 0; ++i) kids[i]->visit(renderer, _modelViewTransform, flags);
-    draw(renderer, _modelViewTransform, flags);
-    for (; i < kids.size(); ++i) kids[i]->visit(renderer, _modelViewTransform, flags);
+    const Mat4& transform = updateModelViewTransform(parentTransform);
+    const uint32_t flags = parentFlags;
+    visitChildrenAround(renderer, flags, [&] { draw(renderer, transform, flags); });
 }
 
 void Node::draw(Renderer*, const Mat4&, uint32_t) {}

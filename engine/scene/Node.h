@@ -1,9 +1,11 @@
 #pragma once
 // The scene graph's node: transform, children in draw order, lifecycle,
 // opacity and colour with cascading, scheduling and actions.
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
@@ -50,7 +52,7 @@ public:
     float getPositionY() const { return _position.y; }
     // Position as a fraction of the parent's content size.
     void setNormalizedPosition(const Vec2& p);
-    virtual void setPositionZ(float z) { _positionZ = z; _transformDirty = true; }
+    virtual void setPositionZ(float z) { _positionZ = z; transformChanged(); }
     float getPositionZ() const { return _positionZ; }
 
     virtual void setAnchorPoint(const Vec2& anchor);
@@ -64,9 +66,9 @@ public:
 
     virtual void setScale(float s) { setScaleX(s); setScaleY(s); }
     virtual void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
-    virtual void setScaleX(float s) { _scaleX = s; _transformDirty = true; }
-    virtual void setScaleY(float s) { _scaleY = s; _transformDirty = true; }
-    virtual void setScaleZ(float s) { _scaleZ = s; _transformDirty = true; }
+    virtual void setScaleX(float s) { _scaleX = s; transformChanged(); }
+    virtual void setScaleY(float s) { _scaleY = s; transformChanged(); }
+    virtual void setScaleZ(float s) { _scaleZ = s; transformChanged(); }
     // The X scale; meaningful when both scales are equal.
     virtual float getScale() const { return _scaleX; }
     virtual float getScaleX() const { return _scaleX; }
@@ -74,25 +76,35 @@ public:
     float getScaleZ() const { return _scaleZ; }
 
     // Degrees, clockwise. setRotation sets both rotation skews.
-    virtual void setRotation(float deg) { _rotationX = _rotationY = deg; _transformDirty = true; }
+    virtual void setRotation(float deg) { _rotationX = _rotationY = deg; transformChanged(); }
     virtual float getRotation() const { return _rotationX; }
-    virtual void setRotationSkewX(float deg) { _rotationX = deg; _transformDirty = true; }
-    virtual void setRotationSkewY(float deg) { _rotationY = deg; _transformDirty = true; }
+    virtual void setRotationSkewX(float deg) { _rotationX = deg; transformChanged(); }
+    virtual void setRotationSkewY(float deg) { _rotationY = deg; transformChanged(); }
     float getRotationSkewX() const { return _rotationX; }
     float getRotationSkewY() const { return _rotationY; }
-    virtual void setSkewX(float deg) { _skewX = deg; _transformDirty = true; }
-    virtual void setSkewY(float deg) { _skewY = deg; _transformDirty = true; }
+    virtual void setSkewX(float deg) { _skewX = deg; transformChanged(); }
+    virtual void setSkewY(float deg) { _skewY = deg; transformChanged(); }
     float getSkewX() const { return _skewX; }
     float getSkewY() const { return _skewY; }
 
     // Extra transform applied after the node's own (used by layouts and parallax).
     void setAdditionalTransform(const AffineTransform* t);
 
-    const AffineTransform& getNodeToParentAffineTransform() const;
+    const AffineTransform& getNodeToParentAffineTransform() const {
+        return _transformDirty ? computeNodeToParent() : _transform;
+    }
     AffineTransform getParentToNodeAffineTransform() const { return getNodeToParentAffineTransform().inverse(); }
-    AffineTransform getNodeToWorldAffineTransform() const;
-    AffineTransform getWorldToNodeAffineTransform() const { return getNodeToWorldAffineTransform().inverse(); }
-    // The full (3D) transforms: the 2D one for plain nodes; 3D nodes add depth and turns in space.
+    // Both kept until a node's transform or parent changes (any node's).
+    AffineTransform getNodeToWorldAffineTransform() const {
+        return _worldTransformEpoch == s_transformEpoch ? _worldTransform : computeNodeToWorld();
+    }
+    AffineTransform getWorldToNodeAffineTransform() const {
+        return _worldInverseEpoch == s_transformEpoch ? _worldInverse : computeWorldToNode();
+    }
+    // The full (3D) transforms: the 2D one for plain nodes; 3D nodes add depth
+    // and turns in space. A kind that overrides getNodeToParentTransform()
+    // says so with setFlatTransform(false) (a visit of a flat node uses its 2D
+    // transform directly).
     virtual Mat4 getNodeToParentTransform() const { return Mat4::fromAffine(getNodeToParentAffineTransform()); }
     Mat4 getNodeToWorldTransform() const;
 
@@ -116,7 +128,7 @@ public:
 
     virtual void setLocalZOrder(int z);
     int getLocalZOrder() const { return _localZOrder; }
-    virtual void setGlobalZOrder(float z) { _globalZOrder = z; }
+    virtual void setGlobalZOrder(float z);
     float getGlobalZOrder() const { return _globalZOrder; }
     unsigned int getOrderOfArrival() const { return _orderOfArrival; }
 
@@ -138,7 +150,7 @@ public:
     Vector<Node*>& getChildren() { return _children; }
     const Vector<Node*>& getChildren() const { return _children; }
     size_t getChildrenCount() const { return _children.size(); }
-    virtual void setParent(Node* parent) { _parent = parent; _transformDirty = true; }
+    virtual void setParent(Node* parent);
     Node* getParent() const { return _parent; }
     virtual void removeFromParent() { removeFromParentAndCleanup(true); }
     virtual void removeFromParentAndCleanup(bool cleanup);
@@ -151,6 +163,25 @@ public:
     virtual void sortAllChildren();
     // The scene this node is in (walking up the parents), or null.
     Scene* getScene() const;
+    // Asks the memory system early for what a frame reads of this node (its
+    // order, parent, children, transforms), for loops over many nodes.
+    void prefetch() const {
+        const char* p = reinterpret_cast<const char*>(this);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
+        __builtin_prefetch(&_worldTransform);
+    }
+    // A number that moves on whenever any tree of nodes changes in a way that
+    // can change the draw order or who is in a tree: a child added or removed,
+    // a parent set, a local or global z-order set, children sorted. Whatever
+    // keeps an order of nodes (the event dispatcher) compares it.
+    static uint64_t getSceneGraphRevision() { return s_sceneGraphRevision; }
+    // Moves the revision on (and the epoch of world transforms); a process
+    // reset does so, so that nothing kept from before it is trusted.
+    static void sceneGraphChanged() {
+        ++s_sceneGraphRevision;
+        ++s_transformEpoch;
+    }
 
     // --- lifecycle -------------------------------------------------------
     virtual void onEnter();
@@ -241,38 +272,99 @@ protected:
     void detachChild(Node* child, long index, bool cleanup);
     void updateAnchorInPoints();
     void childrenAlloc() {}
+    // The node's own transform must be computed again (and every world
+    // transform computed before).
+    void transformChanged() {
+        _transformDirty = true;
+        ++s_transformEpoch;
+    }
 
+    // The steps of a visit, for kinds that visit in a way of their own. The
+    // model-view transform from the parent's (kept and returned):
+    const Mat4& updateModelViewTransform(const Mat4& parentTransform) {
+        if (_flatTransform) {
+            assert(getNodeToParentTransform() == Mat4::fromAffine(getNodeToParentAffineTransform()) &&
+                   "a kind with a transform of its own says setFlatTransform(false)");
+            _modelViewTransform = parentTransform.timesAffine(getNodeToParentAffineTransform());
+        } else {
+            _modelViewTransform = parentTransform * getNodeToParentTransform();
+        }
+        return _modelViewTransform;
+    }
+    // False for kinds whose getNodeToParentTransform() is more than the 2D transform.
+    void setFlatTransform(bool flat) { _flatTransform = flat; }
+    // The children sorted, those below z-order 0 visited, then `between` (the
+    // node's own drawing), then the other children.
+    template <typename Between>
+    void visitChildrenAround(Renderer* renderer, uint32_t flags, Between&& between) {
+        if (_children.empty()) {  // a leaf: nothing to sort or visit
+            between();
+            return;
+        }
+        sortAllChildren();
+        const std::vector<Node*>& kids = _children.raw();
+        const size_t n = kids.size();
+        size_t i = 0;
+        for (; i < n && kids[i]->_localZOrder < 0; ++i) {
+            if (i + kVisitPrefetch < n) prefetchForVisit(kids[i + kVisitPrefetch]);
+            kids[i]->visit(renderer, _modelViewTransform, flags);
+        }
+        between();
+        for (; i < n; ++i) {
+            if (i + kVisitPrefetch < n) prefetchForVisit(kids[i + kVisitPrefetch]);
+            kids[i]->visit(renderer, _modelViewTransform, flags);
+        }
+    }
+
+    // The members a frame reads of every node (visit, actions, touch hit
+    // tests) come first, so that a node costs few cache lines to visit; the
+    // model-view transform a visit writes follows them; the rest after.
+    bool _visible = true;
+    bool _running = false;
+    bool _flatTransform = true;  // getNodeToParentTransform() is the 2D transform
+private:
+    mutable bool _transformDirty = true;  // set through transformChanged()
+protected:
+    bool _reorderChildDirty = false;
+    int _localZOrder = 0;
+    float _globalZOrder = 0;
+    unsigned int _orderOfArrival = 0;
+    Node* _parent = nullptr;
+    Vector<Node*> _children;
+    mutable AffineTransform _transform;
     Vec2 _position;
-    float _positionZ = 0;
-    Vec2 _anchorPoint;
     Vec2 _anchorPointInPoints;
     Size _contentSize;
-    bool _ignoreAnchorPointForPosition = false;
-    float _scaleX = 1, _scaleY = 1, _scaleZ = 1;
+    float _scaleX = 1, _scaleY = 1;
     float _rotationX = 0, _rotationY = 0;
+    Mat4 _modelViewTransform;
+private:
+    // The node-to-world transform and its inverse as last computed, each
+    // valid while no node's transform or parent has changed since (the
+    // transform epoch).
+    const AffineTransform& computeNodeToParent() const;
+    const AffineTransform& computeNodeToWorld() const;
+    const AffineTransform& computeWorldToNode() const;
+    mutable AffineTransform _worldTransform, _worldInverse;
+    mutable uint64_t _worldTransformEpoch = 0, _worldInverseEpoch = 0;
+protected:
+    GLProgramState* _glProgramState = nullptr;  // read by every drawing node's draw
+
+    float _positionZ = 0;
+    Vec2 _anchorPoint;
+    bool _ignoreAnchorPointForPosition = false;
+    float _scaleZ = 1;
     float _skewX = 0, _skewY = 0;
     bool _useAdditionalTransform = false;
     AffineTransform _additionalTransform;
-    mutable AffineTransform _transform;
-    mutable bool _transformDirty = true;
-    Mat4 _modelViewTransform;
-    GLProgramState* _glProgramState = nullptr;
     RefPtr<Ref> _glProgramStateHolder;  // keeps _glProgramState alive
 
     int _tag = INVALID_TAG;
     std::string _name;
-    bool _visible = true;
-    int _localZOrder = 0;
-    float _globalZOrder = 0;
-    unsigned int _orderOfArrival = 0;
-    bool _reorderChildDirty = false;
 
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
 
-    Vector<Node*> _children;
-    Node* _parent = nullptr;
-    bool _running = false;
     bool _transitionFinished = false;
 
     uint8_t _realOpacity = 255, _displayedOpacity = 255;
@@ -285,6 +377,20 @@ protected:
     Scheduler* _scheduler;
     ActionManager* _actionManager;
     EventDispatcher* _eventDispatcher;
+
+private:
+    // A sibling a few places ahead is asked for while one is visited: in a
+    // big tree the nodes are not in the cache, and a visit reads the first
+    // lines of each node and writes its model-view transform.
+    static constexpr size_t kVisitPrefetch = 4;
+    static void prefetchForVisit(const Node* n) {
+        n->prefetch();
+        __builtin_prefetch(&n->_modelViewTransform, 1);
+    }
+
+    static inline uint64_t s_sceneGraphRevision = 1;
+    // Moves on whenever any node's transform or parent changes.
+    static inline uint64_t s_transformEpoch = 1;
 };
 
 } // namespace eng

@@ -23,6 +23,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/SkeletonTextures.h"
 
@@ -80,6 +81,8 @@ void registerEngineLibrary() {
         Director::destroyInstance();
         AutoreleasePool::current()->clear();
     });
+    // The revision only moves on: an order kept from before the reset is never trusted after it.
+    addProcessReset("engine.sceneGraphRevision", [] { Node::sceneGraphChanged(); });
 }
 
 } // namespace eng

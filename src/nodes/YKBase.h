@@ -225,8 +225,10 @@ public:
     const std::string& getNormalFileName() const { return _press.normalFileName; }
 
     // --- node access -----------------------------------------------------------------
-    eng::Node* nodeInstance();
-    const eng::Node* nodeInstance() const;
+    // The node this object is part of; null while there is none (in YKBase's
+    // own constructor and destructor). The node kinds answer without a cast.
+    virtual eng::Node* nodeInstance();
+    virtual const eng::Node* nodeInstance() const;
     static YKBase* convertToYKBase(eng::Node* node);
     // 1 sprite kinds, 2 layer kinds, 3 skeletal animations, 4 3D sprites, 0 otherwise.
     static int nodeYKInstanceType(eng::Node* node);
@@ -466,13 +468,15 @@ private:
         bool scale = false, rotation = false;
     };
 
+    // What a touch that begins reads of every touchable node comes first,
+    // close together: a tap is offered to each of them.
     TouchSettings _settings;
+    PinchState _pinch;
     TouchRects _rects;
-    PressFeedback _press;
-    Callbacks _callbacks;
     TouchState _touch;
     DragState _drag;
-    PinchState _pinch;
+    PressFeedback _press;
+    Callbacks _callbacks;
     Listeners _listeners;
     SavedProperties _saved;
     NodeState _node;

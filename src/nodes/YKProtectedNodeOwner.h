@@ -20,6 +20,9 @@ public:
         if (_protectedNode) _protectedNode->release();
     }
 
+    eng::Node* nodeInstance() override { return this; }
+    const eng::Node* nodeInstance() const override { return this; }
+
     bool hasProtectedNode() const { return _protectedNode != nullptr; }
 
     eng::Node* getProtectedNode() {
@@ -42,15 +45,11 @@ public:
     // then the other children.
     void visitProtectedNode(eng::Renderer* renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
         if (!this->isVisible()) return;
-        this->_modelViewTransform = parentTransform * this->getNodeToParentTransform();
-        this->sortAllChildren();
-        const eng::Mat4& transform = this->_modelViewTransform;
-        const auto& kids = this->getChildren().raw();
-        size_t i = 0;
-        for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) kids[i]->visit(renderer, transform, parentFlags);
-        this->draw(renderer, transform, parentFlags);
-        if (_protectedNode) _protectedNode->visit(renderer, transform, parentFlags);
-        for (; i < kids.size(); ++i) kids[i]->visit(renderer, transform, parentFlags);
+        const eng::Mat4& transform = this->updateModelViewTransform(parentTransform);
+        this->visitChildrenAround(renderer, parentFlags, [&] {
+            this->draw(renderer, transform, parentFlags);
+            if (_protectedNode) _protectedNode->visit(renderer, transform, parentFlags);
+        });
     }
 
     // --- engine node hooks ---------------------------------------------------

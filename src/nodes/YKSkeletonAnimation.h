@@ -29,6 +29,9 @@ class Texture2D;
 
 class YKSkeletonAnimation : public eng::SkeletonAnimation, public YKBase {
 public:
+    eng::Node* nodeInstance() override { return this; }
+    const eng::Node* nodeInstance() const override { return this; }
+
     // Page name under which setSlotTexture(slot, texture, flip) registers its texture.
     static constexpr const char* SLOT_TEXTURE_KEY = "_slotTextureKey_";
     // Name and path of the region attachments that slot pictures are made of.

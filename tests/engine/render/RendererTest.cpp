@@ -120,33 +120,34 @@ TEST_F(RendererTest, BatchesConsecutiveCompatibleQuads) {
         const char* what;
         std::function<void(RendererTest*)> queue;
         size_t batches;
+        const char* breaks;  // why each draw call ended
     };
     const Case cases[] = {
         {"100 quads of one texture", [&](RendererTest* t) {
              for (int i = 0; i < 100; ++i) t->quad(a, Rect(0, 0, 2, 2), Mat4::translation(float(i % 30), 0, 0));
-         }, 1},
+         }, 1, "frame end 1"},
         {"textures alternating", [&](RendererTest* t) {
              for (int i = 0; i < 10; ++i) t->quad(i % 2 ? a : b, Rect(0, 0, 2, 2), Mat4::IDENTITY);
-         }, 10},
+         }, 10, "texture 9, frame end 1"},
         {"alternating textures sorted apart by global z", [&](RendererTest* t) {
              for (int i = 0; i < 10; ++i) t->quad(i % 2 ? a : b, Rect(0, 0, 2, 2), Mat4::IDENTITY, i % 2 ? 1.f : 0.f);
-         }, 2},
+         }, 2, "texture 1, frame end 1"},
         {"blend function change splits", [&](RendererTest* t) {
              t->quad(a, Rect(0, 0, 2, 2), Mat4::IDENTITY);
              t->quad(a, Rect(0, 0, 2, 2), Mat4::IDENTITY, 0, BlendFunc::ADDITIVE);
              t->quad(a, Rect(0, 0, 2, 2), Mat4::IDENTITY, 0, BlendFunc::ADDITIVE);
-         }, 2},
+         }, 2, "blend 1, frame end 1"},
         {"a state with its own uniforms splits", [&](RendererTest* t) {
              t->quad(a, Rect(0, 0, 2, 2), Mat4::IDENTITY);
              t->quad(a, Rect(0, 0, 2, 2), Mat4::IDENTITY, 0, BlendFunc::ALPHA_PREMULTIPLIED, Color4B::WHITE, own);
              t->quad(a, Rect(0, 0, 2, 2), Mat4::IDENTITY);
-         }, 3},
+         }, 3, "program 2, frame end 1"},
         {"the shared default state batches with no state", [&](RendererTest* t) {
              GLProgramState* shared =
                  GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
              t->quad(a, Rect(0, 0, 2, 2), Mat4::IDENTITY);
              t->quad(a, Rect(0, 0, 2, 2), Mat4::IDENTITY, 0, BlendFunc::ALPHA_PREMULTIPLIED, Color4B::WHITE, shared);
-         }, 1},
+         }, 1, "frame end 1"},
         {"a custom command between quads splits", [&](RendererTest* t) {
              t->quad(a, Rect(0, 0, 2, 2), Mat4::IDENTITY);
              static CustomCommand c;
@@ -154,15 +155,40 @@ TEST_F(RendererTest, BatchesConsecutiveCompatibleQuads) {
              c.func = [] {};
              t->renderer.addCommand(&c);
              t->quad(a, Rect(0, 0, 2, 2), Mat4::IDENTITY);
-         }, 2},
+         }, 2, "custom command 1, frame end 1"},
         {"more quads than one vertex buffer holds", [&](RendererTest* t) {
              for (int i = 0; i < 16384 + 10; ++i) t->quad(a, Rect(0, 0, 1, 1), Mat4::IDENTITY);
-         }, 2},
+         }, 2, "full 1, frame end 1"},
+        {"a custom command that changes state breaks the batch once", [&](RendererTest* t) {
+             t->quad(a, Rect(0, 0, 2, 2), Mat4::IDENTITY);
+             static CustomCommand c;
+             c.init(0);
+             c.func = [] {
+                 Renderer* r = Renderer::getActive();
+                 r->pushProjection(Mat4::IDENTITY);
+                 r->popProjection();
+             };
+             t->renderer.addCommand(&c);
+             t->quad(b, Rect(0, 0, 2, 2), Mat4::IDENTITY);
+         }, 2, "custom command 1, frame end 1"},
+    };
+    auto describe = [](const Renderer::BatchBreaks& why) {
+        std::string s;
+        const std::pair<const char*, size_t> parts[] = {
+            {"texture", why.texture},          {"blend", why.blend},
+            {"program", why.program},          {"program state", why.programState},
+            {"full", why.full},                {"custom command", why.customCommand},
+            {"group", why.group},              {"state change", why.stateChange},
+            {"frame end", why.frameEnd}};
+        for (const auto& [name, n] : parts)
+            if (n) s += (s.empty() ? "" : ", ") + std::string(name) + " " + std::to_string(n);
+        return s;
     };
     for (const Case& c : cases) {
         c.queue(this);
         renderer.render();
         EXPECT_EQ(renderer.getDrawnBatches(), c.batches) << c.what;
+        EXPECT_EQ(describe(renderer.getBatchBreaks()), c.breaks) << c.what;
         EXPECT_EQ(renderer.getQueuedCommandCount(), 0u) << c.what;
         sprites.clear();
     }
