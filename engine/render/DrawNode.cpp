@@ -143,17 +143,7 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
 
 void DrawNode::onDraw(const Mat4& transform) {
     if (!RenderBackend::isGLCurrent()) return;
-    Renderer* r = Renderer::getActive();
-    GLProgramState* state = _glProgramState;
-    if (!state) state = GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR);
-    if (!state) return;
-    state->apply(r ? r->getCurrentProjection() : Mat4::IDENTITY, transform);
-    if (_blendFunc == BlendFunc::DISABLE) {
-        glDisable(GL_BLEND);
-    } else {
-        glEnable(GL_BLEND);
-        glBlendFunc(_blendFunc.src, _blendFunc.dst);
-    }
+    if (!applyColourDrawState(_glProgramState, transform, _blendFunc)) return;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);

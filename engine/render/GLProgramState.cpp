@@ -212,4 +212,18 @@ void GLProgramState::applyUniforms() {
     if (touchedUnits) glActiveTexture(GL_TEXTURE0);
 }
 
+bool applyColourDrawState(GLProgramState* state, const Mat4& transform, const BlendFunc& blend) {
+    if (!state) state = GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR);
+    if (!state) return false;
+    Renderer* r = Renderer::getActive();
+    state->apply(r ? r->getCurrentProjection() : Mat4::IDENTITY, transform);
+    if (blend == BlendFunc::DISABLE) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFunc(blend.src, blend.dst);
+    }
+    return true;
+}
+
 } // namespace eng

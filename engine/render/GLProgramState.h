@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/Types.h"
 #include "engine/math/Math.h"
 
 namespace eng {
@@ -87,5 +88,11 @@ private:
     GLProgram* _program = nullptr;  // retained
     std::vector<Uniform> _uniforms;
 };
+
+// For nodes that draw with GL calls of their own: applies `state` (the
+// position-colour program when it is null) with the active renderer's
+// projection (identity outside a pass) and `transform`, and sets GL blending
+// for `blend`. False when there is no program to draw with.
+bool applyColourDrawState(GLProgramState* state, const Mat4& transform, const BlendFunc& blend);
 
 } // namespace eng

@@ -128,17 +128,7 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 
 void LayerColor::onDraw(const Mat4& transform) {
     if (!RenderBackend::isGLCurrent()) return;
-    GLProgramState* state = _glProgramState;
-    if (!state) state = GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR);
-    if (!state) return;
-    Renderer* r = Renderer::getActive();
-    state->apply(r ? r->getCurrentProjection() : Mat4::IDENTITY, transform);
-    if (_blendFunc == BlendFunc::DISABLE) {
-        glDisable(GL_BLEND);
-    } else {
-        glEnable(GL_BLEND);
-        glBlendFunc(_blendFunc.src, _blendFunc.dst);
-    }
+    if (!applyColourDrawState(_glProgramState, transform, _blendFunc)) return;
     const float w = _contentSize.width, h = _contentSize.height;
     // Lower left, lower right, upper left, upper right: a triangle strip.
     const GLfloat positions[8] = {0, 0, w, 0, 0, h, w, h};
