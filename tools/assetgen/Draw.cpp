@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "Shapes.h"
+
 namespace assetgen::draw {
 
 const char* const kLatinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -102,23 +104,6 @@ bool inside(Form form, float u, float v, float w, float h) {
     case Form::Leaf: return inCircle(u, v, 0.5f, 1.25f, 1.0f) && inCircle(u, v, 0.5f, -0.25f, 1.0f);
     }
     return false;
-}
-
-uint8_t byteOf(float v) { return static_cast<uint8_t>(std::clamp(static_cast<int>(v + 0.5f), 0, 255)); }
-
-// Blends colour c with coverage a (0..1) over the picture's pixel.
-void blend(Picture& pic, int x, int y, Rgba c, float a) {
-    if (x < 0 || y < 0 || x >= pic.w || y >= pic.h || a <= 0) return;
-    uint8_t* p = &pic.rgba[(static_cast<size_t>(y) * pic.w + x) * 4];
-    const float sa = a * c.a / 255.0f;
-    const float da = p[3] / 255.0f;
-    const float oa = sa + da * (1 - sa);
-    if (oa <= 0) return;
-    const auto mix = [&](uint8_t s, uint8_t d) { return byteOf((s * sa + d * da * (1 - sa)) / oa); };
-    p[0] = mix(c.r, p[0]);
-    p[1] = mix(c.g, p[1]);
-    p[2] = mix(c.b, p[2]);
-    p[3] = byteOf(oa * 255);
 }
 
 // One FreeType library and its faces for the whole run.
@@ -241,15 +226,10 @@ void paste(Picture& dst, const Picture& src, int x, int y) {
     for (int sy = 0; sy < src.h; ++sy)
         for (int sx = 0; sx < src.w; ++sx) {
             const uint8_t* p = &src.rgba[(static_cast<size_t>(sy) * src.w + sx) * 4];
-            if (p[3]) blend(dst, x + sx, y + sy, Rgba{p[0], p[1], p[2], 255}, p[3] / 255.0f);
+            if (p[3]) blendOver(dst, x + sx, y + sy, Rgba{p[0], p[1], p[2], 255}, p[3] / 255.0f);
         }
 }
 
-Rgba shaded(Rgba c, float f) {
-    if (f <= 1) return {byteOf(c.r * f), byteOf(c.g * f), byteOf(c.b * f), c.a};
-    const float t = std::min(1.0f, f - 1);
-    return {byteOf(c.r + (255 - c.r) * t), byteOf(c.g + (255 - c.g) * t), byteOf(c.b + (255 - c.b) * t), c.a};
-}
 
 void fill(Picture& pic, float x0, float y0, float x1, float y1, const Fill& f) {
     if (f.form == Form::None || x1 <= x0 || y1 <= y0) return;
@@ -313,11 +293,11 @@ void fill(Picture& pic, float x0, float y0, float x1, float y1, const Fill& f) {
             }
             if (outer == 0) continue;
             const float n = kSamples * kSamples;
-            if (outer > inner) blend(pic, px, py, f.line, (outer - inner) / n);
+            if (outer > inner) blendOver(pic, px, py, f.line, (outer - inner) / n);
             if (inner > 0) {
                 const float v = vSum / inner;
-                const Rgba c = shaded(f.colour, 1 + f.shade * (1 - 2 * v) * (v < 0.5f ? 1.0f : 0.6f));
-                blend(pic, px, py, c, inner / n);
+                const Rgba c = shade(f.colour, 1 + f.shade * (1 - 2 * v) * (v < 0.5f ? 1.0f : 0.6f));
+                blendOver(pic, px, py, c, inner / n);
             }
         }
 }
@@ -351,7 +331,7 @@ bool text(Picture& pic, const std::string& utf8, float x0, float y0, float x1, f
         for (unsigned y = 0; y < g->bitmap.rows; ++y)
             for (unsigned x = 0; x < g->bitmap.width; ++x) {
                 const uint8_t a = g->bitmap.buffer[y * static_cast<unsigned>(std::abs(g->bitmap.pitch)) + x];
-                if (a) blend(pic, gx + static_cast<int>(x), gy + static_cast<int>(y), colour, a / 255.0f);
+                if (a) blendOver(pic, gx + static_cast<int>(x), gy + static_cast<int>(y), colour, a / 255.0f);
             }
         pen += static_cast<float>(g->advance.x >> 6);
     }
@@ -365,7 +345,7 @@ Fill fillOf(const DataFile& file, const JsonValue& d, Rgba defaultColour) {
     const std::string shape = file.str(d, "shape", "box");
     if (!formNamed(shape, f.form)) file.error("\"%s\" is no shape", shape.c_str());
     f.colour = colourOf(file, d, "colour", defaultColour);
-    f.line = colourOf(file, d, "line", shaded(f.colour, 0.6f));
+    f.line = colourOf(file, d, "line", shade(f.colour, 0.6f));
     f.lineWidth = static_cast<float>(file.num(d, "lineWidth", 0));
     f.shade = static_cast<float>(file.num(d, "shade", 0.25));
     f.rotation = static_cast<float>(file.num(d, "rotation", 0));

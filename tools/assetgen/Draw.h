@@ -54,9 +54,6 @@ bool text(Picture& pic, const std::string& utf8, float x0, float y0, float x1, f
 // Blends src over dst with its top left at (x, y).
 void paste(Picture& dst, const Picture& src, int x, int y);
 
-// The colour made darker (f < 1) or lighter (f > 1).
-Rgba shaded(Rgba c, float f);
-
 // A picture made from a description (see above); errors go to the file.
 Picture describe(const DataFile& file, const JsonValue& desc);
 

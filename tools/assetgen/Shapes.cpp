@@ -58,7 +58,23 @@ bool inside(const Shape& s, float px, float py, float inset) {
     return false;
 }
 
-void blend(Picture& pic, int x, int y, Rgba c, float coverage) {
+void fill(Picture& pic, const Shape& s, Rgba c, float inset) {
+    const int xa = std::max(0, static_cast<int>(std::floor(s.x))), ya = std::max(0, static_cast<int>(std::floor(s.y)));
+    const int xb = std::min(pic.w, static_cast<int>(std::ceil(s.x + s.w))),
+              yb = std::min(pic.h, static_cast<int>(std::ceil(s.y + s.h)));
+    for (int y = ya; y < yb; ++y)
+        for (int x = xa; x < xb; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx)
+                    if (inside(s, x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4, inset)) ++hits;
+            blendOver(pic, x, y, c, hits / 16.0f);
+        }
+}
+
+} // namespace
+
+void blendOver(Picture& pic, int x, int y, Rgba c, float coverage) {
     if (x < 0 || y < 0 || x >= pic.w || y >= pic.h || coverage <= 0) return;
     uint8_t* p = &pic.rgba[(static_cast<size_t>(y) * static_cast<size_t>(pic.w) + static_cast<size_t>(x)) * 4];
     const float sa = c.a / 255.0f * coverage;
@@ -73,22 +89,6 @@ void blend(Picture& pic, int x, int y, Rgba c, float coverage) {
     p[2] = mix(c.b, p[2]);
     p[3] = static_cast<uint8_t>(std::lround(oa * 255));
 }
-
-void fill(Picture& pic, const Shape& s, Rgba c, float inset) {
-    const int xa = std::max(0, static_cast<int>(std::floor(s.x))), ya = std::max(0, static_cast<int>(std::floor(s.y)));
-    const int xb = std::min(pic.w, static_cast<int>(std::ceil(s.x + s.w))),
-              yb = std::min(pic.h, static_cast<int>(std::ceil(s.y + s.h)));
-    for (int y = ya; y < yb; ++y)
-        for (int x = xa; x < xb; ++x) {
-            int hits = 0;
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx)
-                    if (inside(s, x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4, inset)) ++hits;
-            blend(pic, x, y, c, hits / 16.0f);
-        }
-}
-
-} // namespace
 
 Rgba shade(Rgba c, float f) {
     auto ch = [f](uint8_t v) {

@@ -16,6 +16,10 @@ namespace assetgen {
 // The colour moved toward black (f < 1) or white (f > 1).
 Rgba shade(Rgba c, float f);
 
+// Blends colour c with coverage (0..1) over the picture's pixel (x, y);
+// nothing outside the picture.
+void blendOver(Picture& pic, int x, int y, Rgba c, float coverage);
+
 enum class ShapeKind { Rect, Round, Ellipse, Triangle, Polygon, Ring };
 
 struct Shape {
