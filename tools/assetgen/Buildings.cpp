@@ -17,8 +17,8 @@ struct Look {
     std::set<std::string> features;
 };
 
-PictureSpec wallPicture(const Look& b, float wallH, float doorW, float doorH) {
-    PictureSpec p = picture(b.w, wallH, 0.5f, 0, {shape(ShapeKind::Round, 2, 0, b.w - 4, wallH, b.wall, 2.5f, 6)});
+PicturePlan wallPicture(const Look& b, float wallH, float doorW, float doorH) {
+    PicturePlan p = picture(b.w, wallH, 0.5f, 0, {shape(ShapeKind::Round, 2, 0, b.w - 4, wallH, b.wall, 2.5f, 6)});
     // A band under the roof, windows in a grid beside the door, the doorway.
     p.shapes.push_back(shape(ShapeKind::Rect, 4, 4, b.w - 8, 10, b.trim, 0));
     const float left = 14, right = b.w - 14;
@@ -43,9 +43,9 @@ PictureSpec wallPicture(const Look& b, float wallH, float doorW, float doorH) {
     return p;
 }
 
-PictureSpec roofPicture(const Look& b, float roofH) {
+PicturePlan roofPicture(const Look& b, float roofH) {
     const float w = b.w * 1.08f;
-    PictureSpec p = picture(w, roofH, 0.5f, 0.02f, {});
+    PicturePlan p = picture(w, roofH, 0.5f, 0.02f, {});
     if (b.style == "flat") {
         p.shapes.push_back(shape(ShapeKind::Rect, 0, roofH - 18, w, 18, b.roof, 2.5f));
     } else if (b.style == "dome") {
@@ -88,20 +88,20 @@ PictureSpec roofPicture(const Look& b, float roofH) {
     return p;
 }
 
-PictureSpec flames(float w) {
+PicturePlan flames(float w) {
     return picture(w, 60, 0.5f, 0.1f,
                    {poly({0, 60, w * 0.15f, 10, w * 0.3f, 40, w * 0.45f, 0, w * 0.6f, 36, w * 0.78f, 8, w, 60}, "#ff5a1a", 2),
                     poly({w * 0.15f, 60, w * 0.3f, 30, w * 0.42f, 48, w * 0.55f, 22, w * 0.7f, 44, w * 0.85f, 60}, "#ffd23a", 0)});
 }
 
-PictureSpec thief() {
+PicturePlan thief() {
     return picture(34, 34, 0.5f, 0.5f,
                    {shape(ShapeKind::Ellipse, 2, 2, 30, 30, "#ffd6b0", 1.5f), shape(ShapeKind::Round, 0, 0, 34, 12, "#303030", 1, 5),
                     shape(ShapeKind::Rect, 2, 14, 30, 7, "#202020", 0), shape(ShapeKind::Ellipse, 9, 15, 5, 5, "#ffffff", 0),
                     shape(ShapeKind::Ellipse, 20, 15, 5, 5, "#ffffff", 0)});
 }
 
-bool motion(const std::string& m, float d, std::vector<KeySpec>& k) {
+bool motion(const std::string& m, float d, std::vector<KeyPlan>& k) {
     auto squash = [&](float t0, float t1) {
         const float s = t1 - t0;
         return scl("root", {{t0, 1, 1}, {t0 + s * 0.2f, 1.08f, 0.9f}, {t0 + s * 0.45f, 0.95f, 1.08f},
@@ -118,7 +118,7 @@ bool motion(const std::string& m, float d, std::vector<KeySpec>& k) {
         k.push_back(scl("door", {{0, 0.12f, 1}, {d, 1, 1}}));
     } else if (m == "fire" || m == "firetap") {
         k.push_back(attach("fire", {{0, "fire"}}));
-        KeySpec f;
+        KeyPlan f;
         f.part = "fire";
         f.preset = "flicker";
         f.amount = 0.25f;
@@ -170,17 +170,17 @@ bool makeBuildings(const DataFile& file, Pack& pack) {
 
         const float wallH = b.h * 0.6f, roofH = b.h - wallH;
         const float doorW = std::min(34.0f, b.w * 0.2f), doorH = std::min(52.0f, wallH * 0.55f);
-        SkeletonSpec s;
+        SkeletonPlan s;
         s.name = name;
         s.parts.push_back(picturePart("wall", "root", 0, 0, wallPicture(b, wallH, doorW, doorH)));
         s.parts.push_back(picturePart("roof", "wall", 0, wallH - 4, roofPicture(b, roofH + 4)));
         s.parts.push_back(picturePart("door", "wall", -doorW / 2, 0,
                                       picture(doorW, doorH, 0, 0, {shape(ShapeKind::Round, 0, 0, doorW, doorH, b.door, 2, 4),
                                                                    shape(ShapeKind::Ellipse, doorW * 0.7f, doorH * 0.5f, 5, 5, "#ffd23a", 0)})));
-        PartSpec thiefPart = picturePart("thief", "wall", b.w * 0.3f, wallH * 0.55f, thief());
+        PartPlan thiefPart = picturePart("thief", "wall", b.w * 0.3f, wallH * 0.55f, thief());
         thiefPart.hidden = true;
         s.parts.push_back(thiefPart);
-        PartSpec fire = picturePart("fire", "roof", 0, roofH * 0.3f, flames(b.w * 0.8f));
+        PartPlan fire = picturePart("fire", "roof", 0, roofH * 0.3f, flames(b.w * 0.8f));
         fire.hidden = true;
         s.parts.push_back(fire);
         s.boxes.emplace_back("box", std::vector<float>{-b.w / 2, 0, b.w, b.h});

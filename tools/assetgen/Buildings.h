@@ -14,7 +14,7 @@
 // "thieftap".
 #include <string>
 
-#include "SkeletonSpec.h"
+#include "SkeletonPlan.h"
 
 namespace assetgen::skel {
 

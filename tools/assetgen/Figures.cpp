@@ -26,27 +26,27 @@ const std::string kClear = "#ffffff00";
 
 // A clothes slot's placeholder picture: transparent, of the slot's size; the
 // slot shows the clothes pictures put into it.
-PictureSpec placeholder(const ClothesSlot& c) {
-    PictureSpec p = picture(c.w, c.h, 0.5f - c.x / c.w, 0.5f - c.y / c.h, {});
+PicturePlan placeholder(const ClothesSlot& c) {
+    PicturePlan p = picture(c.w, c.h, 0.5f - c.x / c.w, 0.5f - c.y / c.h, {});
     p.shapes.push_back(shape(ShapeKind::Rect, 0, 0, c.w, c.h, kClear, 0));
     return p;
 }
 
-PictureSpec legPicture(const Colours& c) {
+PicturePlan legPicture(const Colours& c) {
     return picture(22, 48, 0.55f, 0.96f,
                    {shape(ShapeKind::Round, 6, 0, 12, 42, c.pants, 1.5f, 4),
                     shape(ShapeKind::Ellipse, 0, 37, 20, 11, c.shoes)});
 }
 
-PictureSpec armPicture(const Colours& c) {
+PicturePlan armPicture(const Colours& c) {
     return picture(14, 42, 0.5f, 0.95f,
                    {shape(ShapeKind::Round, 2, 0, 10, 36, c.skin, 1.5f, 4),
                     shape(ShapeKind::Round, 1, 0, 12, 16, c.shirt, 1.5f, 4),
                     shape(ShapeKind::Ellipse, 1, 30, 12, 12, c.skin)});
 }
 
-PictureSpec torsoPicture(const Colours& c, const std::set<std::string>& f) {
-    PictureSpec p = picture(42, 50, 0.5f, 0.04f, {shape(ShapeKind::Round, 1, 2, 40, 48, c.shirt, 1.5f, 12)});
+PicturePlan torsoPicture(const Colours& c, const std::set<std::string>& f) {
+    PicturePlan p = picture(42, 50, 0.5f, 0.04f, {shape(ShapeKind::Round, 1, 2, 40, 48, c.shirt, 1.5f, 12)});
     if (f.count("scales")) p.shapes.push_back(shape(ShapeKind::Ellipse, 8, 12, 26, 32, "#f4d27a", 1));
     if (f.count("stitches")) {
         p.shapes.push_back(poly({1, 40, 8, 50, 15, 42, 22, 50, 29, 42, 36, 50, 41, 40, 41, 50, 1, 50}, c.pants, 0));
@@ -59,9 +59,9 @@ PictureSpec torsoPicture(const Colours& c, const std::set<std::string>& f) {
     return p;
 }
 
-PictureSpec headPicture(const Colours& c, const std::set<std::string>& f) {
+PicturePlan headPicture(const Colours& c, const std::set<std::string>& f) {
     const bool big = f.count("bigeyes") != 0;
-    PictureSpec p = picture(58, 58, 0.5f, 0.06f, {});
+    PicturePlan p = picture(58, 58, 0.5f, 0.06f, {});
     auto& s = p.shapes;
     if (f.count("ears")) {
         s.push_back(poly({8, 20, 12, 0, 24, 12}, c.hair));
@@ -142,7 +142,7 @@ const std::vector<ClothesSlot>& dressedClothesSlots() {
 
 namespace {
 
-bool motion(const std::string& name, float d, std::vector<KeySpec>& k) {
+bool motion(const std::string& name, float d, std::vector<KeyPlan>& k) {
     if (name == "idle") {
         k.push_back(scl(kTorso, {{0, 1, 1}, {d / 2, 1.02f, 1.04f}, {d, 1, 1}}));
         k.push_back(rotWave(kHead, d, 1, 3));
@@ -260,9 +260,9 @@ bool motion(const std::string& name, float d, std::vector<KeySpec>& k) {
 
 // --- figures ------------------------------------------------------------------------------------
 
-SkeletonSpec figure(const std::string& name, const Colours& c, const std::set<std::string>& f,
+SkeletonPlan figure(const std::string& name, const Colours& c, const std::set<std::string>& f,
                     const std::string& clothes) {
-    SkeletonSpec s;
+    SkeletonPlan s;
     s.name = name;
     s.parts.push_back(bonePart(kHip, "root", 0, 46));
     s.parts.push_back(bonePart(kTorso, kHip, 0, 0));
@@ -281,7 +281,7 @@ SkeletonSpec figure(const std::string& name, const Colours& c, const std::set<st
                                                              {poly({35, 34, 0, 0, 10, 30}, shadeText(c.shirt, 0.8f)),
                                                               poly({35, 34, 70, 0, 60, 30}, shadeText(c.shirt, 0.8f))})));
     if (f.count("tail")) {
-        PartSpec tail = bonePart("tail", kHip, 14, 6);
+        PartPlan tail = bonePart("tail", kHip, 14, 6);
         tail.pic = picture(40, 16, 0.05f, 0.5f,
                            {shape(ShapeKind::Round, 0, 4, 34, 8, f.count("ears") ? c.hair : c.shirt, 1.5f, 4),
                             f.count("ears") ? shape(ShapeKind::Ellipse, 18, 0, 22, 16, c.hair)
@@ -299,7 +299,7 @@ SkeletonSpec figure(const std::string& name, const Colours& c, const std::set<st
         s.parts.push_back(slotPart("pigtail_r", kHead, picture(16, 26, -1.1f, -0.2f, {shape(ShapeKind::Ellipse, 0, 0, 16, 26, c.hair)})));
     }
     if (f.count("antennae")) {
-        PartSpec a = bonePart("antennae", kHead, 0, 52);
+        PartPlan a = bonePart("antennae", kHead, 0, 52);
         a.pic = picture(40, 24, 0.5f, 0.05f,
                         {poly({19, 24, 6, 6, 8, 5, 21, 23}, "#3aa040", 0.5f), poly({21, 24, 34, 6, 32, 5, 19, 23}, "#3aa040", 0.5f),
                          shape(ShapeKind::Ellipse, 2, 0, 9, 9, "#ffe040"), shape(ShapeKind::Ellipse, 29, 0, 9, 9, "#ffe040")});
@@ -313,7 +313,7 @@ SkeletonSpec figure(const std::string& name, const Colours& c, const std::set<st
         for (const ClothesSlot& cs : *slots) s.parts.push_back(slotPart(cs.name, cs.bone, placeholder(cs)));
     s.parts.push_back(slotPart("arm_l", kArmL, armPicture(c)));
     if (f.count("club")) {
-        PartSpec club = bonePart("club", kArmL, 0, -38);
+        PartPlan club = bonePart("club", kArmL, 0, -38);
         club.pic = picture(16, 44, 0.5f, 0.75f, {shape(ShapeKind::Round, 2, 0, 12, 44, "#8a5a2a", 1.5f, 6),
                                                  shape(ShapeKind::Ellipse, 0, 0, 16, 18, "#9a6a3a")});
         club.hasPic = true;
@@ -341,7 +341,7 @@ bool makeFigures(const DataFile& file, Pack& pack) {
                   file.str(fig, "shoes", "#303030"), file.str(fig, "hair", "#503020"), file.str(fig, "eyes", "#203040")};
         std::set<std::string> features;
         for (const std::string& f : file.strings(fig, "features")) features.insert(f);
-        SkeletonSpec s = figure(name, c, features, file.str(fig, "clothes"));
+        SkeletonPlan s = figure(name, c, features, file.str(fig, "clothes"));
         const std::string set = file.str(fig, "animations");
         const JsonValue* anims = set.empty() ? nullptr : file.object(*sets, set.c_str());
         if (!anims) {
@@ -351,7 +351,7 @@ bool makeFigures(const DataFile& file, Pack& pack) {
         for (auto& a : anims->GetObject()) {
             const std::string m = file.str(a.value, "motion");
             const float d = static_cast<float>(file.num(a.value, "duration", 1));
-            AnimSpec& an = s.anim(a.name.GetString(), d);
+            AnimPlan& an = s.anim(a.name.GetString(), d);
             if (!motion(m, d, an.keys)) {
                 file.error("%s: unknown motion %s", name.c_str(), m.c_str());
                 return false;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "SkeletonSpec.h"
+#include "SkeletonPlan.h"
 
 namespace assetgen::skel {
 

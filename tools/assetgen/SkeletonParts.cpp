@@ -15,14 +15,14 @@ std::string shadeText(const std::string& colour, float f) {
     return buf;
 }
 
-ShapeSpec shape(ShapeKind k, float x, float y, float w, float h, const std::string& fill, float outline,
+ShapePlan shape(ShapeKind k, float x, float y, float w, float h, const std::string& fill, float outline,
                 float radius) {
-    return ShapeSpec{.kind = k, .x = x, .y = y, .w = w, .h = h, .points = {}, .radius = radius, .fill = fill, .outline = outline,
+    return ShapePlan{.kind = k, .x = x, .y = y, .w = w, .h = h, .points = {}, .radius = radius, .fill = fill, .outline = outline,
                      .line = {}, .tint = false};
 }
 
-ShapeSpec poly(std::vector<float> pts, const std::string& fill, float outline) {
-    ShapeSpec s;
+ShapePlan poly(std::vector<float> pts, const std::string& fill, float outline) {
+    ShapePlan s;
     s.kind = ShapeKind::Polygon;
     float x0 = pts[0], x1 = pts[0], y0 = pts[1], y1 = pts[1];
     for (size_t i = 0; i + 1 < pts.size(); i += 2) {
@@ -41,8 +41,8 @@ ShapeSpec poly(std::vector<float> pts, const std::string& fill, float outline) {
     return s;
 }
 
-PictureSpec picture(float w, float h, float ax, float ay, std::vector<ShapeSpec> shapes) {
-    PictureSpec p;
+PicturePlan picture(float w, float h, float ax, float ay, std::vector<ShapePlan> shapes) {
+    PicturePlan p;
     p.w = w;
     p.h = h;
     p.ax = ax;
@@ -51,8 +51,8 @@ PictureSpec picture(float w, float h, float ax, float ay, std::vector<ShapeSpec>
     return p;
 }
 
-PartSpec bonePart(const std::string& name, const std::string& parent, float x, float y) {
-    PartSpec p;
+PartPlan bonePart(const std::string& name, const std::string& parent, float x, float y) {
+    PartPlan p;
     p.name = name;
     p.parent = parent;
     p.x = x;
@@ -60,8 +60,8 @@ PartSpec bonePart(const std::string& name, const std::string& parent, float x, f
     return p;
 }
 
-PartSpec slotPart(const std::string& name, const std::string& bone, PictureSpec pic) {
-    PartSpec p;
+PartPlan slotPart(const std::string& name, const std::string& bone, PicturePlan pic) {
+    PartPlan p;
     p.name = name;
     p.onBone = bone;
     p.pic = std::move(pic);
@@ -69,22 +69,22 @@ PartSpec slotPart(const std::string& name, const std::string& bone, PictureSpec 
     return p;
 }
 
-KeySpec rot(const std::string& bone, std::vector<std::pair<float, float>> keys) {
-    KeySpec k;
+KeyPlan rot(const std::string& bone, std::vector<std::pair<float, float>> keys) {
+    KeyPlan k;
     k.part = bone;
     for (auto& [t, a] : keys) k.rotate.push_back(RotateKey{t, a});
     return k;
 }
 
-KeySpec move(const std::string& bone, std::vector<std::array<float, 3>> keys) {
-    KeySpec k;
+KeyPlan move(const std::string& bone, std::vector<std::array<float, 3>> keys) {
+    KeyPlan k;
     k.part = bone;
     for (auto& v : keys) k.move.push_back(PairKey{v[0], v[1], v[2]});
     return k;
 }
 
-KeySpec scl(const std::string& bone, std::vector<std::array<float, 3>> keys) {
-    KeySpec k;
+KeyPlan scl(const std::string& bone, std::vector<std::array<float, 3>> keys) {
+    KeyPlan k;
     k.part = bone;
     for (auto& v : keys) k.scale.push_back(PairKey{v[0], v[1], v[2]});
     return k;
@@ -103,9 +103,9 @@ void sampleCycles(float d, int cycles, float t0, float t1, F f) {
     }
 }
 
-KeySpec rotWave(const std::string& bone, float d, int cycles, float amp, float base, float phase, float t0,
+KeyPlan rotWave(const std::string& bone, float d, int cycles, float amp, float base, float phase, float t0,
                 float t1) {
-    KeySpec k;
+    KeyPlan k;
     k.part = bone;
     sampleCycles(d, cycles, t0, t1,
                  [&](float t, float ph) { k.rotate.push_back(RotateKey{t, base + amp * std::sin(ph + phase)}); });
@@ -113,8 +113,8 @@ KeySpec rotWave(const std::string& bone, float d, int cycles, float amp, float b
 }
 
 // A hop: (1 - cos) / 2 up and down, `cycles` times.
-KeySpec hop(const std::string& bone, float d, int cycles, float up, float dx, float t0, float t1) {
-    KeySpec k;
+KeyPlan hop(const std::string& bone, float d, int cycles, float up, float dx, float t0, float t1) {
+    KeyPlan k;
     k.part = bone;
     sampleCycles(d, cycles, t0, t1, [&](float t, float ph) {
         k.move.push_back(PairKey{t, dx * std::sin(ph), up * 0.5f * (1 - std::cos(ph))});
@@ -123,20 +123,20 @@ KeySpec hop(const std::string& bone, float d, int cycles, float up, float dx, fl
 }
 
 // Holds a pose from `in` to `out` seconds, easing from and back to rest.
-KeySpec pose(const std::string& bone, float angle, float d, float in, float out) {
+KeyPlan pose(const std::string& bone, float angle, float d, float in, float out) {
     if (out < 0) out = d - 0.2f;
     return rot(bone, {{0, 0}, {in, angle}, {out, angle}, {d, 0}});
 }
 
-PartSpec picturePart(const std::string& name, const std::string& parent, float x, float y, PictureSpec pic) {
-    PartSpec p = bonePart(name, parent, x, y);
+PartPlan picturePart(const std::string& name, const std::string& parent, float x, float y, PicturePlan pic) {
+    PartPlan p = bonePart(name, parent, x, y);
     p.pic = std::move(pic);
     p.hasPic = true;
     return p;
 }
 
-KeySpec attach(const std::string& slot, std::vector<std::pair<float, std::string>> keys) {
-    KeySpec k;
+KeyPlan attach(const std::string& slot, std::vector<std::pair<float, std::string>> keys) {
+    KeyPlan k;
     k.part = slot;
     for (auto& [t, name] : keys) k.attach.push_back(AttachmentKey{t, name});
     return k;

@@ -45,7 +45,7 @@
 
 namespace assetgen::skel {
 
-struct ShapeSpec {
+struct ShapePlan {
     ShapeKind kind = ShapeKind::Rect;
     float x = 0, y = 0, w = 0, h = 0;
     std::vector<float> points;
@@ -56,25 +56,25 @@ struct ShapeSpec {
     bool tint = false;
 };
 
-struct PictureSpec {
+struct PicturePlan {
     float w = 0, h = 0;
     float ax = 0.5f, ay = 0.5f;
-    std::vector<ShapeSpec> shapes;
+    std::vector<ShapePlan> shapes;
 };
 
-struct PartSpec {
+struct PartPlan {
     std::string name;
     std::string parent = "root";
     std::string onBone;  // set: only a slot on that earlier bone, no bone of its own
     float x = 0, y = 0, rotation = 0;
-    PictureSpec pic;
+    PicturePlan pic;
     bool hasPic = false;
     bool hidden = false;
-    std::vector<std::pair<std::string, PictureSpec>> extra;
+    std::vector<std::pair<std::string, PicturePlan>> extra;
     std::vector<std::pair<std::string, std::string>> skinColors;
 };
 
-struct KeySpec {
+struct KeyPlan {
     std::string part;
     std::vector<RotateKey> rotate;
     std::vector<PairKey> move, scale;
@@ -88,38 +88,38 @@ struct KeySpec {
     float at = 0;
 };
 
-struct AnimSpec {
+struct AnimPlan {
     std::string name;
     float duration = 1;
-    std::vector<KeySpec> keys;
+    std::vector<KeyPlan> keys;
 };
 
-struct SkeletonSpec {
+struct SkeletonPlan {
     std::string name;
     std::string folder;  // empty: the family's
-    std::vector<PartSpec> parts;
+    std::vector<PartPlan> parts;
     // Box slot name -> rectangle (x, y, w, h); nullopt: around every part.
     std::vector<std::pair<std::string, std::optional<std::vector<float>>>> boxes;
     std::vector<std::string> skins;
     std::vector<std::string> events;
-    std::vector<AnimSpec> animations;
+    std::vector<AnimPlan> animations;
 
-    AnimSpec& anim(const std::string& name, float duration);  // replaces one of that name
+    AnimPlan& anim(const std::string& name, float duration);  // replaces one of that name
 };
 
-struct FamilySpec {
+struct FamilyPlan {
     std::string folder;
     float resolution = 0.5f;  // picture pixels per skeleton unit
-    std::vector<SkeletonSpec> skeletons;
+    std::vector<SkeletonPlan> skeletons;
 };
 
 // Reads a family file; false (with a message, or the file's errors for
 // members of the wrong type) when it is not one.
-bool readFamily(const DataFile& file, FamilySpec& out, std::string& error);
+bool readFamily(const DataFile& file, FamilyPlan& out, std::string& error);
 
 // Builds the skeleton; false (with a message) when the description contradicts
 // itself (a parent that does not exist, a key for a missing part).
-bool buildSkeleton(const SkeletonSpec& spec, float resolution, Skeleton& out, std::string& error);
+bool buildSkeleton(const SkeletonPlan& plan, float resolution, Skeleton& out, std::string& error);
 
 // Adds the skeleton to the pack as FOLDER/NAME.json, .atlas and .png.
 bool addSkeletonFiles(const Skeleton& s, const std::string& folder, const std::string& name, Pack& pack);

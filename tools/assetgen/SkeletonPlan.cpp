@@ -1,4 +1,4 @@
-#include "SkeletonSpec.h"
+#include "SkeletonPlan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@ std::vector<float> floats(const DataFile& file, const JValue& v, const char* key
     return out;
 }
 
-bool readPicture(const DataFile& file, const JValue& v, PictureSpec& pic, std::string& error) {
+bool readPicture(const DataFile& file, const JValue& v, PicturePlan& pic, std::string& error) {
     std::vector<float> f = floats(file, v, "size");
     if (f.size() != 2) {
         error = "picture without a size [w, h]";
@@ -30,7 +30,7 @@ bool readPicture(const DataFile& file, const JValue& v, PictureSpec& pic, std::s
     }
     if (const JValue* shapes = file.array(v, "shapes")) {
         for (auto& sv : shapes->GetArray()) {
-            ShapeSpec sh;
+            ShapePlan sh;
             if (!shapeKindNamed(file.str(sv, "shape", "rect"), sh.kind)) {
                 error = "unknown shape " + file.str(sv, "shape");
                 return false;
@@ -70,7 +70,7 @@ bool readPicture(const DataFile& file, const JValue& v, PictureSpec& pic, std::s
     return true;
 }
 
-bool readPart(const DataFile& file, const JValue& v, PartSpec& p, std::string& error) {
+bool readPart(const DataFile& file, const JValue& v, PartPlan& p, std::string& error) {
     p.name = file.str(v, "name");
     if (p.name.empty()) {
         error = "part without a name";
@@ -94,7 +94,7 @@ bool readPart(const DataFile& file, const JValue& v, PartSpec& p, std::string& e
     p.hidden = file.flag(v, "hidden", false);
     if (const JValue* extra = file.object(v, "extra")) {
         for (auto& e : extra->GetObject()) {
-            PictureSpec pic;
+            PicturePlan pic;
             if (!readPicture(file, e.value, pic, error)) {
                 error = "part " + p.name + ", picture " + e.name.GetString() + ": " + error;
                 return false;
@@ -108,7 +108,7 @@ bool readPart(const DataFile& file, const JValue& v, PartSpec& p, std::string& e
     return true;
 }
 
-bool readKey(const DataFile& file, const JValue& v, KeySpec& k, std::string& error) {
+bool readKey(const DataFile& file, const JValue& v, KeyPlan& k, std::string& error) {
     k.part = file.str(v, "part");
     k.event = file.str(v, "event");
     if (!k.event.empty()) {
@@ -164,10 +164,10 @@ bool readKey(const DataFile& file, const JValue& v, KeySpec& k, std::string& err
     return ok;
 }
 
-bool readSkeletonBody(const DataFile& file, const JValue& v, SkeletonSpec& s, std::string& error) {
+bool readSkeletonBody(const DataFile& file, const JValue& v, SkeletonPlan& s, std::string& error) {
     if (const JValue* parts = file.array(v, "parts"))
         for (auto& p : parts->GetArray()) {
-            PartSpec part;
+            PartPlan part;
             if (!readPart(file, p, part, error)) return false;
             s.parts.push_back(std::move(part));
         }
@@ -188,10 +188,10 @@ bool readSkeletonBody(const DataFile& file, const JValue& v, SkeletonSpec& s, st
     for (const std::string& event : file.strings(v, "events")) s.events.push_back(event);
     if (const JValue* anims = file.object(v, "animations"))
         for (auto& a : anims->GetObject()) {
-            AnimSpec& an = s.anim(a.name.GetString(), static_cast<float>(file.num(a.value, "duration", 1)));
+            AnimPlan& an = s.anim(a.name.GetString(), static_cast<float>(file.num(a.value, "duration", 1)));
             if (const JValue* keys = file.array(a.value, "keys"))
                 for (auto& k : keys->GetArray()) {
-                    KeySpec key;
+                    KeyPlan key;
                     if (!readKey(file, k, key, error)) {
                         error = "animation " + an.name + ": " + error;
                         return false;
@@ -202,11 +202,11 @@ bool readSkeletonBody(const DataFile& file, const JValue& v, SkeletonSpec& s, st
     return true;
 }
 
-Picture drawPicture(const PictureSpec& spec, float res, const std::string& tint) {
-    const int w = std::max(1, static_cast<int>(std::lround(spec.w * res)));
-    const int h = std::max(1, static_cast<int>(std::lround(spec.h * res)));
+Picture drawPicture(const PicturePlan& plan, float res, const std::string& tint) {
+    const int w = std::max(1, static_cast<int>(std::lround(plan.w * res)));
+    const int h = std::max(1, static_cast<int>(std::lround(plan.h * res)));
     Picture pic(w, h);
-    for (const ShapeSpec& s : spec.shapes) {
+    for (const ShapePlan& s : plan.shapes) {
         Shape sh;
         sh.kind = s.kind;
         sh.x = s.x * res;
@@ -224,21 +224,21 @@ Picture drawPicture(const PictureSpec& spec, float res, const std::string& tint)
     return pic;
 }
 
-Region makeRegion(const std::string& name, const PictureSpec& spec, float res, const std::string& tint) {
+Region makeRegion(const std::string& name, const PicturePlan& plan, float res, const std::string& tint) {
     Region r;
     r.name = name;
-    r.width = spec.w;
-    r.height = spec.h;
-    r.x = (0.5f - spec.ax) * spec.w;
-    r.y = (0.5f - spec.ay) * spec.h;
-    r.picture = drawPicture(spec, res, tint);
+    r.width = plan.w;
+    r.height = plan.h;
+    r.x = (0.5f - plan.ax) * plan.w;
+    r.y = (0.5f - plan.ay) * plan.h;
+    r.picture = drawPicture(plan, res, tint);
     return r;
 }
 
 constexpr float kTwoPi = 6.2831853f;
 
 // The keys of a preset, sampled eight times per cycle.
-void expandPreset(const KeySpec& k, float duration, const std::string& setupAttachment, KeySpec& out,
+void expandPreset(const KeyPlan& k, float duration, const std::string& setupAttachment, KeyPlan& out,
                   std::string& error) {
     const float t0 = k.from < 0 ? 0 : k.from;
     const float t1 = k.to < 0 ? duration : k.to;
@@ -316,17 +316,17 @@ void completePoses(Skeleton& s, const std::map<std::string, std::string>& setupA
 
 } // namespace
 
-AnimSpec& SkeletonSpec::anim(const std::string& animName, float duration) {
-    for (AnimSpec& a : animations)
+AnimPlan& SkeletonPlan::anim(const std::string& animName, float duration) {
+    for (AnimPlan& a : animations)
         if (a.name == animName) {
-            a = AnimSpec{animName, duration, {}};
+            a = AnimPlan{animName, duration, {}};
             return a;
         }
-    animations.push_back(AnimSpec{animName, duration, {}});
+    animations.push_back(AnimPlan{animName, duration, {}});
     return animations.back();
 }
 
-bool readFamily(const DataFile& file, FamilySpec& out, std::string& error) {
+bool readFamily(const DataFile& file, FamilyPlan& out, std::string& error) {
     const JsonValue& doc = file.root();
     out.folder = file.str(doc, "folder");
     out.resolution = static_cast<float>(file.num(doc, "resolution", 0.5));
@@ -339,7 +339,7 @@ bool readFamily(const DataFile& file, FamilySpec& out, std::string& error) {
         return false;
     }
     for (auto& v : list->GetArray()) {
-        SkeletonSpec s;
+        SkeletonPlan s;
         s.name = file.str(v, "name");
         s.folder = file.str(v, "folder");
         if (s.name.empty()) {
@@ -367,7 +367,7 @@ bool readFamily(const DataFile& file, FamilySpec& out, std::string& error) {
     return file.errors() == 0;
 }
 
-bool buildSkeleton(const SkeletonSpec& spec, float res, Skeleton& out, std::string& error) {
+bool buildSkeleton(const SkeletonPlan& plan, float res, Skeleton& out, std::string& error) {
     out = Skeleton{};
     out.bones.push_back(Bone{"root", "", 0, 0, 0, 1, 1, 0});
     std::map<std::string, std::pair<float, float>> origin{{"root", {0.0f, 0.0f}}};
@@ -375,7 +375,7 @@ bool buildSkeleton(const SkeletonSpec& spec, float res, Skeleton& out, std::stri
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
     std::vector<SkinEntry>& def = out.skins["default"];
     std::map<std::string, bool> slotNames;
-    for (const PartSpec& p : spec.parts) {
+    for (const PartPlan& p : plan.parts) {
         const std::string& boneName = p.onBone.empty() ? p.name : p.onBone;
         float ox = 0, oy = 0;
         if (p.onBone.empty()) {
@@ -432,21 +432,21 @@ bool buildSkeleton(const SkeletonSpec& spec, float res, Skeleton& out, std::stri
         out.slots.push_back(slot);
     }
     if (minX > maxX) minX = maxX = minY = maxY = 0;
-    for (const auto& [name, rect] : spec.boxes) {
+    for (const auto& [name, rect] : plan.boxes) {
         std::vector<float> r = rect ? *rect : std::vector<float>{minX, minY, maxX - minX, maxY - minY};
         BoundingBox box{name, {r[0], r[1], r[0] + r[2], r[1], r[0] + r[2], r[1] + r[3], r[0], r[1] + r[3]}};
         out.slots.push_back(Slot{name, "root", name, ""});
         def.push_back(SkinEntry{name, name, "", box});
     }
-    for (const std::string& skin : spec.skins) out.skins[skin];  // a skin may change nothing
+    for (const std::string& skin : plan.skins) out.skins[skin];  // a skin may change nothing
     out.width = maxX - minX;
     out.height = maxY - minY;
-    out.events = spec.events;
+    out.events = plan.events;
 
-    for (const AnimSpec& a : spec.animations) {
+    for (const AnimPlan& a : plan.animations) {
         Animation& an = out.animation(a.name);
         an.duration = a.duration;
-        for (const KeySpec& k0 : a.keys) {
+        for (const KeyPlan& k0 : a.keys) {
             if (!k0.event.empty()) {
                 if (std::find(out.events.begin(), out.events.end(), k0.event) == out.events.end())
                     out.events.push_back(k0.event);
@@ -457,7 +457,7 @@ bool buildSkeleton(const SkeletonSpec& spec, float res, Skeleton& out, std::stri
                 error = "animation " + a.name + ": no part " + k0.part;
                 return false;
             }
-            KeySpec k = k0;
+            KeyPlan k = k0;
             if (!k.preset.empty()) {
                 expandPreset(k0, a.duration, setupAttachment[k.part], k, error);
                 if (!error.empty()) return false;
