@@ -9,10 +9,6 @@
 // Each layer's register function first calls the one of the layer below it
 // (engine, nodes, layout, config, platform, core), so calling a layer's function
 // registers that layer and everything it stands on, lowest first.
-// registerGameLibraries() registers every layer of the game (today the core and
-// what lies below it; later the map and the mini-games). The platform's start-up (the Linux
-// host, the Android glue) calls it once before anything else, and the test
-// fixtures call it in their SetUp; eng::resetProcessState() undoes it at
-// shutdown and in the fixtures' TearDown. Calling it again is harmless.
+// The whole game registers through registerGameLibraries() of the topmost
+// layer (world/WorldLibrary.h today).
 void registerCoreLibrary();
-void registerGameLibraries();

@@ -13,7 +13,7 @@
 namespace eng {
 class Node;
 }
-class ModelSprite;
+class MapCharacter;
 class YKSprite;
 
 class GameEvent : public eng::Ref {
@@ -38,8 +38,8 @@ public:
     virtual void setSelectCounter(int v) { _selectCounter = v; }
     virtual int getJobId() const { return _jobId; }
     virtual void setJobId(int v) { _jobId = v; }
-    virtual ModelSprite* getModel() const { return _model; }
-    virtual void setModel(ModelSprite* v) { _model = v; }
+    virtual MapCharacter* getModel() const { return _model; }
+    virtual void setModel(MapCharacter* v) { _model = v; }
     virtual int getEventPlace() const { return _eventPlace; }
     virtual void setEventPlace(int v) { _eventPlace = v; }
     virtual eng::Vec2 getEventPoint() const { return _eventPoint; }
@@ -62,7 +62,7 @@ private:
     int _selectId = 0;
     int _selectCounter = 0;
     int _jobId = 0;
-    ModelSprite* _model = nullptr;  // held by the game progress
+    MapCharacter* _model = nullptr;  // held by the game progress
     int _eventPlace = 0;
     eng::Vec2 _eventPoint{0, 0};
     eng::Node* _bingNode = nullptr;  // not owned
@@ -80,10 +80,10 @@ public:
     virtual void setEventId(int v) { _eventId = v; }
     virtual bool getState() const { return _state; }
     virtual void setState(bool v) { _state = v; }
-    virtual ModelSprite* getSenderModel() const { return _senderModel; }
-    virtual void setSenderModel(ModelSprite* v) { _senderModel = v; }
-    virtual ModelSprite* getReceiverModel() const { return _receiverModel; }
-    virtual void setReceiverModel(ModelSprite* v) { _receiverModel = v; }
+    virtual MapCharacter* getSenderModel() const { return _senderModel; }
+    virtual void setSenderModel(MapCharacter* v) { _senderModel = v; }
+    virtual MapCharacter* getReceiverModel() const { return _receiverModel; }
+    virtual void setReceiverModel(MapCharacter* v) { _receiverModel = v; }
     virtual int getPlace() const { return _place; }
     virtual void setPlace(int v) { _place = v; }
     virtual YKSprite* getMiniMapTips() const { return _miniMapTips; }
@@ -95,8 +95,8 @@ protected:
 private:
     int _eventId = 0;
     bool _state = false;
-    ModelSprite* _senderModel = nullptr;    // not owned
-    ModelSprite* _receiverModel = nullptr;  // not owned
+    MapCharacter* _senderModel = nullptr;    // not owned
+    MapCharacter* _receiverModel = nullptr;  // not owned
     int _place = 0;
     YKSprite* _miniMapTips = nullptr;  // not owned
 };

@@ -4,8 +4,7 @@
 
 #include "config/GameControlTemplate.h"
 #include "core/Common.h"
-#include "core/ModelSprite.h"
-#include "core/TiledMapHelper.h"
+#include "core/WorldSeam.h"
 #include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
 #include "nodes/YKSkeletonAnimation.h"
@@ -50,14 +49,14 @@ void GameManager::resetForProcess() {
 }
 
 GameManager::~GameManager() {
-    if (_modelZelly) _modelZelly->release();
+    if (_modelZelly) _modelZelly->characterNode()->release();
     if (_marlixBird) _marlixBird->release();
     for (GameEvent* event : _gameEventList) {
-        if (event->getModel()) event->getModel()->release();
+        if (event->getModel()) event->getModel()->characterNode()->release();
         event->release();
     }
     for (SceneEvent* event : _sceneEventList) event->release();
-    for (ModelSprite* model : _patrolNpcList) model->release();
+    for (MapCharacter* model : _patrolNpcList) model->characterNode()->release();
 }
 
 bool GameManager::init() {
@@ -70,7 +69,7 @@ bool GameManager::init() {
 void GameManager::initCommon() {
     if (!s_initCommonPending) return;
     s_initCommonPending = false;
-    TiledMapHelper::getInstance()->initTmxData(kTileMapPath);
+    worldServices().tileMap().initTmxData(kTileMapPath);
     initCurrentCd();
     _gameEventCompleteHeartCount = 0;
     _isBubbleTouched = false;

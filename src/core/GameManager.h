@@ -19,7 +19,7 @@
 #include "core/GameNumber.h"
 #include "engine/base/Ref.h"
 
-class ModelSprite;
+class MapCharacter;
 class YKSkeletonAnimation;
 
 enum JumpType : int {
@@ -104,8 +104,8 @@ public:
     virtual void setHeartCount(int v) { _heartCount = v; }
     virtual std::vector<GameEvent*>& getGameEventList() { return _gameEventList; }
     virtual std::vector<SceneEvent*>& getSceneEventList() { return _sceneEventList; }
-    virtual std::vector<ModelSprite*>& getPatrolNpcList() { return _patrolNpcList; }
-    virtual ModelSprite* getModelZelly() const { return _modelZelly; }
+    virtual std::vector<MapCharacter*>& getPatrolNpcList() { return _patrolNpcList; }
+    virtual MapCharacter* getModelZelly() const { return _modelZelly; }
     virtual YKSkeletonAnimation* getMarlixBird() const { return _marlixBird; }
     virtual int getGameEventCompleteHeartCount() const { return _gameEventCompleteHeartCount; }
     virtual void setGameEventCompleteHeartCount(int v) { _gameEventCompleteHeartCount = v; }
@@ -188,8 +188,8 @@ private:
     int _heartCount = -1;
     std::vector<GameEvent*> _gameEventList;
     std::vector<SceneEvent*> _sceneEventList;
-    std::vector<ModelSprite*> _patrolNpcList;
-    ModelSprite* _modelZelly = nullptr;
+    std::vector<MapCharacter*> _patrolNpcList;
+    MapCharacter* _modelZelly = nullptr;
     YKSkeletonAnimation* _marlixBird = nullptr;
     int _gameEventCompleteHeartCount = 0;
     float _loadingPlantRotation = 0;

@@ -6,8 +6,7 @@
 #include "CoreFixture.h"
 #include "core/GameEvent.h"
 #include "core/GameManager.h"
-#include "core/ModelSprite.h"
-#include "core/TiledMapHelper.h"
+#include "core/WorldStandIns.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -51,7 +50,7 @@ TEST_F(GameManagerTest, AFreshStoreAfterInitCommonByteForByte) {
     gm->setGameEventCompleteHeartCount(2);
     gm->initCommon();
     for (const StoredList& list : kLists) EXPECT_EQ(stored(list.key), list.fresh) << list.key;
-    EXPECT_EQ(TiledMapHelper::getInstance()->getLoadedPath(), "game/p000_map/tiledMap/map_64.tmx");
+    EXPECT_EQ(standInTileMap().getLoadedPath(), "game/p000_map/tiledMap/map_64.tmx");
     EXPECT_FALSE(gm->getHavePop());
     EXPECT_EQ(gm->getCurrentModelNo(), -1);
     EXPECT_FALSE(gm->isBubbleTouched());
@@ -68,7 +67,7 @@ TEST_F(GameManagerTest, ASecondInitCommonChangesNothing) {
     EXPECT_EQ(stored(GameManager::kBuildKey), "0,0,0");
     EXPECT_TRUE(gm->getHavePop());
     EXPECT_EQ(gm->getCurrentModelNo(), 5);
-    EXPECT_EQ(TiledMapHelper::getInstance()->getLoadCount(), 1);
+    EXPECT_EQ(standInTileMap().getLoadCount(), 1);
 }
 
 TEST_F(GameManagerTest, ExistingListsAreNeverReset) {
@@ -211,7 +210,7 @@ TEST_F(GameManagerTest, EventRecordsStartEmpty) {
 // townsperson of each; destroying it gives them all back.
 TEST_F(GameManagerTest, DestroyingTheInstanceReleasesWhatItHolds) {
     GameManager* gm = GameManager::getInstance();
-    ModelSprite* model = ModelSprite::create(2);
+    StandInCharacter* model = StandInCharacter::create(2);
     GameEvent* event = GameEvent::create();
     model->retain();  // the test's own
     event->retain();  // the test's own

@@ -19,12 +19,12 @@ TEST_F(ProcessResetTest, HigherLayersResetBeforeTheEngineAndTheBackendLast) {
         return -1;
     };
     ASSERT_GE(at("platform.sound"), 0);
-    for (const char* core : {"core.sceneRegistry", "core.gameManager", "core.common", "core.tiledMapStandIn"}) {
+    for (const char* core : {"core.sceneRegistry", "core.gameManager", "core.common", "core.worldSeam"}) {
         ASSERT_GE(at(core), 0) << core;
         EXPECT_LT(at(core), at("platform.physicsLoader")) << core;
     }
     // The game progress lets go of its townspeople before the stand-ins go.
-    EXPECT_LT(at("core.gameManager"), at("core.tiledMapStandIn"));
+    EXPECT_LT(at("core.gameManager"), at("core.worldSeam"));
     EXPECT_LT(at("platform.sound"), at("config.tables"));
     EXPECT_LT(at("config.tables"), at("nodes.utils"));
     EXPECT_LT(at("nodes.utils"), at("engine.director"));
