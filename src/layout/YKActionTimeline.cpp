@@ -149,12 +149,13 @@ eng::Frame* YKActionTimeline::readColorFrame(eng::JsonValue frame) {
 eng::Frame* YKActionTimeline::readTextureFrame(eng::JsonValue frame) {
     eng::TextureFrame* f = eng::TextureFrame::create();
     const eng::JsonValue file = frame["TextureFile"];
-    if (file.getString("Type", "") == "Normal") {
-        const std::string path = file.getString("Path", "");
-        const std::string full = path.empty() ? path : eng::FileUtils::getInstance()->fullPathForFilename(path);
-        f->setTextureName(full.empty() ? path : full);
+    // The same file the preloader's scan picks: "Path" for "Normal", "Plist" otherwise.
+    const std::string name = YKLayerJson2x::textureFrameFile(file);
+    if (file.getString("Type", "") == "Normal" && !name.empty()) {
+        const std::string full = eng::FileUtils::getInstance()->fullPathForFilename(name);
+        f->setTextureName(full.empty() ? name : full);
     } else {
-        f->setTextureName(file.getString("Plist", ""));
+        f->setTextureName(name);
     }
     return f;
 }

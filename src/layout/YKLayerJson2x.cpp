@@ -285,9 +285,13 @@ eng::Node* YKLayerJson2x::readJsonNodeOptionsLayer(eng::JsonValue o, eng::Node* 
 }
 
 eng::Node* YKLayerJson2x::readJsonNodeOptionsSprite(eng::JsonValue o, eng::Node* node) {
-    if (Json_getBool(o, "EditorOnly", false)) return nullptr;
+    // Image views and buttons come through here too.
+    switch (nodeMakingOf(o, kJsonNodeTypeSprite)) {
+    case NodeMaking::Skipped: return nullptr;
     // A plain node takes the sprite's place; it keeps the general options and the children.
-    if (Json_getBool(o, "LayoutOnly", false)) return eng::Node::create();
+    case NodeMaking::PlainNode: return eng::Node::create();
+    case NodeMaking::Itself: break;
+    }
     auto* sprite = dynamic_cast<YKSprite*>(node);
     if (!sprite) return node;
     const std::string picture = parseJsonFilePath(o["FileData"]);
@@ -388,8 +392,11 @@ eng::Node* YKLayerJson2x::readJsonNodeOptionsBMFont(eng::JsonValue o, eng::Node*
 }
 
 eng::Node* YKLayerJson2x::readJsonNodeOptionsSpine(eng::JsonValue o, const char* name) {
-    if (Json_getBool(o, "EditorOnly", false)) return nullptr;
-    if (Json_getBool(o, "LayoutOnly", false)) return eng::Node::create();
+    switch (nodeMakingOf(o, kJsonNodeTypeSkeleton)) {
+    case NodeMaking::Skipped: return nullptr;
+    case NodeMaking::PlainNode: return eng::Node::create();
+    case NodeMaking::Itself: break;
+    }
     const std::string json = parseJsonFilePath(o["JsonFile"]);
     if (json.empty()) {
         eng::logPrint(eng::LOG_DEBUG, kTag, "skeleton %s names no skeleton file", name);

@@ -26,6 +26,7 @@
 //
 // Main thread only; the preload scans (static) run on the preloader's workers.
 #include <string>
+#include <vector>
 
 #include "engine/base/Types.h"
 #include "engine/render/Label.h"
@@ -97,6 +98,23 @@ public:
     void stopAllAnimation() override;
     float getAnimationDuration(const char* name) override;
 
+    // --- which files a node uses (one rule for the reader and the preload scan) ---------
+    // How a node object of `kind` is made: "EditorOnly" skips it with its
+    // subtree; "LayoutOnly" puts a plain node in its place, which uses none of
+    // the node's own files but still gets its children. Both apply to
+    // sprites, image views, buttons and skeletons only.
+    enum class NodeMaking { Skipped, PlainNode, Itself };
+    static NodeMaking nodeMakingOf(eng::JsonValue node, JsonNodeType kind);
+    // The picture files (as the file names them; empty paths left out) that a
+    // node object of `kind`, made as itself, loads or keeps for later: the
+    // background of layers and scroll layers, the picture of sprites and image
+    // views, a button's own, normal, pressed and disabled pictures, and the
+    // page beside a bitmap font (its ".fnt" made ".png").
+    static std::vector<std::string> pictureFilesOf(eng::JsonValue node, JsonNodeType kind);
+    // The texture a texture frame's "TextureFile" object names: "Path" for
+    // "Type" "Normal", "Plist" for any other type.
+    static std::string textureFrameFile(eng::JsonValue textureFile);
+
     // --- preload scans ---------------------------------------------------------------
     static void parseJsonPreloadRoot(PreloadJsonResourceInfo& info, eng::JsonValue root);
     static void parseJsonPreloadNode(eng::JsonValue node, PreloadJsonResourceInfo& info, bool skipImages);
@@ -132,6 +150,8 @@ private:
     // Whether `file` may be read as a layout nested in this one (see the top).
     bool mayNest(const std::string& file) const;
     YKLayerJson2x* outermost();
+    // The node scan; the root's own files are those the reader puts on the layer itself.
+    static void preloadNode(eng::JsonValue node, PreloadJsonResourceInfo& info, bool skipImages, bool root);
 
     YKActionTimeline* actionTimeline = nullptr;  // retained
     // While this layout is read as a nested one: the layout that nests it.

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "layout/YKLayerJsonPreload.h"
 #include "nodes/YKUtils.h"
@@ -39,51 +40,93 @@ JsonNodeType YKLayerJson2x::getJsonNodeType(eng::JsonValue node) {
     return kJsonNodeTypeNone;
 }
 
-void YKLayerJson2x::parseJsonPreloadRoot(PreloadJsonResourceInfo& info, eng::JsonValue root) {
-    const eng::JsonValue content = root["Content"]["Content"];
-    parseJsonPreloadNode(content["ObjectData"], info, false);
-    parseJsonPreloadNodeAnimations(content["Animation"]["Timelines"], info);
+YKLayerJson2x::NodeMaking YKLayerJson2x::nodeMakingOf(eng::JsonValue node, JsonNodeType kind) {
+    switch (kind) {
+    case kJsonNodeTypeSprite:
+    case kJsonNodeTypeImageView:
+    case kJsonNodeTypeButton:
+    case kJsonNodeTypeSkeleton:
+        if (Json_getBool(node, "EditorOnly", false)) return NodeMaking::Skipped;
+        if (Json_getBool(node, "LayoutOnly", false)) return NodeMaking::PlainNode;
+        return NodeMaking::Itself;
+    default: return NodeMaking::Itself;
+    }
 }
 
-void YKLayerJson2x::parseJsonPreloadNode(eng::JsonValue node, PreloadJsonResourceInfo& info, bool skipImages) {
-    if (!node.isObject()) return;
-    const JsonNodeType kind = getJsonNodeType(node);
-    if ((kind == kJsonNodeTypeSkeleton || kind == kJsonNodeTypeSprite) &&
-        (Json_getBool(node, "EditorOnly", false) || Json_getBool(node, "LayoutOnly", false)))
-        return;
+std::vector<std::string> YKLayerJson2x::pictureFilesOf(eng::JsonValue node, JsonNodeType kind) {
+    std::vector<std::string> files;
+    const auto add = [&](const char* key) {
+        std::string path = pathOf(node, key);
+        if (!path.empty()) files.push_back(std::move(path));
+    };
     switch (kind) {
     case kJsonNodeTypeLayer:
+    case kJsonNodeTypeScrollView:
+    case kJsonNodeTypeListView:
+    case kJsonNodeTypePageView:
     case kJsonNodeTypeSprite:
-    case kJsonNodeTypeImageView: parseJsonPreloadNodeFilePath(node, "FileData", info, skipImages); break;
+    case kJsonNodeTypeImageView: add("FileData"); break;
     case kJsonNodeTypeButton:
-        for (const char* key : {"NormalFileData", "PressedFileData", "DisabledFileData"})
-            parseJsonPreloadNodeFilePath(node, key, info, skipImages);
+        // A button is read as a sprite first, so its "FileData" is loaded too.
+        for (const char* key : {"FileData", "NormalFileData", "PressedFileData", "DisabledFileData"}) add(key);
         break;
-    case kJsonNodeTypeSkeleton: {
-        const std::string json = pathOf(node, "JsonFile");
-        if (!json.empty()) {
-            std::string atlas = json;
-            YKUtils::replace(atlas, ".json", ".atlas");
-            YKLayerJsonPreload::addSkeleton(info, json, atlas);
-        }
-        break;
-    }
     case kJsonNodeTypeBMFont: {
         std::string picture = pathOf(node, "LabelBMFontFile_CNB");
         if (!picture.empty()) {
             YKUtils::replace(picture, ".fnt", ".png");
-            YKLayerJsonPreload::addTextureIfExists(info, picture);
+            files.push_back(std::move(picture));
         }
-        break;
-    }
-    case kJsonNodeTypeLayerJson: {
-        const std::string layout = pathOf(node, "FileData");
-        if (!layout.empty()) info.layoutFiles.insert(layout);
         break;
     }
     default: break;
     }
-    for (eng::JsonValue child : arrayElements(node["Children"])) parseJsonPreloadNode(child, info, skipImages);
+    return files;
+}
+
+std::string YKLayerJson2x::textureFrameFile(eng::JsonValue textureFile) {
+    return textureFile.getString(textureFile.getString("Type", "") == "Normal" ? "Path" : "Plist", "");
+}
+
+void YKLayerJson2x::parseJsonPreloadRoot(PreloadJsonResourceInfo& info, eng::JsonValue root) {
+    const eng::JsonValue content = root["Content"]["Content"];
+    preloadNode(content["ObjectData"], info, false, true);
+    parseJsonPreloadNodeAnimations(content["Animation"]["Timelines"], info);
+}
+
+void YKLayerJson2x::parseJsonPreloadNode(eng::JsonValue node, PreloadJsonResourceInfo& info, bool skipImages) {
+    preloadNode(node, info, skipImages, false);
+}
+
+// The scan follows the reader: a node the reader skips is skipped with its
+// subtree; a node the reader replaces by a plain node ("LayoutOnly") gives
+// none of its own files, but its children are built, so they are scanned.
+void YKLayerJson2x::preloadNode(eng::JsonValue node, PreloadJsonResourceInfo& info, bool skipImages, bool root) {
+    if (!node.isObject()) return;
+    const JsonNodeType kind = getJsonNodeType(node);
+    const NodeMaking making = nodeMakingOf(node, kind);
+    // The root is never skipped: its options go onto the layout layer itself.
+    if (making == NodeMaking::Skipped && !root) return;
+    // Only a layer's options load files onto the layout layer; a sprite's,
+    // image view's or button's find no picture to set there.
+    const bool rootWithoutPicture = root && (kind == kJsonNodeTypeSprite || kind == kJsonNodeTypeImageView ||
+                                             kind == kJsonNodeTypeButton);
+    if (making == NodeMaking::Itself && !rootWithoutPicture) {
+        if (!skipImages)
+            for (const std::string& picture : pictureFilesOf(node, kind))
+                YKLayerJsonPreload::addTextureIfExists(info, picture);
+        if (kind == kJsonNodeTypeSkeleton) {
+            const std::string json = pathOf(node, "JsonFile");
+            if (!json.empty()) {
+                std::string atlas = json;
+                YKUtils::replace(atlas, ".json", ".atlas");
+                YKLayerJsonPreload::addSkeleton(info, json, atlas);
+            }
+        } else if (kind == kJsonNodeTypeLayerJson) {
+            const std::string layout = pathOf(node, "FileData");
+            if (!layout.empty()) info.layoutFiles.insert(layout);
+        }
+    }
+    for (eng::JsonValue child : arrayElements(node["Children"])) preloadNode(child, info, skipImages, false);
 }
 
 void YKLayerJson2x::parseJsonPreloadNodeFilePath(eng::JsonValue node, const char* key, PreloadJsonResourceInfo& info,
@@ -96,6 +139,6 @@ void YKLayerJson2x::parseJsonPreloadNodeAnimations(eng::JsonValue timelines, Pre
     for (eng::JsonValue timeline : arrayElements(timelines)) {
         if (timeline["Property"].asStringView() != "FileData") continue;
         for (eng::JsonValue frame : arrayElements(timeline["Frames"]))
-            YKLayerJsonPreload::addTextureIfExists(info, pathOf(frame, "TextureFile"));
+            YKLayerJsonPreload::addTextureIfExists(info, textureFrameFile(frame["TextureFile"]));
     }
 }

@@ -111,7 +111,8 @@ TEST_F(LayoutPreloadScanTest, TwoXNodesTimelinesAndNestedLayouts) {
         {"ctype": "ParticleObjectData", "FileData": {"Path": "blue.png"}}
       ]},
       "Animation": {"Timelines": [
-        {"Property": "FileData", "Frames": [{"TextureFile": {"Path": "blue.png"}}, {"TextureFile": {"Path": "gone.png"}}]},
+        {"Property": "FileData", "Frames": [{"TextureFile": {"Type": "Normal", "Path": "blue.png"}},
+          {"TextureFile": {"Type": "Normal", "Path": "gone.png"}}, {"TextureFile": {"Path": "red.png"}}]},
         {"Property": "Position", "Frames": [{"TextureFile": {"Path": "sheet.png"}}]}
       ]}}}})";
     const PreloadJsonResourceInfo info = scan("two.json", text);
