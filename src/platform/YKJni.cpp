@@ -17,13 +17,15 @@
 // SIGSEGVs into null-pointer exceptions, and the leak checker must not walk the
 // JVM's thread-local blocks (it faults on them) nor report what the JVM keeps
 // for the life of the process (its libraries, and the loader's list of global
-// libraries that the JVM's own dlopen calls grow).
+// libraries that the JVM's own dlopen calls grow). With thread-local blocks
+// unwalked, the message glibc keeps there for dlerror() after a failed
+// dlopen (no JVM on the machine) would read as a leak too.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __asan_default_options() { return "handle_segv=0:allow_user_segv_handler=1"; }
 extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libjvm.so\nleak:libjava.so\nleak:libjli.so\nleak:libzip.so\nleak:libnio.so\nleak:libnet.so\n"
-           "leak:libjimage.so\nleak:add_to_global_resize\n";
+           "leak:libjimage.so\nleak:add_to_global_resize\nleak:_dlerror_run\n";
 }
 #endif
 
