@@ -100,6 +100,10 @@ void YKLayerJson2x::parseJsonPreloadNode(eng::JsonValue node, PreloadJsonResourc
 // The scan follows the reader: a node the reader skips is skipped with its
 // subtree; a node the reader replaces by a plain node ("LayoutOnly") gives
 // none of its own files, but its children are built, so they are scanned.
+// The scan opens none of the files it names, so it stops short of the reader
+// in three places: a bitmap font's page is taken to be its ".fnt" as ".png"
+// (the reader loads the pages the font file lists), and the pictures a
+// particle file or a tile map's tilesets name are left to those nodes.
 void YKLayerJson2x::preloadNode(eng::JsonValue node, PreloadJsonResourceInfo& info, bool skipImages, bool root) {
     if (!node.isObject()) return;
     const JsonNodeType kind = getJsonNodeType(node);
