@@ -1,7 +1,6 @@
 #include "world/TiledMapHelper.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/tilemap/TMXTiledMap.h"
 #include "nodes/YKUtils.h"
+#include "world/TileMath.h"
 
 namespace {
 const char* const kTag = "YKUtils";
@@ -20,15 +20,6 @@ const char* const kAreaValues[] = {"01", "02", "03", "04"};
 
 void logLine(const char* what, const std::string& detail) {
     eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", what, detail.c_str());
-}
-
-// Truncation toward zero that stays defined: NaN reads 0, values past the int
-// range are clamped to it.
-int truncClamped(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(v);
 }
 
 // Squared tile distance as the patrol rules measure it, truncated.

@@ -126,13 +126,9 @@ protected:
         return helper()->initTmxData(path);
     }
     static TiledMapHelper* helper() { return TiledMapHelper::getInstance(); }
-    static void storeBool(const char* key, bool value) {
-        eng::UserDefault::getInstance()->setBoolForKey(key, value);
-        eng::UserDefault::getInstance()->flush();
-    }
+    static void storeBool(const char* key, bool value) { eng::UserDefault::getInstance()->setBoolForKey(key, value); }
     static void storeText(const char* key, const std::string& text) {
         eng::UserDefault::getInstance()->setStringForKey(key, text);
-        eng::UserDefault::getInstance()->flush();
     }
     const testsupport::TempFolder& maps() const { return *_maps; }
 
