@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "WorldFixture.h"
+#include "CharacterFixture.h"
 #include "engine/base/Log.h"
 #include "engine/skeleton/Attachment.h"
 #include "engine/skeleton/Atlas.h"
@@ -55,10 +55,10 @@ std::string itemName(const std::string& category, int item) {
     return category + (item < 10 ? "0" : "") + std::to_string(item);
 }
 
-class ModelClothesTest : public WorldFixture {
+class ModelClothesTest : public CharacterFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
+        CharacterFixture::SetUp();
         zelly = addModel(0);
         ASSERT_NE(zelly, nullptr);
         ASSERT_NE(zelly->getModelSkeleton(), nullptr);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "WorldFixture.h"
+#include "CharacterFixture.h"
 #include "core/GameEvent.h"
 #include "core/GameManager.h"
 #include "engine/actions/ActionInterval.h"
@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kVampire = 1;
 
-class ModelTest : public WorldFixture {
+class ModelTest : public CharacterFixture {
 protected:
     static float trackTime(Model* m) {
         eng::skel::TrackEntry* entry = m->getModelSkeleton()->getCurrent(0);
