@@ -10,6 +10,7 @@
 
 #include "CharacterFixture.h"
 #include "engine/actions/ActionInterval.h"
+#include "core/GameManager.h"
 #include "engine/base/Log.h"
 #include "nodes/YKSkeletonAnimation.h"
 #include "world/ModelSprite.h"
@@ -218,6 +219,29 @@ TEST_F(ModelSpriteTest, ATownspersonStopsBeforeATileThatClosedZellyWalksOn) {
         }
         m->removeFromParent();
     }
+}
+
+// On the pack's town: the road block before the railway (crossing 1) comes
+// down while a townsperson walks toward it; it stops on the last tile before
+// the crossing, and walks over once the crossing is open again.
+TEST_F(ModelSpriteTest, OnTheTownATownspersonWaitsBeforeAClosedCrossing) {
+    ASSERT_TRUE(helper()->initTmxData(GameManager::kTileMapPath));
+    ModelSprite* m = add(ModelSprite::createWithModelNo(kVampire));
+    ASSERT_NE(m, nullptr);
+    m->setPosition(helper()->positionForTileCoord(Vec2(4, 9)));
+    ASSERT_TRUE(helper()->isBridgeAtTileCoord(Vec2(4, 11)) || helper()->isFreeAtTileCoord(Vec2(4, 11)));
+    const Vec2 across = helper()->positionForTileCoord(Vec2(4, 14));
+    ASSERT_EQ(walkTo(m, across), 1);
+    run(0.1f);
+    helper()->changeAlterableMap("01", false);
+    walkOut(m);
+    EXPECT_EQ(m->getPosition(), helper()->positionForTileCoord(Vec2(4, 10)));
+    EXPECT_FALSE(m->isHavePath());
+
+    helper()->changeAlterableMap("01", true);
+    ASSERT_EQ(walkTo(m, across), 1);
+    walkOut(m);
+    EXPECT_EQ(m->getPosition(), across);
 }
 
 TEST_F(ModelSpriteTest, OnTheTargetsTileFindPathAnswersZeroAndStopsTheWalk) {
