@@ -54,11 +54,14 @@ std::string clothesFolder(const std::string& category) {
 Model::Model() = default;
 Model::~Model() = default;
 
+bool Model::isCreatableModelNo(int n, const char* kind) {
+    if (isModelNo(n)) return true;
+    eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s %d", kind, "no such model number; no character made", n);
+    return false;
+}
+
 Model* Model::createWithModelNo(int n) {
-    if (!isModelNo(n)) {
-        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s %d", "Model", "no such model number; no character made", n);
-        return nullptr;
-    }
+    if (!isCreatableModelNo(n, "Model")) return nullptr;
     return eng::createInitialisedBy<Model>([n](Model* m) { return m->initWithModelNo(n); });
 }
 

@@ -146,6 +146,8 @@ public:
 
 protected:
     Model();
+    // True for a model number 0 .. 7; otherwise logs that no `kind` is made.
+    static bool isCreatableModelNo(int n, const char* kind);
 
     // The endless hold tagged kModelWalkActionTag.
     void startHold();

@@ -15,10 +15,7 @@ ModelSprite::ModelSprite() = default;
 ModelSprite::~ModelSprite() = default;
 
 ModelSprite* ModelSprite::createWithModelNo(int n) {
-    if (n < 0 || n >= kModelCount) {
-        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s %d", "ModelSprite", "no such model number; no character made", n);
-        return nullptr;
-    }
+    if (!isCreatableModelNo(n, "ModelSprite")) return nullptr;
     return eng::createInitialisedBy<ModelSprite>([n](ModelSprite* m) { return m->initWithModelNo(n); });
 }
 
