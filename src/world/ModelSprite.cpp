@@ -28,7 +28,10 @@ bool ModelSprite::initWithModelNo(int n) {
 TiledMapHelper& ModelSprite::map() { return *TiledMapHelper::getInstance(); }
 
 int ModelSprite::findPath(const eng::Vec2& targetPosition) {
-    stopActionByTag(kModelWalkActionTag);
+    // Every action of the tag: a hold started beside a walk may stand before
+    // the walk's current step, and a walk left running would pop the new path
+    // beside the new walk.
+    stopAllActionsByTag(kModelWalkActionTag);
     const PathWalker walker = isZelly() ? PathWalker::Zelly : PathWalker::Townsperson;
     PathSearchResult found = findShortestPath(map(), getPosition(), targetPosition, walker);
     _targetPosition = found.targetPosition;

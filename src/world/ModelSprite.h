@@ -52,7 +52,7 @@ public:
     virtual eng::Vec2 getTargetPosition() const { return _targetPosition; }
     virtual void setTargetPosition(const eng::Vec2& position) { _targetPosition = position; }
 
-    // Ends the walk where the character stands and searches a path to the
+    // Ends the walk (and any hold) where the character stands and searches a path to the
     // target: 0 when the character already stands on the target's tile, 1
     // when a path was found and stored, 2 when none is stored for this target
     // (a tile off the map, the search exhausted or given up). The kept target

@@ -301,6 +301,26 @@ TEST_F(ModelSpriteTest, TwentyFiveTilesAreTooFarForATownspersonNotForZelly) {
     EXPECT_EQ(zelly->getPosition(), town.centre(27, 6));
 }
 
+// A townsperson made happy while walking holds beside its walk; the hold
+// stands before the walk's next step. A new walk must end the old one, not
+// the hold, or two walks would pop one path.
+TEST_F(ModelSpriteTest, ANewWalkEndsTheOldOneAlsoBehindAHold) {
+    ModelSprite* m = addWalker(kVampire, 2, 2);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(walkTo(m, town.centre(8, 2)), 1);
+    run(1.1f);
+    m->playSkeletonAniHappy();  // late in the first step: the happy animation outlasts it
+    run(0.3f);                  // the second step is under way, behind the hold
+    ASSERT_EQ(m->getNumberOfRunningActionsByTag(kModelWalkActionTag), 2u);
+    const Vec2 target = town.centre(3, 5);
+    ASSERT_EQ(walkTo(m, target), 1);
+    EXPECT_EQ(m->getNumberOfRunningActionsByTag(kModelWalkActionTag), 1u);
+    std::vector<float> steps;
+    walkOut(m, &steps);
+    EXPECT_EQ(m->getPosition(), target);
+    EXPECT_FALSE(m->isHavePath());
+}
+
 TEST_F(ModelSpriteTest, ClearPathStopsEverythingAndForgetsThePath) {
     ModelSprite* m = addWalker(kVampire, 2, 2);
     ASSERT_NE(m, nullptr);
