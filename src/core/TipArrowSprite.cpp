@@ -86,10 +86,16 @@ Vec2 TipArrowSprite::direction(float rotation) {
 
 void TipArrowSprite::restoreRest() {
     stopAllActions();
-    restoreSavedScale(0);
-    restoreSavedPosition(0);
+    // Before it has entered a scene the arrow stands where it rests: entering
+    // saves that place and scale.
+    if (isRunning()) {
+        restoreSavedScale(0);
+        restoreSavedPosition(0);
+    }
     restoreSavedRotation(0);
 }
+
+float TipArrowSprite::restScale() const { return isRunning() ? getSavedScale() : getScaleX(); }
 
 void TipArrowSprite::hideAtRest() {
     setVisible(false);
@@ -98,7 +104,7 @@ void TipArrowSprite::hideAtRest() {
 
 void TipArrowSprite::playTipAni(QMAniTypeArrow type, bool loop, float pause) {
     restoreRest();
-    const float s = getSavedScale();
+    const float s = restScale();
     const Vec2 way = direction(getRotation());
     ActionInterval* cycle = nullptr;
     switch (type) {

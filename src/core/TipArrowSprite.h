@@ -7,8 +7,8 @@
 // on the screen): at rotation 0 it points left, at 90 up, at 180 right.
 // Its rest state is the node-library state saved on it: the rotation when it
 // is made, the position, scale, z-order and enabled state when it enters the
-// scene. Every cycle starts from that rest state, so an interrupted animation
-// leaves no drift.
+// scene (until then, where it stands). Every cycle starts from that rest
+// state, so an interrupted animation leaves no drift.
 //
 // Main thread only.
 #include "engine/math/Math.h"
@@ -56,5 +56,6 @@ public:
 
 private:
     void restoreRest();
+    float restScale() const;
     void hideAtRest();
 };

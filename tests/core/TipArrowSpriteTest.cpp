@@ -116,6 +116,32 @@ TEST_F(TipArrowSpriteTest, EnteringTheSceneSavesTheRestState) {
     EXPECT_FALSE(a->getSavedEnabled());
 }
 
+// Scenes set their arrows up before they enter: the arrow plays from where it stands.
+TEST_F(TipArrowSpriteTest, AnArrowPlayedBeforeItEntersStartsWhereItStands) {
+    TipArrowSprite* a = TipArrowSprite::create(kArrow, 90);
+    a->setPosition(300, 200);
+    a->setScale(1.5f);
+    a->playTipAni(QMAniTypeArrowPulse, true, 1);
+    EXPECT_EQ(a->getPosition(), Vec2(300, 200));
+    scene->addChild(a);
+    EXPECT_EQ(a->getSavedPosition(), Vec2(300, 200));
+    auto samples = record(1.6, [&] { return stateOf(a); });
+    EXPECT_TRUE(visibleIn(samples, 0.1, 1.4));
+    float top = 0;
+    for (const auto& [t, s] : samples) {
+        EXPECT_EQ(s.position, Vec2(300, 200)) << t;
+        top = std::max(top, s.scale);
+    }
+    EXPECT_NEAR(top, 1.65f, 0.01f);
+
+    TipArrowSprite* b = TipArrowSprite::create(kArrow, 0);
+    b->setPosition(50, 60);
+    b->playTipAniDelay(QMAniTypeArrowShortSlide, false, 0.5f, 0);
+    scene->addChild(b);
+    EXPECT_NEAR(farthest(record(1.7, [&] { return State{b->getPosition() + Vec2(250, 140)}; })).x, -20, 0.5f);
+    EXPECT_EQ(b->getPosition(), Vec2(50, 60));
+}
+
 // One nudge cycle: 0.15 s fade in, three nudges of 0.4 s, 0.15 s fade out.
 TEST_F(TipArrowSpriteTest, ANudgeGoesTenAlongTheWayTheArrowFacesAndBack) {
     struct Case {
