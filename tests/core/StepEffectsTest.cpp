@@ -3,6 +3,7 @@
 // forms, bursts in the scene layout, and long-lived systems by tag.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,18 +64,19 @@ protected:
 TEST_F(StepEffectsTest, TheStepBurstsSoundAndStandAtTheNodeInItsParent) {
     struct Case {
         const char* name;
-        ParticleSystemQuadEx* (PBase::*burst)(eng::Node*);
+        std::function<ParticleSystemQuadEx*(PBase*, eng::Node*)> burst;
         const char* soundFile;
     };
     const Case cases[] = {
-        {"small step", &PBase::playSmallStepFinishAni, "sound/Effect_correct01.mp3"},
-        {"small step 2", &PBase::playSmallStepFinishAni2, "sound/Effect_correct02.mp3"},
-        {"step", &PBase::playStepFinishAni, "sound/Effect_step01.mp3"},
+        {"small step", [](PBase* g, eng::Node* n) { return g->playSmallStepFinishAni(n); }, "sound/Effect_correct01.mp3"},
+        {"small step 2", [](PBase* g, eng::Node* n) { return g->playSmallStepFinishAni2(n); },
+         "sound/Effect_correct02.mp3"},
+        {"step", [](PBase* g, eng::Node* n) { return g->playStepFinishAni(n); }, "sound/Effect_step01.mp3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         _log.clear();
-        ParticleSystemQuadEx* ps = (game->*c.burst)(tool);
+        ParticleSystemQuadEx* ps = c.burst(game, tool);
         ASSERT_NE(ps, nullptr);
         EXPECT_EQ(ps->getParent(), holder);
         EXPECT_EQ(ps->getPosition(), Vec2(120, 80));
