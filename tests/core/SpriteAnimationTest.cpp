@@ -73,6 +73,16 @@ protected:
         }
     }
 
+    // Plays until just past an animation of `length` s started with the
+    // counter(); the counter ran once at its end, or never.
+    void playPastTheEnd(float length, bool runsCallback) {
+        play(length + 0.1 - _elapsed);
+        EXPECT_EQ(_calls, runsCallback ? 1 : 0);
+        if (runsCallback) {
+            EXPECT_NEAR(_firstCallAt, length, 0.05);
+        }
+    }
+
     int _calls = 0;
     double _firstCallAt = -1, _elapsed = 0;
 };
@@ -347,15 +357,11 @@ TEST_F(SpriteAnimationTest, ShowsTakeTheirTimeAndEndWhereTheyShould) {
             play(c.delay - 0.05);
             EXPECT_EQ(s->isVisible(), !hidesFirst);
         }
-        play(c.length + 0.1 - _elapsed);
+        playPastTheEnd(c.length, c.runsCallback);
         EXPECT_TRUE(s->isVisible());
         EXPECT_FLOAT_EQ(s->getScaleX(), 2 * c.endScale);
         EXPECT_EQ(s->getOpacity(), c.endOpacity);
         EXPECT_EQ(s->getActionByTag(SA::kTagShow), nullptr);
-        EXPECT_EQ(_calls, c.runsCallback ? 1 : 0);
-        if (c.runsCallback) {
-            EXPECT_NEAR(_firstCallAt, c.length, 0.05);
-        }
         s->removeFromParent();
     }
 }
@@ -439,12 +445,8 @@ TEST_F(SpriteAnimationTest, MovesTakeTheirTimeAndEndAtTheTarget) {
         // The snap and the timed move start at once, whatever the delay.
         const bool started = s->getPosition() != Vec2(100, 100);
         EXPECT_EQ(started, c.type == 2 || c.type == 3 || c.type == 4 || c.delay == 0);
-        play(c.length + 0.1 - _elapsed);
+        playPastTheEnd(c.length, c.runsCallback);
         EXPECT_EQ(s->getPosition(), target);
-        EXPECT_EQ(_calls, c.runsCallback ? 1 : 0);
-        if (c.runsCallback) {
-            EXPECT_NEAR(_firstCallAt, c.length, 0.05);
-        }
         s->removeFromParent();
     }
 }
