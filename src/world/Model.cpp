@@ -6,6 +6,7 @@
 #include "core/Common.h"
 #include "core/GameManager.h"
 #include "core/ResourceNames.h"
+#include "core/TipArrowSprite.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
@@ -104,6 +105,27 @@ void Model::onEnter() { Base::onEnter(); }
 YKSprite* Model::getTips() const { return _layout ? _layout->getSubSprite("tips") : nullptr; }
 
 YKLayer* Model::getBubbleLayer() const { return _layout ? _layout->getSubLayer("bubbleLayer") : nullptr; }
+
+// --- hint arrows ------------------------------------------------------------------------
+
+void Model::playZellyTipsAction(bool now) {
+    static constexpr const char* kArrowNames[kArrowCount] = {"arrow_l", "arrow_r", "arrow_u", "arrow_d"};
+    constexpr float kPause = 5;
+    YKLayer* arrowLayer = _layout ? _layout->getSubLayer("arrowLayer") : nullptr;
+    for (int i = 0; i < kArrowCount; ++i) {
+        if (!_arrows[i] && arrowLayer) {
+            _arrows[i] = TipArrowSprite::create(_layout->getSubSprite(kArrowNames[i]));
+            if (_arrows[i]) arrowLayer->addChild(_arrows[i]);
+        }
+        if (_arrows[i]) _arrows[i]->playTipAniDelay(QMAniTypeArrowShortSlide, true, now ? 0 : kPause, kPause);
+    }
+}
+
+void Model::stopZellyTipsAction() {
+    for (TipArrowSprite* arrow : _arrows) {
+        if (arrow) arrow->stopTipAni();
+    }
+}
 
 // --- animations -------------------------------------------------------------------------
 

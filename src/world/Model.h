@@ -27,6 +27,7 @@
 #include "core/WorldSeam.h"
 #include "engine/math/Math.h"
 
+class TipArrowSprite;
 class YKLayerJson1x;
 class YKSkeletonAnimation;
 class YKSprite;
@@ -89,6 +90,17 @@ public:
     YKSkeletonAnimation* getModelSkeleton() const { return _skeleton; }
     YKSprite* getTips() const;
     YKLayer* getBubbleLayer() const;
+
+    // --- hint arrows ------------------------------------------------------------------
+    // The four arrows around the character (left, right, up, down), made on
+    // first use from the layout's "arrow_l", "arrow_r", "arrow_u", "arrow_d"
+    // into "arrowLayer": each slides out and back, looped with a 5 s pause,
+    // starting at once (now) or after 5 s.
+    void playZellyTipsAction(bool now);
+    void stopZellyTipsAction();
+    // Arrow 0 .. 3 (left, right, up, down); null before the first use.
+    TipArrowSprite* getTipArrow(int n) const { return n >= 0 && n < kArrowCount ? _arrows[n] : nullptr; }
+    static constexpr int kArrowCount = 4;
 
     // --- animations (track 0) ---------------------------------------------------------
     // The name last started on track 0 ("" without a skeleton).
@@ -169,6 +181,7 @@ private:
     eng::Vec2 _startPoint{0, 0};
     bool _nearZelly = false;
     bool _waitMode = false;
+    TipArrowSprite* _arrows[kArrowCount] = {};  // children of "arrowLayer"
     std::string _currentClothesCategory;  // only while dressing
     ClothesTable _clothesFiles;
 };
