@@ -185,10 +185,13 @@ TEST_F(LoadingSceneTest, APlainChangeRunsItsThreePhases) {
     ASSERT_NE(before->getLoadingJson(), nullptr);
     EXPECT_EQ(Loading::getLoadingType(), Loading::kLoadingTypeScreen);
 
-    // The old scene's back-key catcher and buttons take nothing now.
-    java.clear();
+    // A button of the old scene under the loading layer takes nothing now.
+    int clicks = 0;
+    YKLayer* button = addLayer(eng::Vec2(0, 0), eng::Size(kDesignWidth, kDesignHeight), home, 100);
+    button->setOnClick([&clicks](eng::Node*, YKTouchEvent*) { ++clicks; });
     tap(1, eng::Vec2(300, 300));
     frame();
+    EXPECT_EQ(clicks, 0);
     EXPECT_EQ(runningGame(), home);
 
     const Timeline t = follow(kGameNumberMap);
@@ -201,6 +204,27 @@ TEST_F(LoadingSceneTest, APlainChangeRunsItsThreePhases) {
     EXPECT_NEAR(t.ended - t.shown, 0.8, 2 * kFrameSlack);
     EXPECT_EQ(loadingLayer(), nullptr);
     EXPECT_EQ(Loading::getMinWaitTime(), 500);
+    // Once the closing is gone the new scene is the player's.
+    YKLayer* mapButton = addLayer(eng::Vec2(0, 0), eng::Size(kDesignWidth, kDesignHeight), runningGame(), 100);
+    mapButton->setOnClick([&clicks](eng::Node*, YKTouchEvent*) { ++clicks; });
+    advanceMs(300);
+    tap(2, eng::Vec2(300, 300));
+    frame();
+    EXPECT_EQ(clicks, 1);
+}
+
+// While the closing plays over the new scene, its buttons take nothing either.
+TEST_F(LoadingSceneTest, TheClosingSwallowsTheNewScenesTouches) {
+    jump(kJumpTypeStart);
+    ASSERT_NE(Loading::gotoNextScene(kGameNumberMap, nullptr), nullptr);
+    until([] { return runningNumber() == kGameNumberMap; });
+    ASSERT_NE(loadingLayer(), nullptr);
+    int clicks = 0;
+    YKLayer* button = addLayer(eng::Vec2(0, 0), eng::Size(kDesignWidth, kDesignHeight), runningGame(), 100);
+    button->setOnClick([&clicks](eng::Node*, YKTouchEvent*) { ++clicks; });
+    tap(1, eng::Vec2(600, 400));
+    frame();
+    EXPECT_EQ(clicks, 0);
 }
 
 // The load phase lasts at least the minimum of the jump type; each screen has
