@@ -144,16 +144,20 @@ protected:
         while (!done() && now() < end) frame();
         return now();
     }
+    // Frames until a loading layer of the phase runs.
+    void untilPhase(Loading::Phase phase) {
+        until([phase] {
+            Loading* l = loadingLayer();
+            return l && l->getPhase() == phase;
+        });
+    }
     // Runs a whole change; the clock when phase 1 started and when the target appeared.
     struct Timeline {
         double loadStart = -1, shown = -1, ended = -1;
     };
     Timeline follow(int target) {
         Timeline t;
-        until([] {
-            Loading* l = loadingLayer();
-            return l && l->getPhase() == Loading::kPhaseLoad;
-        });
+        untilPhase(Loading::kPhaseLoad);
         t.loadStart = now();
         until([target] { return runningNumber() == target; });
         t.shown = now();
@@ -276,10 +280,7 @@ TEST_F(LoadingSceneTest, PreloadsAndTheMinimumWaitIntoAMiniGame) {
         s_seen[4] = {};
         jump(kJumpTypePlay);
         ASSERT_NE(Loading::gotoNextScene(kGameNumberP031, nullptr), nullptr);
-        until([] {
-            Loading* l = loadingLayer();
-            return l && l->getPhase() == Loading::kPhaseLoad;
-        });
+        untilPhase(Loading::kPhaseLoad);
         const double loadStart = now();
         until([] { return s_seen[4].preloads > 0; });
         EXPECT_EQ(loadingLayer()->getPreloadCount(), 2);
@@ -510,10 +511,7 @@ TEST_F(LoadingSceneTest, ZellyChangesIntoTheJobsClothesBehindTheSmoke) {
     EXPECT_EQ(zelly->getParent(), place->getParent());
     EXPECT_EQ(zelly->getLocalZOrder(), 1000);
 
-    until([] {
-        Loading* l = loadingLayer();
-        return l && l->getPhase() == Loading::kPhaseLoad;
-    });
+    untilPhase(Loading::kPhaseLoad);
     Loading* load = loadingLayer();
     const double loadStart = now();
     auto* changing = dynamic_cast<StandInCharacter*>(load->getZelly());
@@ -557,15 +555,9 @@ TEST_F(LoadingSceneTest, TheHealthNoticeShowsOnlyInTheAuditLoadPhase) {
     eng::Node* notice = before->getLoadingJson()->getSubNode("HealthNotice_0");
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isVisible());
-    until([] {
-        Loading* l = loadingLayer();
-        return l && l->getPhase() == Loading::kPhaseLoad;
-    });
+    untilPhase(Loading::kPhaseLoad);
     EXPECT_TRUE(loadingLayer()->getLoadingJson()->getSubNode("HealthNotice_0")->isVisible());
-    until([] {
-        Loading* l = loadingLayer();
-        return l && l->getPhase() == Loading::kPhaseAfter;
-    });
+    untilPhase(Loading::kPhaseAfter);
     EXPECT_FALSE(loadingLayer()->getLoadingJson()->getSubNode("HealthNotice_0")->isVisible());
 }
 
