@@ -422,6 +422,7 @@ TEST_F(LoadingSceneTest, ATargetThatCannotBeMadeEndsAtTheHomePage) {
 // preload, the copy made at once.
 TEST_F(LoadingSceneTest, ARestartFadesStraightIntoANewCopy) {
     jump(kJumpTypeRestart);
+    const double t0 = now();
     EXPECT_EQ(Loading::gotoNextScene(kGameNumberP011, nullptr), nullptr);
     EXPECT_EQ(Loading::getLoadingType(), Loading::kLoadingTypeFade);
     EXPECT_EQ(s_seen[1].created, 1);
@@ -434,7 +435,7 @@ TEST_F(LoadingSceneTest, ARestartFadesStraightIntoANewCopy) {
     EXPECT_EQ(Loading::gotoNextScene(kGameNumberP011, nullptr), nullptr);  // one restart at a time
     EXPECT_EQ(s_seen[1].created, 1);
     const double shown = until([] { return runningNumber() == kGameNumberP011; });
-    EXPECT_NEAR(shown, 0.8 + kFrame, 3 * kFrameSlack + now() - shown);
+    EXPECT_NEAR(shown - t0, 0.8, 3 * kFrameSlack);
     EXPECT_FALSE(Loading::isChanging());
     EXPECT_EQ(s_seen[1].created, 1);
 }
