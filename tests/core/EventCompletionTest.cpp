@@ -108,6 +108,7 @@ TEST_F(EventCompletionTest, CooldownsPropsAndTownspeoplePerGame) {
             runFor(0.6);
             EXPECT_EQ(prop->getParent(), nullptr);
             prop->release();
+            prop = nullptr;
             break;
         case Stays:
             runFor(1.5);
@@ -115,7 +116,7 @@ TEST_F(EventCompletionTest, CooldownsPropsAndTownspeoplePerGame) {
             EXPECT_EQ(prop->getOpacity(), 255);
             break;
         }
-        if (prop->getParent()) prop->removeFromParent();
+        if (prop) prop->removeFromParent();
         GameManager::destroy();
         gm = GameManager::getInstance();
         frame(0);
