@@ -63,6 +63,14 @@ protected:
         storeList(GameManager::kBuildKey, builds);
         eng::UserDefault::getInstance()->setBoolForKey(GameManager::kFirstDayKey, firstDay);
     }
+    // Each day drawn as a later day from the same cooldowns and buildings.
+    void expectLaterDays(const List& cdsBefore, const List& builds, const std::vector<Day>& days) {
+        for (const Day& d : days) {
+            prepare(cdsBefore, builds, false);
+            expectDay(d);
+            drain();
+        }
+    }
     bool drained = true;
 };
 
@@ -133,19 +141,14 @@ TEST_F(DayDraw, ALaterDayHasFourOrFiveEventsAboutEquallyOften) {
 // the rest, the ties of cooldown 9 at random.
 TEST_F(DayDraw, TheSecondFarmGameIsReplaced) {
     const List farm{5, 9, 9, 9, 9, 6, 9, 9, 9, 9, 9, 0, 0, 9, 9, 9, 9, 9, 9};
-    const Day days[] = {
+    expectLaterDays(farm, kNoBuilding, {
         {1, {11, 6, 1, 12}, {7, 3, 5, 6}, {2, 4, 3, 2}, {5, 10, 8, 8, 8, 6, 8, 8, 8, 8, 9, 0, 0, 8, 8, 8, 8, 8, 8},
          {1, 2, 4}, 1597322404},
         {4, {6, 1, 18, 12}, {2, 7, 6, 1}, {4, 3, 1, 2}, {5, 8, 8, 8, 8, 6, 8, 8, 8, 8, 8, 0, 0, 8, 8, 8, 8, 9, 8},
          {3, 4, 5}, 1151207299},
         {2, {9, 16, 6, 1, 12}, {7, 2, 3, 5, 6}, {3, 2, 1, 1, 1},
          {5, 8, 8, 8, 8, 6, 8, 8, 9, 8, 8, 0, 0, 8, 8, 9, 8, 8, 8}, {1, 4}, 357648192},
-    };
-    for (const Day& d : days) {
-        prepare(farm, kNoBuilding, false);
-        expectDay(d);
-        drain();
-    }
+    });
 }
 
 // A five-event day whose fifth- and sixth-lowest cooldowns are both 2: the
@@ -154,7 +157,7 @@ TEST_F(DayDraw, TheSecondFarmGameIsReplaced) {
 TEST_F(DayDraw, TiesAreDrawnByTheShuffle) {
     const List tie{0, 0, 1, 1, 2, 2, 2, 2, 2, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
     const List built{1, 1, 1, 1, 0, 0, 0, 0, 0};
-    const Day days[] = {
+    expectLaterDays(tie, built, {
         {9, {1, 5, 3, 4, 2}, {2, 6, 4, 3, 1}, {1, 3, 2, 4, 1}, {0, 0, 1, 1, 2, 1, 1, 1, 1, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8},
          {5, 7}, 1800945864},
         {11, {6, 1, 3, 4, 2}, {1, 7, 3, 2, 5}, {5, 2, 1, 4, 2},
@@ -168,12 +171,7 @@ TEST_F(DayDraw, TiesAreDrawnByTheShuffle) {
         // A four-event day takes the four lowest without a tie.
         {1, {1, 3, 4, 2}, {7, 3, 5, 1}, {1, 4, 1, 3}, {0, 0, 1, 1, 1, 1, 1, 1, 1, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8},
          {2, 4, 6}, 1984210012},
-    };
-    for (const Day& d : days) {
-        prepare(tie, built, false);
-        expectDay(d);
-        drain();
-    }
+    });
 }
 
 // One building and a draw holding two building games (2 and 3, cooldown 0):
@@ -183,19 +181,14 @@ TEST_F(DayDraw, TiesAreDrawnByTheShuffle) {
 TEST_F(DayDraw, TwoBuildingGamesWithOneBuildingAreDrawnAgain) {
     const List cdsBefore{1, 0, 0, 9, 9, 1, 1, 1, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
     const List onePlot{0, 0, 0, 0, 7, 0, 0, 0, 0};
-    const Day days[] = {
+    expectLaterDays(cdsBefore, onePlot, {
         {1, {6, 7, 8, 1, 3}, {6, 1, 3, 5, 4}, {4, 2, 1, 2, 5}, {1, 1, 2, 8, 8, 1, 1, 1, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8},
          {2, 7}, 1244316437},
         {4, {6, 7, 8, 1, 2}, {2, 1, 6, 4, 3}, {3, 4, 6, 2, 5}, {1, 2, 1, 8, 8, 1, 1, 1, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8},
          {5, 7}, 1528033086},
         {2, {6, 7, 8, 1}, {3, 1, 6, 5}, {1, 3, 5, 2}, {1, 1, 1, 8, 8, 1, 1, 1, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8},
          {2, 4, 7}, 797125539},
-    };
-    for (const Day& d : days) {
-        prepare(cdsBefore, onePlot, false);
-        expectDay(d);
-        drain();
-    }
+    });
 }
 
 // A type without points (no farm on the map): the farm game drawn leaves the
@@ -204,17 +197,12 @@ TEST_F(DayDraw, TwoBuildingGamesWithOneBuildingAreDrawnAgain) {
 TEST_F(DayDraw, AGameWithoutPointsSitsOutTheDay) {
     world.map.setPoints("farm", 0, 0);
     const List cdsBefore{4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 1, 1, 4, 4, 4, 4, 4, 4};
-    const Day days[] = {
+    expectLaterDays(cdsBefore, kNoBuilding, {
         {1, {15, 16, 17, 1}, {3, 6, 4, 7}, {2, 4, 3, 3}, {4, 3, 5, 3, 3, 3, 3, 3, 3, 3, 3, 1, 0, 3, 4, 4, 4, 3, 3},
          {1, 2, 5}, 1369321801},
         {4, {17, 16, 18}, {5, 4, 6}, {3, 2, 1}, {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 1, 0, 3, 3, 4, 4, 4, 3},
          {1, 2, 3, 7}, 360406482},
-    };
-    for (const Day& d : days) {
-        prepare(cdsBefore, kNoBuilding, false);
-        expectDay(d);
-        drain();
-    }
+    });
 }
 
 // One car point for four car games: the first takes it, each of the others

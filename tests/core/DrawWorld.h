@@ -134,21 +134,16 @@ protected:
     static void setCds(const std::vector<int>& list) { storeList(GameManager::kCurrentCdKey, list); }
     static void laterDay() { eng::UserDefault::getInstance()->setBoolForKey(GameManager::kFirstDayKey, false); }
 
-    std::vector<int> games() const {
+    // One number of each of today's events, in today's order.
+    template <typename Field>
+    std::vector<int> eachEvent(Field field) const {
         std::vector<int> out;
-        for (GameEvent* e : gm->getGameEventList()) out.push_back(e->getGameNumber());
+        for (GameEvent* e : gm->getGameEventList()) out.push_back(field(e));
         return out;
     }
-    std::vector<int> selectIds() const {
-        std::vector<int> out;
-        for (GameEvent* e : gm->getGameEventList()) out.push_back(e->getSelectId());
-        return out;
-    }
-    std::vector<int> places() const {
-        std::vector<int> out;
-        for (GameEvent* e : gm->getGameEventList()) out.push_back(e->getEventPlace());
-        return out;
-    }
+    std::vector<int> games() const { return eachEvent([](GameEvent* e) { return int(e->getGameNumber()); }); }
+    std::vector<int> selectIds() const { return eachEvent([](GameEvent* e) { return e->getSelectId(); }); }
+    std::vector<int> places() const { return eachEvent([](GameEvent* e) { return e->getEventPlace(); }); }
     std::vector<int> patrolModels() const {
         std::vector<int> out;
         for (MapCharacter* m : gm->getPatrolNpcList()) out.push_back(m->getModelNo());
