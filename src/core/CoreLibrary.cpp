@@ -3,6 +3,7 @@
 #include "core/Common.h"
 #include "core/GameManager.h"
 #include "core/PLoader.h"
+#include "core/ScreenScale.h"
 #include "core/WorldStandIns.h"
 #include "engine/base/ProcessReset.h"
 #include "platform/PlatformLibrary.h"
@@ -13,6 +14,7 @@ void registerCoreLibrary() {
     // register functions of the map and mini-game layers for theirs (each
     // entry through PLoader::add); none of those scenes exists yet.
     // Resets run in the reverse order: the game progress first.
+    eng::addProcessReset("core.screenScale", [] { resetScreenScale(); });
     eng::addProcessReset("core.worldSeam", [] { resetWorldSeam(); });
     eng::addProcessReset("core.common", [] { Common::resetForProcess(); });
     eng::addProcessReset("core.sceneRegistry", [] { PLoader::resetForProcess(); });
