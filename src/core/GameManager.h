@@ -206,7 +206,7 @@ public:
     static constexpr int kPointTries = 500;
     // Attempts of a draw before the building games a day cannot hold are
     // dropped instead of drawn again.
-    static constexpr int kMaxDrawAttempts = 1000;
+    static constexpr int kMaxDrawAttempts = 200;
 
     // --- event completion, townspeople, scene events (GameManagerEvents.cpp) -----
     // Play or leave of the event of game n (1 .. 19): its prop is reset and its
