@@ -55,17 +55,9 @@ private:
     std::map<std::string, std::vector<GameEventPoint>> _points;
 };
 
-class BenchWorld : public WorldServices {
-public:
-    MapCharacter* createModel(int modelNo) override { return StandInCharacter::create(modelNo); }
-    MapCharacter* createModelSprite(int modelNo) override { return StandInCharacter::create(modelNo); }
-    DressedCharacter* createZelly() override { return StandInCharacter::create(0); }
-    TownTileMap& tileMap() override { return map; }
-    BenchTownMap map;
-};
-
 struct Town {
-    BenchWorld world;
+    BenchTownMap map;
+    StandInServices world{&map};
     std::filesystem::path store;
     GameManager* gm = nullptr;
     Town() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -20,19 +21,12 @@
 
 namespace {
 
-class TownMapWorld : public WorldServices {
-public:
-    MapCharacter* createModel(int modelNo) override { return StandInCharacter::create(modelNo); }
-    MapCharacter* createModelSprite(int modelNo) override { return StandInCharacter::create(modelNo); }
-    DressedCharacter* createZelly() override { return StandInCharacter::create(0); }
-    TownTileMap& tileMap() override { return *TiledMapHelper::getInstance(); }
-};
-
 class DailyDrawOnTheTownMapTest : public ConfigFixture {
 protected:
     void SetUp() override {
         ConfigFixture::SetUp();
-        setWorldServices(&world);
+        world = std::make_unique<StandInServices>(TiledMapHelper::getInstance());
+        setWorldServices(world.get());
         gm = GameManager::getInstance();
         gm->initCommon();
         ASSERT_TRUE(TiledMapHelper::getInstance()->isLoaded());
@@ -43,7 +37,7 @@ protected:
         setWorldServices(nullptr);
         ConfigFixture::TearDown();
     }
-    TownMapWorld world;
+    std::unique_ptr<StandInServices> world;
     GameManager* gm = nullptr;
 };
 
