@@ -1,9 +1,12 @@
 #include "world/WorldLibrary.h"
 
 #include "core/CoreLibrary.h"
+#include "core/PLoader.h"
+#include "world/P001.h"
 
 void registerWorldLibrary() {
     registerCoreLibrary();
+    PLoader::add(kGameNumberCloth, &P001::createScene, &P001::asyncLoadSceneResource);
     // The world's services go behind the core's world seam here as its
     // classes land; until then the core's stand-ins answer.
 }

@@ -11,18 +11,11 @@
 #include "engine/skeleton/Skeleton.h"
 #include "nodes/YKSkeletonAnimation.h"
 #include "nodes/YKUtils.h"
+#include "world/SoundingParticle.h"
 
 namespace {
 const char* const kTag = "YKUtils";
 const char* const kIdleWatcherKey = "zellyIdleWatcher";
-
-// The change burst with its sound ("Effect:" and the particle file's stem).
-eng::ParticleSystemQuad* makeChangeBurst() {
-    eng::ParticleSystemQuad* burst = eng::ParticleSystemQuad::create(Zelly::kChangeParticle);
-    if (!burst) return nullptr;
-    Common::sound().play("Effect:change01");
-    return burst;
-}
 } // namespace
 
 Zelly::Zelly() = default;
@@ -165,7 +158,7 @@ void Zelly::playSuitAni(int suit) {
 
 void Zelly::onPlayChangeParticle() {
     if (!YKUtils::canClick("playChangeParticle", kChangeParticleDebounceMs)) return;
-    if (eng::ParticleSystemQuad* burst = makeChangeBurst()) {
+    if (eng::ParticleSystemQuad* burst = createSoundingParticle(kChangeParticle)) {
         const eng::Vec2 at = _skeleton ? _skeleton->getPosition() : eng::Vec2(0, 0);
         burst->setPosition(at + eng::Vec2(0, 150));
         burst->setAutoRemoveOnFinish(true);
