@@ -336,3 +336,25 @@ TEST(HostRun, PackDemosDrawTheTownAndItsSkeletons) {
         EXPECT_GT(grass[1], grass[2] + 40);
     }
 }
+
+// The wardrobe's scenario: the four pieces of suit 4 put on by taps and one
+// drag, and Zelly announces the suit; the frame shows the open drawer.
+TEST(HostRun, WardrobeScenarioDressesZellyInASuit) {
+    testsupport::TempFolder folder("host-wardrobe");
+    const std::string dir = folder.path();
+    const host::Options opts = demoOptions(dir, "wardrobe", 8);
+    host::Scenario scenario;
+    std::string err;
+    ASSERT_TRUE(scenario.load(std::string(ZELLY_ASSETS_DIR) + "/../host/scenarios/wardrobe.txt", &err)) << err;
+    for (host::Step& step : scenario.steps)
+        if (step.kind == host::Step::Kind::Screenshot) step.file = dir + "wardrobe.png";
+    eng::LogCapture log;
+    host::RunResult r = host::run(opts, scenario);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(log.contains("sound/zelly_suit04.mp3"));
+    EXPECT_FALSE(log.contains("slot picture not loaded"));
+    if (r.screenshotsWritten == 0) GTEST_SKIP() << "no GL on this machine: nothing drawn";
+    eng::Image img;
+    ASSERT_TRUE(img.initWithImageFile(dir + "wardrobe.png"));
+    EXPECT_EQ(img.getWidth(), 1363);
+}
