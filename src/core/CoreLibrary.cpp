@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/GameManager.h"
+#include "core/Loading.h"
 #include "core/PLoader.h"
 #include "core/ScreenScale.h"
 #include "core/WorldStandIns.h"
@@ -14,6 +15,7 @@ void registerCoreLibrary() {
     // register functions of the map and mini-game layers for theirs (each
     // entry through PLoader::add); none of those scenes exists yet.
     // Resets run in the reverse order: the game progress first.
+    eng::addProcessReset("core.loading", [] { Loading::resetForProcess(); });
     eng::addProcessReset("core.screenScale", [] { resetScreenScale(); });
     eng::addProcessReset("core.worldSeam", [] { resetWorldSeam(); });
     eng::addProcessReset("core.common", [] { Common::resetForProcess(); });

@@ -9,7 +9,7 @@
 #include "engine/platform/FileUtils.h"
 #include "world/ClothesCatalogue.h"
 #include "world/Zelly.h"
-#include "WorldFixture.h"
+#include "ZellyFixture.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST(ClothesCatalogue, ATableLeavesOutNamesOfNoCategory) {
     EXPECT_EQ(clothes::slotOfFile("a_b"), "");
 }
 
-class ClothesPackTest : public WorldFixture {};
+class ClothesPackTest : public ZellyFixture {};
 
 // The pack has a picture for every worn file and an icon for every offered item.
 TEST_F(ClothesPackTest, EveryPictureAndIconIsInThePack) {

@@ -11,13 +11,13 @@
 #include "engine/skeleton/AnimationState.h"
 #include "nodes/YKSprite.h"
 #include "world/ThoughtBubble.h"
-#include "WorldFixture.h"
+#include "ZellyFixture.h"
 
 namespace {
 
 using eng::Vec2;
 
-class ThoughtBubbleTest : public WorldFixture {
+class ThoughtBubbleTest : public ZellyFixture {
 protected:
     // A floating bubble in the scene at `at`, counting its callbacks.
     ThoughtBubble* makeBubble(const Vec2& at, int* clicks) {

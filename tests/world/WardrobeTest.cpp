@@ -20,16 +20,16 @@
 #include "world/ClothesCatalogue.h"
 #include "world/P001.h"
 #include "world/Zelly.h"
-#include "WorldFixture.h"
+#include "ZellyFixture.h"
 
 namespace {
 
 using eng::Vec2;
 
-class WardrobeTest : public WorldFixture {
+class WardrobeTest : public ZellyFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
+        ZellyFixture::SetUp();
         java.install();
         YKPlatform::start("", 0);
         eng::AudioEngine::lazyInit();

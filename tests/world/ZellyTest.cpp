@@ -14,7 +14,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "nodes/YKUtils.h"
 #include "world/Zelly.h"
-#include "WorldFixture.h"
+#include "ZellyFixture.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ SlotPictures wearing(int hat, int head, int cloth, int item) {
     return all;
 }
 
-class ZellyTest : public WorldFixture {
+class ZellyTest : public ZellyFixture {
 protected:
     Zelly* makeZelly() {
         Zelly* zelly = Zelly::create();
