@@ -5,13 +5,13 @@
 
 #include "core/Common.h"
 #include "core/GameManager.h"
+#include "core/ParticleSystemQuadEx.h"
 #include "core/ScreenScale.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
 #include "engine/events/Touch.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "layout/YKLayerJson1x.h"
@@ -21,7 +21,6 @@
 #include "nodes/YKTouchEvent.h"
 #include "nodes/YKUtils.h"
 #include "world/ClothesCatalogue.h"
-#include "world/SoundingParticle.h"
 #include "world/Zelly.h"
 
 namespace {
@@ -76,7 +75,7 @@ bool P001::init() {
         eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", kLayoutFile, "wardrobe layout missing; only the way back works");
         return true;
     }
-    if (eng::ParticleSystemQuad* air = createSoundingParticle(kEnvironmentParticle)) {
+    if (ParticleSystemQuadEx* air = ParticleSystemQuadEx::create(kEnvironmentParticle)) {
         air->setPosition(eng::Vec2(_winSize.width * 0.5f, _winSize.height * 0.5f));
         eng::Node* background = layoutNode("background");
         _sceneJson->addChild(air, (background ? background->getLocalZOrder() : 0) + 1);

@@ -2,16 +2,15 @@
 
 #include "core/Common.h"
 #include "core/GameManager.h"
+#include "core/ParticleSystemQuadEx.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/skeleton/Animation.h"
 #include "engine/skeleton/Skeleton.h"
 #include "nodes/YKSkeletonAnimation.h"
 #include "nodes/YKUtils.h"
-#include "world/SoundingParticle.h"
 
 namespace {
 const char* const kTag = "YKUtils";
@@ -158,7 +157,7 @@ void Zelly::playSuitAni(int suit) {
 
 void Zelly::onPlayChangeParticle() {
     if (!YKUtils::canClick("playChangeParticle", kChangeParticleDebounceMs)) return;
-    if (eng::ParticleSystemQuad* burst = createSoundingParticle(kChangeParticle)) {
+    if (ParticleSystemQuadEx* burst = ParticleSystemQuadEx::create(kChangeParticle)) {
         const eng::Vec2 at = _skeleton ? _skeleton->getPosition() : eng::Vec2(0, 0);
         burst->setPosition(at + eng::Vec2(0, 150));
         burst->setAutoRemoveOnFinish(true);
