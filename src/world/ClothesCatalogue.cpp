@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "engine/platform/UserDefault.h"
 #include "nodes/YKUtils.h"
 
 namespace clothes {
@@ -35,6 +36,28 @@ const Table& wardrobeCatalogue() {
 }
 
 std::string imageFolder(const std::string& category) { return "game/p001_cloth/" + category + "/image/"; }
+
+std::string mapImageFolder(const std::string& category) { return "game/p001_cloth/" + category + "/image_main/"; }
+
+SlotPictures itemPictures(const Table& table, const std::string& category, int item, const std::string& folder) {
+    SlotPictures pictures;
+    auto it = table.find(category);
+    if (it == table.end()) return pictures;
+    const std::string prefix = itemPrefix(category, item == -1 ? storedItem(category) : item);
+    for (const std::string& file : it->second)
+        if (file.compare(0, prefix.size(), prefix) == 0) pictures.emplace(slotOfFile(file), folder + file);
+    return pictures;
+}
+
+std::string selectKey(const std::string& category) { return "zelly_select_" + category; }
+
+int storedItem(const std::string& category) {
+    return eng::UserDefault::getInstance()->getIntegerForKey(selectKey(category).c_str(), 0);
+}
+
+void storeItem(const std::string& category, int item) {
+    eng::UserDefault::getInstance()->setIntegerForKey(selectKey(category).c_str(), item);
+}
 
 std::string itemPrefix(const std::string& category, int item) { return YKUtils::stringAddInt(category.c_str(), item, 2); }
 

@@ -6,7 +6,6 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
-#include "engine/platform/UserDefault.h"
 #include "engine/skeleton/Animation.h"
 #include "engine/skeleton/Skeleton.h"
 #include "nodes/YKSkeletonAnimation.h"
@@ -70,16 +69,7 @@ std::string Zelly::getSlotName(const std::string& fileName) {
 }
 
 std::map<std::string, std::string> Zelly::getSlotPathMultiple(const std::string& category, int item) const {
-    std::map<std::string, std::string> pictures;
-    auto it = _filePathMap.find(category);
-    if (it == _filePathMap.end()) return pictures;
-    const std::string folder = clothes::imageFolder(category);
-    const std::string prefix = clothes::itemPrefix(category, item == -1 ? getItemSelect(category.c_str()) : item);
-    for (const std::string& file : it->second) {
-        if (!YKUtils::startWith(file, prefix.c_str())) continue;
-        pictures.emplace(clothes::slotOfFile(file), folder + file);  // the first file of a slot wins
-    }
-    return pictures;
+    return clothes::itemPictures(_filePathMap, category, item, clothes::imageFolder(category));
 }
 
 void Zelly::clearCategory(const std::string& category) {
@@ -123,16 +113,10 @@ void Zelly::onWearMultiple(int item, const char* category) {
     dressCategory(category, -1);
 }
 
-std::string Zelly::selectKey(const char* category) { return std::string("zelly_select_") + (category ? category : ""); }
-
-int Zelly::getItemSelect(const char* category) {
-    if (!category) return 0;
-    return eng::UserDefault::getInstance()->getIntegerForKey(selectKey(category).c_str(), 0);
-}
+int Zelly::getItemSelect(const char* category) { return category ? clothes::storedItem(category) : 0; }
 
 void Zelly::setItemSelect(const char* category, int item) {
-    if (!category) return;
-    eng::UserDefault::getInstance()->setIntegerForKey(selectKey(category).c_str(), item);
+    if (category) clothes::storeItem(category, item);
 }
 
 // --- animations ----------------------------------------------------------------------------

@@ -99,9 +99,6 @@ public:
     YKSkeletonAnimation* getSkeleton() const { return _skeleton; }
     const clothes::Table& getFilePathMap() const { return _filePathMap; }
 
-    // The key of a category's stored choice ("zelly_select_<category>").
-    static std::string selectKey(const char* category);
-
 protected:
     Zelly();
     template <typename T, typename Init>

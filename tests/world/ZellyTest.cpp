@@ -358,7 +358,7 @@ TEST_F(ZellyTest, LookupsOfTheClothesTable) {
     Zelly::setItemSelect("item", 2);
     EXPECT_EQ(zelly->getSlotPathMultiple("item", -1).count("itemr01"), 1u);
     EXPECT_TRUE(zelly->getSlotPathMultiple("shoe", 1).empty());
-    EXPECT_EQ(Zelly::selectKey("hat"), "zelly_select_hat");
+    EXPECT_EQ(clothes::selectKey("hat"), "zelly_select_hat");
 }
 
 } // namespace
