@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/GameManager.h"
+#include "core/WorldSeam.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/ParticleSystem.h"
 #include "nodes/YKUtils.h"
@@ -316,17 +317,22 @@ TEST_F(ZellyTest, TheWatcherLeavesARunningAnimationAlone) {
     EXPECT_EQ(played("Zelly:cloth"), nullptr);
 }
 
-// The core reaches her through its dressed-character seam.
-TEST_F(ZellyTest, TheCoreDressesHerThroughItsSeam) {
-    Zelly* zelly = makeZelly();
-    DressedCharacter* character = zelly;
-    EXPECT_EQ(character->characterNode(), zelly);
+// The core makes and dresses her through its world seam (the loading screen,
+// the finish dialog and the home page).
+TEST_F(ZellyTest, TheCoreMakesAndDressesHerThroughItsSeam) {
+    DressedCharacter* character = worldServices().createZelly();
+    ASSERT_NE(character, nullptr);
+    auto* zelly = dynamic_cast<Zelly*>(character->characterNode());
+    ASSERT_NE(zelly, nullptr);
+    scene->addChild(zelly);
     character->changeSuit(1);
     EXPECT_EQ(slots(zelly), wearing(4, 4, 4, 4));
     character->setInWardrobe(true);
     EXPECT_TRUE(zelly->isInWardrobe());
     character->loadClothes(-1);
     EXPECT_EQ(slots(zelly), wearing(0, 0, 0, 0));
+    character->playYeahAni();
+    EXPECT_EQ(track0(zelly), "aniYeah");
 }
 
 TEST_F(ZellyTest, WithoutHerLayoutSheStandsEmpty) {
