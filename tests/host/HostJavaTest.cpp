@@ -50,7 +50,10 @@ TEST(HostJava, ThePlatformDemoClosesItsDialogAndQuitsThroughTheJavaSide) {
     writeText(opts.javaAnswers, "V 16 16 0\n");
     host::Scenario scenario;
     std::string err;
-    ASSERT_TRUE(scenario.parse("1.0 screenshot " + dir + "open.png\n1.2 key back\n2.4 key back\n", &err)) << err;
+    ASSERT_TRUE(scenario.parse("1.0 screenshot " + dir + "open.png\n1.2 key back\n2.4 key back\n2.8 screenshot " +
+                                   dir + "late.png\n",
+                               &err))
+        << err;
     eng::LogCapture log;
     host::RunResult r = host::run(opts, scenario);
     ASSERT_TRUE(r.ok) << r.error;
@@ -59,6 +62,9 @@ TEST(HostJava, ThePlatformDemoClosesItsDialogAndQuitsThroughTheJavaSide) {
     if (log.contains("no Java side")) GTEST_SKIP() << "no JVM on this machine";
     // The quit request went to the Java side, whose answer (action 16) ended the run at 2.4 s.
     EXPECT_EQ(r.frames, 145u);
+    // The frame of 2.8 s was never drawn: that screenshot is not taken.
+    EXPECT_EQ(r.screenshotsFailed, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir + "late.png"));
     if (r.screenshotsWritten == 0) GTEST_SKIP() << "no GL on this machine: nothing drawn";
     EXPECT_TRUE(std::filesystem::exists(dir + "open.png"));
 }
