@@ -5,23 +5,14 @@
 #include <filesystem>
 #include <string>
 
+#include "HostProgramSupport.h"
 #include "HostRunner.h"
 #include "engine/base/Log.h"
 #include "support/TestFiles.h"
 
 namespace {
 
-// Runs a command and returns what it wrote (stdout and stderr) and its exit status.
-std::string runProgram(const std::string& command, int* status) {
-    std::string out;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    *status = pclose(p);
-    return out;
-}
+using hosttest::runProgram;
 
 void writeText(const std::string& path, const char* text) {
     FILE* f = std::fopen(path.c_str(), "w");

@@ -4,45 +4,24 @@
 // Skipped where xvfb-run, xdotool or xwd is missing, or SDL finds no display.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "HostProgramSupport.h"
 #include "WindowInput.h"
-#include "support/TestFiles.h"
+#include "support/IoTestSupport.h"
 
 namespace {
 
-// Runs a shell command; what it wrote (stdout and stderr) and its exit code
-// (-1 when it did not exit).
-std::string runShell(const std::string& command, int* code) {
-    std::string out;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int status = pclose(p);
-    *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using hosttest::runProgram;
+using iotest::readFile;
 
 bool haveTools() {
     int code = -1;
-    runShell("command -v xvfb-run && command -v xdotool && command -v xwd", &code);
+    runProgram("command -v xvfb-run && command -v xdotool && command -v xwd", &code);
     return code == 0;
 }
 
@@ -56,7 +35,7 @@ struct Shot {
 };
 
 bool readXwd(const std::string& path, Shot* shot, std::string* why) {
-    const std::string data = readText(path);
+    const std::string data = readFile(path);
     auto field = [&](int i) {
         const auto* p = reinterpret_cast<const uint8_t*>(data.data()) + 4 * i;
         return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -87,7 +66,7 @@ bool readXwd(const std::string& path, Shot* shot, std::string* why) {
     return true;
 }
 
-// Pixels of a square of `shots` around (cx, cy) that differ between the two.
+// The pixels of the square around (cx, cy) that differ between two shots.
 int differing(const Shot& a, const Shot& b, int cx, int cy, int half) {
     int n = 0;
     for (int y = cy - half; y <= cy + half; ++y)
@@ -110,8 +89,6 @@ WindowPoint inWindow(float worldX, float worldY, int windowWidth, int windowHeig
     return {box.x + int(worldX * box.width / 1363), box.y + int((768 - worldY) * box.height / 768)};
 }
 
-size_t find(const std::string& text, const std::string& what) { return text.find(what); }
-
 } // namespace
 
 TEST(HostWindow, OnlyWithADisplayAndWithGL) {
@@ -133,7 +110,7 @@ TEST(HostWindow, OnlyWithADisplayAndWithGL) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int code = -1;
-        const std::string out = runShell(c.command, &code);
+        const std::string out = runProgram(c.command, &code);
         EXPECT_EQ(code, c.code) << out;
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
         EXPECT_EQ(out.find("ran "), std::string::npos) << out;
@@ -143,7 +120,7 @@ TEST(HostWindow, OnlyWithADisplayAndWithGL) {
     if (!std::filesystem::exists("/dev/dri")) {
         int code = -1;
         const std::string out =
-            runShell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=/nonexistent " + run, &code);
+            runProgram("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=/nonexistent " + run, &code);
         EXPECT_EQ(code, 1) << out;
         EXPECT_NE(out.find("--window: no display to open a window on"), std::string::npos) << out;
     }
@@ -205,19 +182,19 @@ kill -TERM $pid; wait $pid; echo $? >platform.rc
     }
     int code = -1;
     const std::string out =
-        runShell("timeout 60 xvfb-run -a -s '-screen 0 1280x1024x24' sh '" + dir + "window.sh'", &code);
-    const std::string pictures = readText(dir + "pictures.log");
+        runProgram("timeout 60 xvfb-run -a -s '-screen 0 1280x1024x24' sh '" + dir + "window.sh'", &code);
+    const std::string pictures = readFile(dir + "pictures.log");
     if (pictures.find("no display") != std::string::npos || out.find("Xvfb failed") != std::string::npos)
         GTEST_SKIP() << "no window under Xvfb here: " << out << pictures;
-    ASSERT_EQ(code, 0) << out << pictures << readText(dir + "platform.log");
+    ASSERT_EQ(code, 0) << out << pictures << readFile(dir + "platform.log");
 
     // The run ended cleanly on the quit, after the one click.
-    EXPECT_EQ(readText(dir + "pictures.rc"), "0\n") << pictures;
-    EXPECT_NE(find(pictures, "button clicked 1"), std::string::npos) << pictures;
-    EXPECT_EQ(find(pictures, "button clicked 2"), std::string::npos) << pictures;
-    EXPECT_NE(find(pictures, "ran "), std::string::npos) << pictures;
+    EXPECT_EQ(readFile(dir + "pictures.rc"), "0\n") << pictures;
+    EXPECT_NE(pictures.find("button clicked 1"), std::string::npos) << pictures;
+    EXPECT_EQ(pictures.find("button clicked 2"), std::string::npos) << pictures;
+    EXPECT_NE(pictures.find("ran "), std::string::npos) << pictures;
     // The window opened at the frame's shape, scaled down to the screen's width.
-    const std::string opened = readText(dir + "opened.txt");
+    const std::string opened = readFile(dir + "opened.txt");
     EXPECT_NE(opened.find("WIDTH=1280"), std::string::npos) << opened;
     EXPECT_NE(opened.find("HEIGHT=721"), std::string::npos) << opened;
 
@@ -242,11 +219,11 @@ kill -TERM $pid; wait $pid; echo $? >platform.rc
 
     // The keys: MENU asked the (absent) Java side, then BACK closed the dialog
     // and BACK again pressed the menu's home button.
-    const std::string platform = readText(dir + "platform.log");
-    EXPECT_EQ(readText(dir + "platform.rc"), "0\n") << platform;
-    const size_t menu = find(platform, "callaction: no Java side");
-    const size_t closed = find(platform, "dialog closed");
-    const size_t home = find(platform, "menu button 3105");
+    const std::string platform = readFile(dir + "platform.log");
+    EXPECT_EQ(readFile(dir + "platform.rc"), "0\n") << platform;
+    const size_t menu = platform.find("callaction: no Java side");
+    const size_t closed = platform.find("dialog closed");
+    const size_t home = platform.find("menu button 3105");
     ASSERT_NE(menu, std::string::npos) << platform;
     ASSERT_NE(closed, std::string::npos) << platform;
     ASSERT_NE(home, std::string::npos) << platform;
