@@ -51,7 +51,7 @@ struct Window::Impl {
     ~Impl() {
         if (frame) SDL_FreeSurface(frame);
         if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
     }
 
     void updateLetterbox() {
@@ -177,14 +177,15 @@ std::unique_ptr<Window> Window::open(const std::string& title, int frameWidth, i
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = std::string("no display to open a window on (") + SDL_GetError() + ")";
+        SDL_Quit();  // and lets go of the hint
         return nullptr;
     }
     if (fellBackToNoDisplay()) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
         *error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY reaches one)";
         return nullptr;
     }
-    auto impl = std::make_unique<Impl>();  // from here on it shuts the video down again
+    auto impl = std::make_unique<Impl>();  // from here on it shuts SDL down again
     impl->frameWidth = frameWidth;
     impl->frameHeight = frameHeight;
     int width = frameWidth, height = frameHeight;
