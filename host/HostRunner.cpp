@@ -36,7 +36,8 @@ std::string usage() {
            "                  [--demo NAME] [--layout LAYOUT [--play ANIMATION]] [--null-renderer] [--realtime]\n"
            "                  [--window]\n"
            "                  [--java-classpath PATH] [--java-answers FILE] [--java-libjvm FILE] [--no-java]\n"
-           "demos: pictures, sprite3d, particles, platform, tmx, characters, townmap, layout (--layout\n"
+           "demos: pictures, sprite3d, particles, platform, tmx, characters, props, townmap, effects,\n"
+           "layout (--layout "
            "names a layout of the pack: its file, or a part of it such as p301_homepage; --play\n"
            "plays one of its animations once)\n"
            "--window shows the frames in a window on the wall clock until it is closed (or for --seconds):\n"
@@ -216,6 +217,9 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
         return result;
     }
     auto* files = eng::FileUtils::getInstance();
+    // The pack is the app's package: relative search paths (the game's
+    // "ZH_CN/" for Chinese) are taken inside it.
+    files->setDefaultResourceRootPath(assets);
     files->setSearchPaths({assets});
     files->setWritablePath(data);
 
