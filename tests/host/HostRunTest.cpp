@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 
 #include "HostRunner.h"
 #include "engine/base/Clock.h"
@@ -117,6 +118,28 @@ TEST(HostRun, ArgumentsBecomeOptionsAndScreenshotSteps) {
     const char* bad[] = {"zelly-host", "--size", "big"};
     EXPECT_FALSE(host::parseArgs(3, const_cast<char**>(bad), &o, &msg));
     EXPECT_NE(msg.find("WxH"), std::string::npos);
+}
+
+TEST(HostRun, AWindowRunsUntilItIsClosedUnlessGivenSeconds) {
+    struct Case {
+        std::vector<const char*> args;
+        bool window;
+        double seconds;
+    } cases[] = {
+        {{"--window"}, true, std::numeric_limits<double>::infinity()},
+        {{"--window", "--seconds", "3"}, true, 3},
+        {{"--seconds", "3", "--window"}, true, 3},
+        {{}, false, 5},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"zelly-host"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        host::Options o;
+        std::string msg;
+        ASSERT_TRUE(host::parseArgs(static_cast<int>(argv.size()), const_cast<char**>(argv.data()), &o, &msg)) << msg;
+        EXPECT_EQ(o.window, c.window);
+        EXPECT_EQ(o.seconds, c.seconds);
+    }
 }
 
 TEST(HostRun, BadNumbersAndOptionsAreRefusedNamingTheOption) {
