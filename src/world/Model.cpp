@@ -1,5 +1,6 @@
 #include "world/Model.h"
 
+#include <cstdio>
 #include <string_view>
 
 #include "core/Common.h"
@@ -13,6 +14,7 @@
 #include "nodes/YKSprite.h"
 #include "nodes/YKUtils.h"
 #include "world/ClothesCatalogue.h"
+#include "world/ThoughtBubble.h"
 
 namespace {
 const char* const kTag = "YKUtils";
@@ -87,6 +89,23 @@ void Model::onEnter() { Base::onEnter(); }
 YKSprite* Model::getTips() const { return _layout ? _layout->getSubSprite("tips") : nullptr; }
 
 YKLayer* Model::getBubbleLayer() const { return _layout ? _layout->getSubLayer("bubbleLayer") : nullptr; }
+
+// --- thought bubble ---------------------------------------------------------------------
+
+void Model::setThoughtBubble(ThoughtBubble* bubble) { setUserObject(bubble); }
+
+ThoughtBubble* Model::getThoughtBubble() const { return dynamic_cast<ThoughtBubble*>(getUserObject()); }
+
+void Model::loadModelThought(const char* file) {
+    if (ThoughtBubble* bubble = getThoughtBubble()) bubble->setToughtContent(file);
+}
+
+void Model::loadModelThought(int job, GameNumber game) {
+    setGameNumber(game);
+    char file[64];
+    std::snprintf(file, sizeof file, "game/p000_map/icon/job%02d.png", job);
+    loadModelThought(file);
+}
 
 // --- hint arrows ------------------------------------------------------------------------
 

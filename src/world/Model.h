@@ -28,6 +28,7 @@
 #include "engine/math/Math.h"
 #include "world/ClothesCatalogue.h"
 
+class ThoughtBubble;
 class TipArrowSprite;
 class YKLayerJson1x;
 class YKSkeletonAnimation;
@@ -90,6 +91,18 @@ public:
     YKSkeletonAnimation* getModelSkeleton() const { return _skeleton; }
     YKSprite* getTips() const;
     YKLayer* getBubbleLayer() const;
+
+    // --- thought bubble ---------------------------------------------------------------
+    // The bubble the town map gives the character, kept as its user object
+    // (retained: the character outlives the map scene that made the bubble).
+    void setThoughtBubble(ThoughtBubble* bubble);
+    // The bubble, or null when none was given.
+    ThoughtBubble* getThoughtBubble() const;
+    // Puts a picture into the bubble (nothing without one).
+    void loadModelThought(const char* file);
+    // Stands for the event of `game` and shows the job's icon
+    // ("game/p000_map/icon/job%02d.png").
+    void loadModelThought(int job, GameNumber game);
 
     // --- hint arrows ------------------------------------------------------------------
     // The four arrows around the character (left, right, up, down), made on

@@ -13,6 +13,9 @@
 #include "core/GameEvent.h"
 #include "core/GameManager.h"
 #include "core/TipArrowSprite.h"
+#include "engine/skeleton/Atlas.h"
+#include "engine/skeleton/Attachment.h"
+#include "engine/skeleton/Skeleton.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
 #include "engine/skeleton/AnimationState.h"
@@ -20,6 +23,7 @@
 #include "nodes/YKSkeletonAnimation.h"
 #include "nodes/YKSprite.h"
 #include "world/Model.h"
+#include "world/ThoughtBubble.h"
 
 namespace {
 
@@ -416,6 +420,38 @@ TEST_F(ModelTest, HintArrowsSlideAroundZellyAfterTheirPauseOrAtOnce) {
     EXPECT_EQ(arrowLayer->getChildrenCount(), children + 4);
     run(0.2f);
     for (int i = 0; i < Model::kArrowCount; ++i) EXPECT_TRUE(zelly->getTipArrow(i)->isVisible()) << names[i];
+}
+
+// The map gives an event townsperson a bubble with its job's icon; the
+// character keeps it, also after the map that laid it out is gone.
+TEST_F(ModelTest, TheThoughtBubbleShowsTheJobIconOfTheEvent) {
+    Model* m = addModel(kVampire);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->getThoughtBubble(), nullptr);
+    m->loadModelThought(4, kGameNumberP071);  // no bubble: only the game number
+    EXPECT_EQ(m->getGameNumber(), kGameNumberP071);
+
+    eng::Node* mapLayout = eng::Node::create();
+    scene->addChild(mapLayout);
+    ThoughtBubble* bubble = ThoughtBubble::create();
+    ASSERT_NE(bubble, nullptr);
+    mapLayout->addChild(bubble, 3000);
+    m->setThoughtBubble(bubble);
+    EXPECT_EQ(m->getThoughtBubble(), bubble);
+
+    m->loadModelThought(3, kGameNumberP052);
+    EXPECT_EQ(m->getGameNumber(), kGameNumberP052);
+    const eng::skel::Slot* icon = bubble->getBubble()->findSlot("icon");
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(icon->attachment(), nullptr);
+    const auto* region = static_cast<const eng::skel::RegionAttachment*>(icon->attachment())->region();
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->page->name, "game/p000_map/icon/job03.png");
+
+    mapLayout->removeFromParent();  // the map scene goes; the character stays
+    run(0.1f);
+    EXPECT_EQ(m->getThoughtBubble(), bubble);
+    m->loadModelThought("game/p000_map/icon/job01.png");
 }
 
 TEST_F(ModelTest, VoicesAreTheSoundGroupsKeysAndMissingKeysStaySilent) {
