@@ -277,15 +277,8 @@ std::vector<std::string> Model::getFilesListFromVector(const std::string& catego
     return it == _clothesFiles.end() ? std::vector<std::string>{} : it->second;
 }
 
-std::string Model::getSlotName(const std::string& file) {
-    const size_t underscore = file.find('_');
-    if (underscore == std::string::npos) return "";
-    std::string slot = file.substr(underscore + 1);
-    constexpr std::string_view kPng = ".png";
-    if (slot.size() >= kPng.size() && slot.compare(slot.size() - kPng.size(), kPng.size(), kPng) == 0)
-        slot.resize(slot.size() - kPng.size());
-    return slot;
-}
+// The same rule as the pictures put in (itemPictures), so a slot filled is a slot cleared.
+std::string Model::getSlotName(const std::string& file) { return clothes::slotOfFile(file); }
 
 int Model::getItemSelect(const std::string& category) { return clothes::storedItem(category); }
 
@@ -295,7 +288,7 @@ Model::SlotPictures Model::getSlotPathMultiple(int item) const {
 }
 
 void Model::loadClothes(int suit) {
-    const int item = suit == -1 ? -1 : suit + 3;
+    const int item = suit == -1 ? -1 : clothes::suitItem(suit);
     setFilePathMap();
     for (const char* category : kClothesCategories) {
         _currentClothesCategory = category;

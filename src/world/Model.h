@@ -162,7 +162,8 @@ public:
     // Slot -> picture path of one item of the category being dressed (item -1:
     // the stored choice); the first file that names a slot counts.
     SlotPictures getSlotPathMultiple(int item) const;
-    // The slot a picture fills: the text after its "_", without ".png".
+    // The slot a picture fills: the text after its "_", without ".png"
+    // (clothes::slotOfFile).
     static std::string getSlotName(const std::string& file);
     // The stored choice of a category ("zelly_select_<category>", 0 when absent).
     static int getItemSelect(const std::string& category);
