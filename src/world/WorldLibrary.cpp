@@ -30,5 +30,3 @@ void registerWorldLibrary() {
     setWorldServices(&s_services);
     eng::addProcessReset("world.tiledMapHelper", &TiledMapHelper::resetForProcess);
 }
-
-void registerGameLibraries() { registerWorldLibrary(); }
