@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/GameManager.h"
+#include "core/P301.h"
 #include "core/PLoader.h"
 #include "core/ScreenScale.h"
 #include "core/WorldStandIns.h"
@@ -10,9 +11,10 @@
 
 void registerCoreLibrary() {
     registerPlatformLibrary();
-    // The scene registry is filled here for the core's own scenes and by the
-    // register functions of the map and mini-game layers for theirs (each
-    // entry through PLoader::add); none of those scenes exists yet.
+    // The scene registry is filled here for the core's own scenes (the home
+    // page) and by the register functions of the world, map and mini-game
+    // layers for theirs (each entry through PLoader::add).
+    PLoader::add(kGameNumberHomePage, &P301::createScene, &P301::asyncLoadSceneResource);
     // Resets run in the reverse order: the game progress first.
     eng::addProcessReset("core.screenScale", [] { resetScreenScale(); });
     eng::addProcessReset("core.worldSeam", [] { resetWorldSeam(); });

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Base.h"
+#include "core/PBase.h"
 #include "core/Common.h"
 #include "core/InfoDialog.h"
 #include "engine/scene/Director.h"
@@ -32,7 +32,7 @@ bool isOneOf(const std::string& text, std::initializer_list<const char*> names) 
 
 } // namespace
 
-std::shared_ptr<ToolBarAndDialog> ToolBarAndDialog::create(Base* container) {
+std::shared_ptr<ToolBarAndDialog> ToolBarAndDialog::create(PBase* container) {
     std::shared_ptr<ToolBarAndDialog> made(new ToolBarAndDialog());
     made->setContainer(container);
     return made;

@@ -16,7 +16,7 @@
 namespace eng {
 class Node;
 }
-class Base;
+class PBase;
 class QMModalDialog;
 class QMToolbar;
 class YKButton;
@@ -51,11 +51,11 @@ public:
     // The more-games key of the app.
     static const char* const kMoreGamesAppKey;
 
-    static std::shared_ptr<ToolBarAndDialog> create(Base* container);
+    static std::shared_ptr<ToolBarAndDialog> create(PBase* container);
     virtual ~ToolBarAndDialog() = default;
 
-    virtual Base* getContainer() const { return _container; }
-    virtual void setContainer(Base* container) { _container = container; }
+    virtual PBase* getContainer() const { return _container; }
+    virtual void setContainer(PBase* container) { _container = container; }
 
     // Builds the toolbar for the present channel and adds it to the container.
     void initToolbar();
@@ -76,5 +76,5 @@ protected:
 
 private:
     QMToolbar* _toolbar = nullptr;
-    Base* _container = nullptr;
+    PBase* _container = nullptr;
 };

@@ -10,7 +10,7 @@
 
 #include "CoreFixture.h"
 #include "FakeJavaSide.h"
-#include "core/Base.h"
+#include "core/PBase.h"
 #include "core/InfoDialog.h"
 #include "core/ToolBarAndDialog.h"
 #include "layout/YKLayerJson1x.h"
@@ -33,6 +33,12 @@ constexpr int kRatingNow = 23;
 constexpr int kParentalGate = 63;
 constexpr int kDeviceType = 33;
 
+// The toolbar's owner: a scene of the home page's number without its page.
+class HomeScene : public PBase {
+public:
+    GameNumber getGameNumber() override { return kGameNumberHomePage; }
+};
+
 std::string fileOf(YKSprite* sprite) { return sprite ? sprite->getSpriteFileName() : "<none>"; }
 
 class HomeToolbarTest : public CoreFixture {
@@ -41,7 +47,7 @@ protected:
         CoreFixture::SetUp();
         java.install();
         YKPlatform::start("", 0);
-        container = eng::createWithInit<Base>();
+        container = eng::createWithInit<HomeScene>();
         ASSERT_NE(container, nullptr);
         scene->addChild(container);
     }
@@ -73,7 +79,7 @@ protected:
     }
 
     FakeJavaSide java;
-    Base* container = nullptr;
+    HomeScene* container = nullptr;
 };
 
 // --- buttons by channel ---------------------------------------------------------------------
@@ -247,20 +253,19 @@ TEST_F(HomeToolbarTest, EachButtonDoesItsOwnThingAndTheBadgeNothing) {
     EXPECT_TRUE(dialog->isShowing());
 }
 
-// The toolbar has no back, home or close button: BACK leaves it alone; MENU
-// asks the Java side to confirm quitting.
-TEST_F(HomeToolbarTest, MenuAsksToQuitAndBackIsLeftAlone) {
+// The toolbar has no back, home or close button, so BACK is the page's
+// (one quit request); MENU asks the Java side to confirm quitting, once for
+// all the toolbars that hear it.
+TEST_F(HomeToolbarTest, BackAndMenuEachAskToQuitOnce) {
     std::shared_ptr<TB> bar = build("GOOGLE_PLAY");
     frame();
-    java.clear();
-    eng::TouchInput::keyPressed(eng::EventKeyboard::KeyCode::KEY_BACK);
-    eng::TouchInput::keyReleased(eng::EventKeyboard::KeyCode::KEY_BACK);
-    frame();
-    EXPECT_TRUE(java.sent(kQuit).empty());
-    eng::TouchInput::keyPressed(eng::EventKeyboard::KeyCode::KEY_MENU);
-    eng::TouchInput::keyReleased(eng::EventKeyboard::KeyCode::KEY_MENU);
-    frame();
-    EXPECT_EQ(java.sent(kQuit), std::vector<std::string>{""});
+    for (auto key : {eng::EventKeyboard::KeyCode::KEY_BACK, eng::EventKeyboard::KeyCode::KEY_MENU}) {
+        java.clear();
+        eng::TouchInput::keyPressed(key);
+        eng::TouchInput::keyReleased(key);
+        frame();
+        EXPECT_EQ(java.sent(kQuit), std::vector<std::string>{""});
+    }
 }
 
 TEST_F(HomeToolbarTest, AToolbarThatOutlivesItsOwnerIgnoresClicks) {
