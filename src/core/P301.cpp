@@ -3,6 +3,7 @@
 #include "config/ConfigLanguageSetting.h"
 #include "core/Common.h"
 #include "core/GameManager.h"
+#include "core/GameSceneFactory.h"
 #include "core/ToolBarAndDialog.h"
 #include "core/WorldSeam.h"
 #include "engine/actions/ActionEase.h"
@@ -13,7 +14,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/skeleton/Animation.h"
 #include "layout/YKLayerJson1x.h"
-#include "layout/YKLayerJsonPreload.h"
 #include "nodes/YKSkeletonAnimation.h"
 #include "nodes/YKSprite.h"
 #include "platform/QMToolbar.h"
@@ -51,21 +51,9 @@ eng::Vector<eng::FiniteTimeAction*> scaleSteps(std::initializer_list<ScaleStep> 
 
 // --- creation --------------------------------------------------------------------------------
 
-eng::Scene* P301::createScene(void* argument) {
-    P301* layer = new P301();
-    layer->setSceneArgument(argument);
-    layer->autorelease();
-    // A home page whose layout did not build still runs (logged by the base).
-    (void)layer->init();
-    eng::Scene* scene = eng::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+eng::Scene* P301::createScene(void* argument) { return createGameScene<P301>(argument); }
 
-bool P301::asyncLoadSceneResource() {
-    YKLayerJsonPreload::getInstance()->asyncPreload(kLayout, nullptr, nullptr);
-    return true;
-}
+bool P301::asyncLoadSceneResource() { return preloadSceneLayout(kLayout); }
 
 P301::P301() = default;
 

@@ -1,23 +1,10 @@
 #include "world/TownMapStandIn.h"
 
-#include "engine/scene/Scene.h"
-#include "layout/YKLayerJsonPreload.h"
+#include "core/GameSceneFactory.h"
 
-eng::Scene* TownMapStandIn::createScene(void* argument) {
-    auto* layer = new TownMapStandIn();
-    layer->setSceneArgument(argument);
-    layer->autorelease();
-    // Without its layout the scene still runs (logged by the base).
-    (void)layer->init();
-    eng::Scene* scene = eng::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+eng::Scene* TownMapStandIn::createScene(void* argument) { return createGameScene<TownMapStandIn>(argument); }
 
-bool TownMapStandIn::asyncLoadSceneResource() {
-    YKLayerJsonPreload::getInstance()->asyncPreload(kLayout, nullptr, nullptr);
-    return true;
-}
+bool TownMapStandIn::asyncLoadSceneResource() { return preloadSceneLayout(kLayout); }
 
 bool TownMapStandIn::init() {
     if (!PBase::init()) return false;

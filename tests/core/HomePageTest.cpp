@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
-#include "FakeJavaSide.h"
-#include "LayoutCharacters.h"
+#include "SceneFixture.h"
 #include "core/Common.h"
 #include "core/GameManager.h"
 #include "core/P301.h"
@@ -33,14 +31,8 @@ constexpr int kQuit = 16;
 const eng::Vec2 kStartAt(681.5f, 110);
 const eng::Vec2 kEmptyGround(200, 420);  // on the page, away from every button
 
-class HomePageTest : public CoreFixture {
+class HomePageTest : public SceneFixture {
 protected:
-    void SetUp() override {
-        CoreFixture::SetUp();
-        java.install();
-        YKPlatform::start("", 0);
-        characters.install();
-    }
     // The home page for a channel and a language, entered.
     P301* open(const char* channel = "GOOGLE_PLAY", int language = 0) {
         java.answer(FakeJavaSide::kChannel, channel);
@@ -76,8 +68,6 @@ protected:
     }
     uint8_t zellyOpacity() const { return zelly->getModelSkeleton()->getDisplayedOpacity(); }
 
-    FakeJavaSide java;
-    LayoutCharacterServices characters;
     P301* page = nullptr;
     LayoutCharacter* zelly = nullptr;
     double _entered = 0;

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
-#include "FakeJavaSide.h"
+#include "SceneFixture.h"
 #include "core/PBase.h"
 #include "core/InfoDialog.h"
 #include "core/ToolBarAndDialog.h"
@@ -41,12 +40,10 @@ public:
 
 std::string fileOf(YKSprite* sprite) { return sprite ? sprite->getSpriteFileName() : "<none>"; }
 
-class HomeToolbarTest : public CoreFixture {
+class HomeToolbarTest : public SceneFixture {
 protected:
     void SetUp() override {
-        CoreFixture::SetUp();
-        java.install();
-        YKPlatform::start("", 0);
+        SceneFixture::SetUp();
         container = eng::createWithInit<HomeScene>();
         ASSERT_NE(container, nullptr);
         scene->addChild(container);
@@ -78,7 +75,6 @@ protected:
         return nullptr;
     }
 
-    FakeJavaSide java;
     HomeScene* container = nullptr;
 };
 

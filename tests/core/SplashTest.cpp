@@ -5,26 +5,17 @@
 // of the home page ends.
 #include <gtest/gtest.h>
 
-#include "CoreFixture.h"
-#include "FakeJavaSide.h"
-#include "LayoutCharacters.h"
+#include "SceneFixture.h"
 #include "core/GameManager.h"
 #include "core/P301.h"
 #include "core/Splash.h"
-#include "platform/YKPlatform.h"
 
 namespace {
 
 constexpr int kHidePicture = 14;
 
-class SplashTest : public CoreFixture {
+class SplashTest : public SceneFixture {
 protected:
-    void SetUp() override {
-        CoreFixture::SetUp();
-        java.install();
-        YKPlatform::start("", 0);
-        characters.install();
-    }
     static P301* homePage() {
         eng::Scene* running = eng::Director::getInstance()->getRunningScene();
         if (!running) return nullptr;
@@ -42,9 +33,6 @@ protected:
         for (int i = 0; i < 600 && !homePage(); ++i) frame();
         return YKUtils::millisecond() - from;
     }
-
-    FakeJavaSide java;
-    LayoutCharacterServices characters;
 };
 
 TEST_F(SplashTest, TheHomePageComesThreeSecondsAfterTheSplashWasMade) {

@@ -20,21 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "core/StoredListForms.h"
 #include "core/Common.h"
 #include "core/GameManager.h"
 #include "engine/platform/UserDefault.h"
 #include "support/TestFiles.h"
 
 namespace {
-
-struct ListForm {
-    const char* key;
-    size_t length;
-};
-const ListForm kForms[] = {
-    {GameManager::kCurrentCdKey, 19},        {GameManager::kAchievementKey, 12}, {GameManager::kAchievementShowKey, 12},
-    {GameManager::kGameEventCompleteKey, 19}, {GameManager::kSceneEventCompleteKey, 4}, {GameManager::kBuildKey, 9},
-    {GameManager::kBirdColorKey, 4}};
 
 constexpr int kWritesPerRun = 120;
 constexpr double kRunSeconds = 3.5;  // past the splash, into the home page
@@ -109,7 +101,7 @@ protected:
         eng::UserDefault* store = eng::UserDefault::getInstance();
         Seen seen;
         EXPECT_FALSE(std::filesystem::exists(_data + "/UserDefault.xml.corrupt")) << when;
-        for (const ListForm& form : kForms) {
+        for (const StoredListForm& form : kStoredListForms) {
             if (!store->isKeyPresent(form.key)) continue;  // not created yet: the next start does
             const std::string text = store->getStringForKey(form.key, "");
             const std::vector<int> list = Common::getListByKey(form.key);

@@ -2,26 +2,16 @@
 // it shows the map's layout in a scene with the town map's frame.
 #include <gtest/gtest.h>
 
-#include "core/CoreFixture.h"
-#include "core/FakeJavaSide.h"
+#include "core/SceneFixture.h"
 #include "core/PLoader.h"
 #include "layout/YKLayerJson1x.h"
 #include "platform/QMPopupMenu.h"
 #include "platform/QMSnapshotLayer.h"
-#include "platform/YKPlatform.h"
 #include "world/TownMapStandIn.h"
 
 namespace {
 
-class TownMapStandInTest : public CoreFixture {
-protected:
-    void SetUp() override {
-        CoreFixture::SetUp();
-        java.install();
-        YKPlatform::start("", 0);
-    }
-    FakeJavaSide java;
-};
+using TownMapStandInTest = SceneFixture;
 
 TEST_F(TownMapStandInTest, TheWorldLayerRegistersItForTheTownMap) {
     const PLoader* map = PLoader::getLoader(kGameNumberMap);
