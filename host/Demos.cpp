@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DemosLayouts.h"
+#include "DemosEffects.h"
 #include "DemosSkeletons.h"
 #include "DemoSupport.h"
 #include "HostRunner.h"
@@ -209,6 +210,7 @@ eng::ApplicationDelegate* createDelegateFor(const std::string& demo, const std::
     if (demo == "particles") return new ParticlesDemo();
     if (demo == "platform") return createPlatformDemo();
     if (demo == "tmx") return new TileMapDemo();
+    if (eng::ApplicationDelegate* d = createEffectsDemo(demo)) return d;
     return createSkeletonDemo(demo);
 }
 

@@ -36,7 +36,8 @@ std::string usage() {
            "                  [--screenshot SECONDS:FILE.png]... [--language N] [--size WxH]\n"
            "                  [--demo NAME] [--layout LAYOUT [--play ANIMATION]] [--null-renderer] [--realtime]\n"
            "                  [--java-classpath PATH] [--java-answers FILE] [--java-libjvm FILE] [--no-java]\n"
-           "demos: pictures, sprite3d, particles, platform, tmx, characters, townmap, layout (--layout\n"
+           "demos: pictures, sprite3d, particles, platform, tmx, characters, props, townmap, effects,\n"
+           "layout (--layout "
            "names a layout of the pack: its file, or a part of it such as p301_homepage; --play\n"
            "plays one of its animations once)\n";
 }

@@ -5,6 +5,7 @@
 #include "core/Common.h"
 #include "core/GameManager.h"
 #include "core/InfoDialog.h"
+#include "core/Loading.h"
 #include "core/ScreenScale.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -25,10 +26,6 @@ const char* const kTag = "YKUtils";
 constexpr int kEmailAction = 2;
 constexpr float kBannerPollSeconds = 0.2f;
 constexpr float kBannerGap = 5;
-// Scene changes go through the loading scene once it is part of the core.
-void goToScene(GameNumber number) {
-    eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s %d", "Base", "no loading scene yet; staying, asked for", number);
-}
 } // namespace
 
 Base::Base() = default;
@@ -110,7 +107,7 @@ void Base::onPopupMenuClick(eng::Node* button, YKTouchEvent*) {
     case kTagHome:
         Common::sound().play("Common:button");
         GameManager::getInstance()->setJumpType(kJumpTypeHome);
-        goToScene(kGameNumberHomePage);
+        Loading::gotoNextScene(kGameNumberHomePage, nullptr);
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/GameManager.h"
+#include "core/Loading.h"
 #include "core/P301.h"
 #include "core/PLoader.h"
 #include "core/ScreenScale.h"
@@ -16,6 +17,7 @@ void registerCoreLibrary() {
     // layers for theirs (each entry through PLoader::add).
     PLoader::add(kGameNumberHomePage, &P301::createScene, &P301::asyncLoadSceneResource);
     // Resets run in the reverse order: the game progress first.
+    eng::addProcessReset("core.loading", [] { Loading::resetForProcess(); });
     eng::addProcessReset("core.screenScale", [] { resetScreenScale(); });
     eng::addProcessReset("core.worldSeam", [] { resetWorldSeam(); });
     eng::addProcessReset("core.common", [] { Common::resetForProcess(); });

@@ -4,6 +4,7 @@
 #include "core/Common.h"
 #include "core/GameManager.h"
 #include "core/GameSceneFactory.h"
+#include "core/Loading.h"
 #include "core/ToolBarAndDialog.h"
 #include "core/WorldSeam.h"
 #include "engine/actions/ActionEase.h"
@@ -24,13 +25,6 @@ const char* const kTag = "YKUtils";
 constexpr int kLanguageChinese = 1;
 constexpr int kLanguageArabic = 12;
 constexpr int kTrack = 0;
-
-// Scene changes go through the loading scene once it is part of the core;
-// until then nothing changes and the page stays.
-bool changeScene(GameNumber number) {
-    eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s %d", "P301", "no loading scene yet; staying, asked for", number);
-    return false;
-}
 
 bool refuseMove(eng::Node*, YKTouchEvent*) { return false; }
 void ignoreTouchEnded(eng::Node*, YKTouchEvent*) {}
@@ -446,7 +440,7 @@ void P301::goToTownMap() {
     YKPlatform::hideMoreGameButton();
     YKPlatform::showChartboostOnPlayButton(true, true, true, 1);
     GameManager::getInstance()->setJumpType(kJumpTypeStart);
-    if (!changeScene(kGameNumberMap)) {
+    if (!Loading::gotoNextScene(kGameNumberMap, nullptr)) {
         // The change did not start (the map is not there): the page stays and
         // its start button works again.
         eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", "P301", "the town map did not load; start works again");

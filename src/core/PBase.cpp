@@ -6,6 +6,7 @@
 #include "config/MessageTemplate.h"
 #include "core/Common.h"
 #include "core/GameManager.h"
+#include "core/Loading.h"
 #include "core/QuestionStandIn.h"
 #include "core/ScreenScale.h"
 #include "engine/actions/ActionInstant.h"
@@ -27,11 +28,11 @@ constexpr float kBackButtonInset = 10;
 
 bool isMiniGame(int number) { return number >= 1 && number <= kMiniGameCount; }
 
-// Scene changes go through the loading scene once it is part of the core;
-// until then nothing changes and the caller stays.
+// Starts a change unless one is under way; true when a change now runs.
 bool changeScene(GameNumber number) {
-    eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s %d", "PBase", "no loading scene yet; staying, asked for", number);
-    return false;
+    if (Loading::isChanging()) return false;
+    Loading::gotoNextScene(number, nullptr);
+    return Loading::isChanging();
 }
 }  // namespace
 
@@ -124,6 +125,8 @@ void PBase::initAndroidBackButton() {
 }
 
 void PBase::onBackButtonClick(eng::Node* sender, YKTouchEvent*) {
+    // While a scene change runs this scene is on its way out.
+    if (Loading::isChanging()) return;
     if (!YKUtils::canClick("", kBackDebounceMs)) return;
     Common::sound().play("Common:button");
     if (_backButton) _backButton->setEnabled(false, true);

@@ -31,6 +31,7 @@ class Image;
 class LayerColor;
 class Node;
 }
+class ParticleSystemQuadEx;
 class YKSprite;
 
 class PBase : public Base {
@@ -118,6 +119,34 @@ public:
     // Marks a rectangle of the scene layout with a translucent red, green or
     // blue layer, made once per tag; null without a scene layout.
     eng::LayerColor* createLayerColor(const eng::Rect& rect, int tag, float rotation);
+
+    // --- step and finish effects (PBaseEffects.cpp) -------------------------------------------------
+    // Sounding bursts that remove themselves when done. At a node: in the
+    // node's parent at the node's position (plus the offset), z-order 9999;
+    // null for a null node or one without a parent. In the scene layout: at
+    // a position of its space; the end-of-game burst at the middle of the
+    // window. A list that cannot be loaded, or no scene layout, places
+    // nothing (and the returning forms give null). The delayed forms run on
+    // the node (or the layout), so a node removed before the delay is over
+    // gets no burst.
+    void playParticle(const char* file, eng::Vec2 position, int zOrder);
+    ParticleSystemQuadEx* playParticle(eng::Node* node, const char* file, eng::Vec2 offset);
+    ParticleSystemQuadEx* playSmallStepFinishAni(eng::Node* node);   // "particles/correct01.plist"
+    ParticleSystemQuadEx* playSmallStepFinishAni2(eng::Node* node);  // "particles/correct02.plist"
+    ParticleSystemQuadEx* playStepFinishAni(eng::Node* node);        // "particles/step01.plist"
+    void playSmallStepFinishAni(eng::Node* node, float delay);
+    void playSmallStepFinishAni2(eng::Node* node, float delay);
+    void playStepFinishAni(eng::Node* node, float delay);
+    ParticleSystemQuadEx* playAllFinish();  // "particles/end01.plist"
+    void playAllFinish(float delay);
+    // A long-lived system in the scene layout under a tag, made once (its
+    // sound plays then): a later call with the tag restarts it when it has
+    // stopped and moves it. The others leave a tag without a particle system
+    // of the layout alone.
+    void onPlayParticle(const char* file, eng::Vec2 position, int tag, int zOrder);
+    void pauseParticle(int tag);
+    void updateParticlePostion(eng::Vec2 position, int tag);
+    void removeParticle(int tag);
 
 protected:
     void initBackButton();

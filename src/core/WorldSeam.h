@@ -34,7 +34,7 @@ public:
     // Dresses Zelly's figure: -1 the stored choice, otherwise that item.
     virtual void loadClothes(int item) = 0;
     // The character's skeleton (the layout's "stand"); null when it has none.
-    virtual YKSkeletonAnimation* getModelSkeleton() = 0;
+    virtual YKSkeletonAnimation* getModelSkeleton() const = 0;
 };
 
 // The dressed Zelly shown by the core's scenes.

@@ -12,6 +12,8 @@
 #include "GameScenes.h"
 #include "core/Common.h"
 #include "core/GameManager.h"
+#include "core/Loading.h"
+#include "core/PLoader.h"
 #include "core/PBase.h"
 #include "core/QuestionStandIn.h"
 #include "core/ScreenScale.h"
@@ -214,6 +216,33 @@ TEST_F(GameSceneBaseTest, TheWardrobeBackButtonAsksNothing) {
     frame();
     EXPECT_TRUE(questions(wardrobe).empty());
     EXPECT_EQ(GameManager::getInstance()->getJumpType(), kJumpTypeBack);
+}
+
+eng::Scene* createMap(void*) { return coretest::sceneOf(TestGameScene::create(kGameNumberMap)); }
+
+// With a town map to go to, yes and the wardrobe's back button start the change
+// (through the loading screen), and the button stays disabled on the way out.
+TEST_F(GameSceneBaseTest, LeavingGoesToTheTownMapThroughTheLoadingScreen) {
+    PLoader::add(kGameNumberMap, createMap, nullptr);
+    for (GameNumber from : {kGameNumberP011, kGameNumberCloth}) {
+        TestGameScene* leaving = enter(from);
+        tapNode(leaving->getBackButton());
+        frame();
+        if (from != kGameNumberCloth) {
+            ASSERT_EQ(questions(leaving).size(), 1u);
+            tapNode(questions(leaving).front()->getLayout()->getSubNode("yes"), 2);
+        }
+        EXPECT_TRUE(Loading::isLoading()) << from;
+        EXPECT_EQ(GameManager::getInstance()->getJumpType(), kJumpTypeBack);
+        EXPECT_FALSE(leaving->getBackButton()->isEnabled());
+        // While the change runs the button and BACK do nothing more.
+        leaving->onBackButtonClick(nullptr, nullptr);
+        runFor(4);
+        EXPECT_FALSE(Loading::isLoading()) << from;
+        auto* map = dynamic_cast<TestGameScene*>(eng::Director::getInstance()->getRunningScene()->getChildren().front());
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->getGameNumber(), kGameNumberMap);
+    }
 }
 
 // Yes means nothing outside the mini-games.

@@ -44,7 +44,7 @@ public:
     void playSkeletonAniUnhappy() override { play("aniUnhappy"); }
     void playSkeletonSound(const std::string& name) override { calls.push_back("say " + name); }
     void loadClothes(int item) override { calls.push_back("clothes " + std::to_string(item)); }
-    YKSkeletonAnimation* getModelSkeleton() override { return _skeleton; }
+    YKSkeletonAnimation* getModelSkeleton() const override { return _skeleton; }
 
     std::vector<std::string> calls;
 
