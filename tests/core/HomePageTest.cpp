@@ -272,6 +272,23 @@ TEST_F(HomePageTest, ReleasingOutsideTheEnlargedButtonOnlyScalesBack) {
     EXPECT_EQ(GameManager::getInstance()->getJumpType(), kJumpTypeStart);
 }
 
+// The core alone has no town map registered: the change does not start, the
+// page stays, and its start button works again for the next try.
+TEST_F(HomePageTest, AStartThatLeadsNowhereLeavesTheButtonWorking) {
+    open();
+    tapAt(kEmptyGround);  // skip
+    eng::LogCapture log;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        java.clear();
+        tapAt(kStartAt);
+        runFor(0.5);
+        EXPECT_EQ(java.sent(kHideMoreGames).size(), 1u) << attempt;
+        EXPECT_FALSE(page->isStartPressed()) << attempt;
+    }
+    EXPECT_TRUE(log.contains("the town map did not load; start works again"));
+    EXPECT_EQ(director->getRunningScene()->getChildren().front(), page);
+}
+
 // --- the title's taps ---------------------------------------------------------------------------------
 
 TEST_F(HomePageTest, TitleTapsAlternateAndWaitForTheirFixAnimation) {
