@@ -338,10 +338,12 @@ TEST_F(HomeToolbarTest, BackClosesTheInfoDialogThroughItsCloseButton) {
     QMModalDialog* dialog = bar->showInfoDialog();
     ASSERT_NE(dialog, nullptr);
     runFor(0.9);
+    java.clear();
     eng::TouchInput::keyPressed(eng::EventKeyboard::KeyCode::KEY_BACK);
     eng::TouchInput::keyReleased(eng::EventKeyboard::KeyCode::KEY_BACK);
     frame();
     EXPECT_FALSE(dialog->getContent()->isEnabled());
+    EXPECT_TRUE(java.sent(kQuit).empty());  // the dialog took the press, not the page
     runFor(0.8);
     EXPECT_EQ(infoDialog(), nullptr);
 }
