@@ -187,6 +187,9 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
         return result;
     }
     auto* files = eng::FileUtils::getInstance();
+    // The pack is the app's package: relative search paths (the game's
+    // "ZH_CN/" for Chinese) are taken inside it.
+    files->setDefaultResourceRootPath(assets);
     files->setSearchPaths({assets});
     files->setWritablePath(data);
 

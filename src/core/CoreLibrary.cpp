@@ -1,11 +1,14 @@
 #include "core/CoreLibrary.h"
 
 #include "core/Common.h"
+#include "core/GameApplication.h"
 #include "core/GameManager.h"
 #include "core/Loading.h"
 #include "core/P301.h"
 #include "core/PLoader.h"
 #include "core/ScreenScale.h"
+#include "core/Splash.h"
+#include "core/StoreFacts.h"
 #include "core/WorldStandIns.h"
 #include "engine/base/ProcessReset.h"
 #include "platform/PlatformLibrary.h"
@@ -16,7 +19,11 @@ void registerCoreLibrary() {
     // page) and by the register functions of the world, map and mini-game
     // layers for theirs (each entry through PLoader::add).
     PLoader::add(kGameNumberHomePage, &P301::createScene, &P301::asyncLoadSceneResource);
+    // The launch's first scene.
+    GameApplication::setFirstSceneMaker(&Splash::createScene);
     // Resets run in the reverse order: the game progress first.
+    eng::addProcessReset("core.storeFacts", [] { StoreFacts::reset(); });
+    eng::addProcessReset("core.gameApplication", [] { GameApplication::resetForProcess(); });
     eng::addProcessReset("core.loading", [] { Loading::resetForProcess(); });
     eng::addProcessReset("core.screenScale", [] { resetScreenScale(); });
     eng::addProcessReset("core.worldSeam", [] { resetWorldSeam(); });

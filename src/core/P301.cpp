@@ -5,6 +5,7 @@
 #include "core/GameManager.h"
 #include "core/GameSceneFactory.h"
 #include "core/Loading.h"
+#include "core/StoreFacts.h"
 #include "core/ToolBarAndDialog.h"
 #include "core/WorldSeam.h"
 #include "engine/actions/ActionEase.h"
@@ -81,7 +82,7 @@ void P301::initSceneJson(const char* file) {
     PBase::initSceneJson(file);
     if (!_sceneJson) return;
     if (eng::Node* notice = _sceneJson->getSubNode("HealthNotice"))
-        notice->setVisible(YKPlatform::getMarlixChannel() == "AUDIT");
+        notice->setVisible(StoreFacts::channel() == "AUDIT");
 }
 
 void P301::initToolBarAndDialog() {

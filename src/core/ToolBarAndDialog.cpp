@@ -3,7 +3,9 @@
 #include <string>
 
 #include "core/PBase.h"
+#include "core/StoreFacts.h"
 #include "core/Common.h"
+#include "core/GameApplication.h"
 #include "core/InfoDialog.h"
 #include "engine/scene/Director.h"
 #include "nodes/YKButton.h"
@@ -13,7 +15,6 @@
 const char* const ToolBarAndDialog::kParentsPageLink = "https://www.zellytown.example/parents/";
 const char* const ToolBarAndDialog::kPrivacyLink = "https://www.zellytown.example/privacy/";
 const char* const ToolBarAndDialog::kStoreSearchLink = "https://play.example/store/search?q=pub:ZellyTown";
-const char* const ToolBarAndDialog::kMoreGamesAppKey = "QT7KWZAPN28XJD";
 
 namespace {
 
@@ -53,7 +54,7 @@ void ToolBarAndDialog::initToolbar() {
     });
     if (!_toolbar) return;
 
-    const std::string channel = YKPlatform::getMarlixChannel();
+    const std::string channel = StoreFacts::channel();
     const bool audit = channel == "AUDIT";
     const bool smallScreen = YKPlatform::isSmallScreen();
     auto add = [this](const ButtonPlan& plan, eng::Vec2 at) {
@@ -92,7 +93,7 @@ void ToolBarAndDialog::restoreToolBarPosition() {
 void ToolBarAndDialog::playBottomAni() {
     for (int tag : {kTagInfo, kTagMusic, kTagPrivacy})
         if (YKButton* button = getButton(tag)) button->restoreSavedPosition(kSlideSeconds);
-    YKPlatform::showMoreGameButton(-1, -1, kMoreGamesSize, kMoreGamesSize, kMoreGamesAppKey, kStoreSearchLink,
+    YKPlatform::showMoreGameButton(-1, -1, kMoreGamesSize, kMoreGamesSize, GameApplication::kMoreGamesAppKey, kStoreSearchLink,
                                    YKAlignmentDesign, '1');
     for (int tag : {kTagParents, kTagChannelOrAge}) {
         if (YKButton* button = getButton(tag)) {
@@ -113,7 +114,7 @@ void ToolBarAndDialog::onToolbarClick(eng::Node* button, YKTouchEvent*) {
         break;
     case kTagParents:
         Common::sound().play("Common:button");
-        YKPlatform::showForParentDialog(kMoreGamesAppKey, kParentsPageLink);
+        YKPlatform::showForParentDialog(GameApplication::kMoreGamesAppKey, kParentsPageLink);
         break;
     case kTagPrivacy:
         YKPlatform::openURL(kPrivacyLink, true);

@@ -48,8 +48,6 @@ public:
     static const char* const kParentsPageLink;
     static const char* const kPrivacyLink;
     static const char* const kStoreSearchLink;
-    // The more-games key of the app.
-    static const char* const kMoreGamesAppKey;
 
     static std::shared_ptr<ToolBarAndDialog> create(PBase* container);
     virtual ~ToolBarAndDialog() = default;

@@ -10,6 +10,7 @@
 
 #include "SceneFixture.h"
 #include "core/PBase.h"
+#include "core/GameApplication.h"
 #include "core/InfoDialog.h"
 #include "core/ToolBarAndDialog.h"
 #include "layout/YKLayerJson1x.h"
@@ -199,7 +200,7 @@ TEST_P(ToolbarSlideTest, ButtonsWaitOffScreenAndSlideInTogether) {
     const std::vector<std::string> moreGames = java.sent(kShowMoreGames);
     ASSERT_EQ(moreGames.size(), 1u);
     EXPECT_EQ(moreGames[0].substr(0, 6), "-1,-1,");
-    EXPECT_NE(moreGames[0].find(std::string(",1,") + TB::kMoreGamesAppKey + "," + TB::kStoreSearchLink),
+    EXPECT_NE(moreGames[0].find(std::string(",1,") + GameApplication::kMoreGamesAppKey + "," + TB::kStoreSearchLink),
               std::string::npos)
         << moreGames[0];
 }
@@ -230,7 +231,7 @@ TEST_F(HomeToolbarTest, EachButtonDoesItsOwnThingAndTheBadgeNothing) {
 
     tapOn(bar->getButton(TB::kTagParents));
     EXPECT_EQ(java.sent(kParentalGate),
-              std::vector<std::string>{std::string(TB::kMoreGamesAppKey) + "|" + TB::kParentsPageLink});
+              std::vector<std::string>{std::string(GameApplication::kMoreGamesAppKey) + "|" + TB::kParentsPageLink});
 
     tapOn(bar->getButton(TB::kTagPrivacy));
     EXPECT_EQ(java.sent(kOpenUrl), std::vector<std::string>{std::string(TB::kPrivacyLink) + "|||1"});
