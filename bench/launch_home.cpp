@@ -10,6 +10,9 @@
 //                        running scene and one frame drawn (what no start-up
 //                        can avoid).
 // Drawn offscreen with GL when the machine has it, else by the null backend.
+// The store lies in the temporary folder ($TMPDIR): every list the first run
+// creates is one crash-safe write (temporary file, sync, rename), so on a disk
+// the syncs are a large share of the launch (TMPDIR=/dev/shm shows the rest).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
