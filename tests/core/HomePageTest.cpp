@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int kHideMoreGames = 20;
-constexpr int kQuit = 16;
 const eng::Vec2 kStartAt(681.5f, 110);
 const eng::Vec2 kEmptyGround(200, 420);  // on the page, away from every button
 
@@ -37,10 +35,8 @@ protected:
     P301* open(const char* channel = "GOOGLE_PLAY", int language = 0) {
         java.answer(FakeJavaSide::kChannel, channel);
         useLanguage(language);
-        eng::Scene* s = P301::createScene(nullptr);
-        runScene(s);
-        for (eng::Node* child : s->getChildren())
-            if (auto* p = dynamic_cast<P301*>(child)) page = p;
+        runScene(P301::createScene(nullptr));
+        page = runningLayer<P301>();
         zelly = characters.created.empty() ? nullptr : characters.created.back();
         return page;
     }
@@ -206,7 +202,7 @@ TEST_F(HomePageTest, ATouchInTheFirstSecondPutsEverythingInItsFinalPlace) {
     tapAt(kStartAt);
     runFor(0.5);
     EXPECT_EQ(GameManager::getInstance()->getJumpType(), kJumpTypeStart);
-    EXPECT_EQ(java.sent(kHideMoreGames).size(), 1u);
+    EXPECT_EQ(java.sent(FakeJavaSide::kHideMoreGames).size(), 1u);
 }
 
 // Stopped in the middle of a shake, the ground goes back to its place.
@@ -282,7 +278,7 @@ TEST_F(HomePageTest, AStartThatLeadsNowhereLeavesTheButtonWorking) {
         java.clear();
         tapAt(kStartAt);
         runFor(0.5);
-        EXPECT_EQ(java.sent(kHideMoreGames).size(), 1u) << attempt;
+        EXPECT_EQ(java.sent(FakeJavaSide::kHideMoreGames).size(), 1u) << attempt;
         EXPECT_FALSE(page->isStartPressed()) << attempt;
     }
     EXPECT_TRUE(log.contains("the town map did not load; start works again"));
@@ -387,7 +383,7 @@ TEST_F(HomePageTest, BackAsksTheJavaSideToQuit) {
     eng::TouchInput::keyPressed(eng::EventKeyboard::KeyCode::KEY_BACK);
     eng::TouchInput::keyReleased(eng::EventKeyboard::KeyCode::KEY_BACK);
     frame();
-    EXPECT_EQ(java.sent(kQuit), std::vector<std::string>{""});
+    EXPECT_EQ(java.sent(FakeJavaSide::kQuit), std::vector<std::string>{""});
 }
 
 // --- missing pieces --------------------------------------------------------------------------------------

@@ -24,14 +24,7 @@ namespace {
 
 using TB = ToolBarAndDialog;
 
-// Java actions the toolbar and the dialog send.
-constexpr int kOpenUrl = 1;
-constexpr int kEmail = 2;
-constexpr int kQuit = 16;
-constexpr int kShowMoreGames = 19;
-constexpr int kRatingNow = 23;
-constexpr int kParentalGate = 63;
-constexpr int kDeviceType = 33;
+using Java = FakeJavaSide;
 
 // The toolbar's owner: a scene of the home page's number without its page.
 class HomeScene : public PBase {
@@ -52,7 +45,7 @@ protected:
     // The toolbar built for a channel (asked once per run, so set first).
     std::shared_ptr<TB> build(const char* channel, const char* device = "") {
         java.answer(FakeJavaSide::kChannel, channel);
-        java.answer(kDeviceType, device);
+        java.answer(Java::kDeviceType, device);
         std::shared_ptr<TB> bar = TB::create(container);
         bar->initToolbar();
         return bar;
@@ -197,7 +190,7 @@ TEST_P(ToolbarSlideTest, ButtonsWaitOffScreenAndSlideInTogether) {
         EXPECT_EQ(child->getPosition(), home[child]) << child->getTag();
         EXPECT_TRUE(child->isVisible());
     }
-    const std::vector<std::string> moreGames = java.sent(kShowMoreGames);
+    const std::vector<std::string> moreGames = java.sent(Java::kShowMoreGames);
     ASSERT_EQ(moreGames.size(), 1u);
     EXPECT_EQ(moreGames[0].substr(0, 6), "-1,-1,");
     EXPECT_NE(moreGames[0].find(std::string(",1,") + GameApplication::kMoreGamesAppKey + "," + TB::kStoreSearchLink),
@@ -230,11 +223,11 @@ TEST_F(HomeToolbarTest, EachButtonDoesItsOwnThingAndTheBadgeNothing) {
     ASSERT_EQ(java.sent(TB::kChannelPageAction), std::vector<std::string>{""});
 
     tapOn(bar->getButton(TB::kTagParents));
-    EXPECT_EQ(java.sent(kParentalGate),
+    EXPECT_EQ(java.sent(Java::kParentalGate),
               std::vector<std::string>{std::string(GameApplication::kMoreGamesAppKey) + "|" + TB::kParentsPageLink});
 
     tapOn(bar->getButton(TB::kTagPrivacy));
-    EXPECT_EQ(java.sent(kOpenUrl), std::vector<std::string>{std::string(TB::kPrivacyLink) + "|||1"});
+    EXPECT_EQ(java.sent(Java::kOpenUrl), std::vector<std::string>{std::string(TB::kPrivacyLink) + "|||1"});
 
     const bool mutedBefore = YKUtils::getIsBGMusicMute();
     tapOn(bar->getButton(TB::kTagMusic));
@@ -261,7 +254,7 @@ TEST_F(HomeToolbarTest, BackAndMenuEachAskToQuitOnce) {
         eng::TouchInput::keyPressed(key);
         eng::TouchInput::keyReleased(key);
         frame();
-        EXPECT_EQ(java.sent(kQuit), std::vector<std::string>{""});
+        EXPECT_EQ(java.sent(Java::kQuit), std::vector<std::string>{""});
     }
 }
 
@@ -305,15 +298,15 @@ TEST_P(InfoDialogRulesTest, ChannelsDropButtonsAndLanguagesPickPages) {
     java.answer(FakeJavaSide::kAppVersion, "3.1");
     java.clear();
     tapOn(layout->getSubNode("contactUs"));
-    EXPECT_EQ(java.sent(kEmail),
+    EXPECT_EQ(java.sent(Java::kEmail),
               std::vector<std::string>{std::string(InfoDialog::kSupportAddress) + "|Feedback about Zelly Town!(Android) V3.1"});
     if (c.likeUs) {
         tapOn(layout->getSubNode("likeUs"));
-        EXPECT_EQ(java.sent(kOpenUrl), std::vector<std::string>{c.likeUsLink});
+        EXPECT_EQ(java.sent(Java::kOpenUrl), std::vector<std::string>{c.likeUsLink});
     }
     if (c.rateUs) {
         tapOn(layout->getSubNode("rateUs"));
-        const std::vector<std::string> rating = java.sent(kRatingNow);
+        const std::vector<std::string> rating = java.sent(Java::kRatingNow);
         ASSERT_EQ(rating.size(), 1u);
         EXPECT_NE(rating[0].find(InfoDialog::storePageForChannel(c.channel)), std::string::npos) << rating[0];
     }
@@ -344,7 +337,7 @@ TEST_F(HomeToolbarTest, BackClosesTheInfoDialogThroughItsCloseButton) {
     eng::TouchInput::keyReleased(eng::EventKeyboard::KeyCode::KEY_BACK);
     frame();
     EXPECT_FALSE(dialog->getContent()->isEnabled());
-    EXPECT_TRUE(java.sent(kQuit).empty());  // the dialog took the press, not the page
+    EXPECT_TRUE(java.sent(Java::kQuit).empty());  // the dialog took the press, not the page
     runFor(0.8);
     EXPECT_EQ(infoDialog(), nullptr);
 }

@@ -7,6 +7,8 @@
 #include "CoreFixture.h"
 #include "FakeJavaSide.h"
 #include "LayoutCharacters.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "platform/YKPlatform.h"
 
 class SceneFixture : public CoreFixture {
@@ -17,6 +19,16 @@ protected:
         YKPlatform::start("", 0);
         characters.install();
     }
+    // The layer of that class in the running scene, or null.
+    template <class T>
+    static T* runningLayer() {
+        eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+        if (!running) return nullptr;
+        for (eng::Node* child : running->getChildren())
+            if (auto* layer = dynamic_cast<T*>(child)) return layer;
+        return nullptr;
+    }
+
     FakeJavaSide java;
     LayoutCharacterServices characters;
 };

@@ -12,17 +12,11 @@
 
 namespace {
 
-constexpr int kHidePicture = 14;
+constexpr int kHidePicture = FakeJavaSide::kHideSplashPicture;
 
 class SplashTest : public SceneFixture {
 protected:
-    static P301* homePage() {
-        eng::Scene* running = eng::Director::getInstance()->getRunningScene();
-        if (!running) return nullptr;
-        for (eng::Node* child : running->getChildren())
-            if (auto* page = dynamic_cast<P301*>(child)) return page;
-        return nullptr;
-    }
+    static P301* homePage() { return runningLayer<P301>(); }
     static Splash* splashOf(eng::Scene* scene) {
         for (eng::Node* child : scene->getChildren())
             if (auto* splash = dynamic_cast<Splash*>(child)) return splash;

@@ -33,14 +33,6 @@ protected:
         SceneFixture::SetUp();
         models.install();
     }
-    template <class T>
-    static T* runningLayer() {
-        eng::Scene* running = eng::Director::getInstance()->getRunningScene();
-        if (!running) return nullptr;
-        for (eng::Node* child : running->getChildren())
-            if (auto* layer = dynamic_cast<T*>(child)) return layer;
-        return nullptr;
-    }
     // Frames until `done` holds (at most `seconds`); the time it took.
     template <class Done>
     double until(Done done, double seconds = 20) {
