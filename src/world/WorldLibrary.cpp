@@ -3,12 +3,13 @@
 #include "core/CoreLibrary.h"
 #include "core/PLoader.h"
 #include "core/WorldSeam.h"
-#include "core/WorldStandIns.h"
 #include "engine/base/ProcessReset.h"
 #include "world/Model.h"
 #include "world/ModelSprite.h"
+#include "world/P001.h"
 #include "world/TiledMapHelper.h"
 #include "world/TownMapStandIn.h"
+#include "world/Zelly.h"
 
 namespace {
 
@@ -17,9 +18,7 @@ class TownWorldServices : public WorldServices {
 public:
     MapCharacter* createModel(int modelNo) override { return Model::createWithModelNo(modelNo); }
     MapCharacter* createModelSprite(int modelNo) override { return ModelSprite::createWithModelNo(modelNo); }
-    // The dressed Zelly comes with the wardrobe's character; until then the
-    // core's stand-in figure.
-    DressedCharacter* createZelly() override { return StandInCharacter::create(0); }
+    DressedCharacter* createZelly() override { return Zelly::create(); }
     TownTileMap& tileMap() override { return *TiledMapHelper::getInstance(); }
 };
 
@@ -30,6 +29,7 @@ TownWorldServices s_services;
 void registerWorldLibrary() {
     registerCoreLibrary();
     setWorldServices(&s_services);
+    PLoader::add(kGameNumberCloth, &P001::createScene, &P001::asyncLoadSceneResource);
     eng::addProcessReset("world.tiledMapHelper", &TiledMapHelper::resetForProcess);
     // The town map's stand-in, until the map layer registers the real one.
     PLoader::add(kGameNumberMap, &TownMapStandIn::createScene, &TownMapStandIn::asyncLoadSceneResource);
