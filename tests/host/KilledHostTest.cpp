@@ -1,7 +1,8 @@
 // The real host killed (SIGKILL) at random moments of scripted runs that
 // write the game progress: a fresh start (the splash's initCommon), hearts
 // earned, stored lists counted up and the language switched back and forth,
-// all on one store. After every kill the store reads cleanly, every stored
+// all on one store (in the temporary folder: on a disk most moments fall in
+// a write's sync, before its rename). After every kill the store reads cleanly, every stored
 // list is well formed and at its full length, nothing earned before is lost,
 // and the next start plays on: every tenth run is left to finish, and its
 // writes all land.
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr int kWritesPerRun = 120;
+constexpr int kWritesPerRun = 48;
 constexpr double kRunSeconds = 3.5;  // past the splash, into the home page
 
 // The script of run `run`: a heart, a completed game, a scene event and a
@@ -36,7 +37,7 @@ constexpr double kRunSeconds = 3.5;  // past the splash, into the home page
 std::string scriptOf(int run) {
     std::string text;
     for (int k = 0; k < kWritesPerRun; ++k) {
-        const double t = 0.05 + k * 0.025;
+        const double t = 0.05 + k * 0.06;
         const std::string at = std::to_string(t) + " ";
         switch (k % 4) {
         case 0: text += at + "hearts 1\n"; break;
@@ -131,11 +132,13 @@ TEST_F(KilledHostTest, EveryStartAfterAKillLoadsValidListsAndPlaysOn) {
     EXPECT_EQ(last.hearts, kHeartsPerRun);
 
     std::mt19937 random(20231114);
-    // Moments within the run (a run now and then is quicker than the first).
-    std::uniform_int_distribution<long> moment(0, whole.count() * 8 / 10);
+    // Moments within the run; a busy machine makes some runs quicker or slower
+    // than the first, so runs go on until there have been enough kills.
+    std::uniform_int_distribution<long> moment(0, whole.count() * 6 / 10);
+    constexpr int kKills = 55;
+    constexpr int kMostRuns = 200;
     int kills = 0;
-    constexpr int kRuns = 70;
-    for (int run = 1; run <= kRuns; ++run) {
+    for (int run = 1; run <= kMostRuns && kills < kKills; ++run) {
         const bool finish = run % 10 == 0;
         const End end = runHost(run, finish ? std::chrono::microseconds(-1) : std::chrono::microseconds(moment(random)));
         const std::string when = "run " + std::to_string(run);
@@ -152,8 +155,11 @@ TEST_F(KilledHostTest, EveryStartAfterAKillLoadsValidListsAndPlaysOn) {
         }
         last = now;
     }
+    // And a last start after them all plays through.
+    ASSERT_EQ(runHost(kMostRuns + 1, std::chrono::microseconds(-1)), End::Finished);
+    EXPECT_EQ(readStore("after the last run").hearts, last.hearts + kHeartsPerRun);
     RecordProperty("kills", kills);
-    EXPECT_GE(kills, 50);
+    EXPECT_GE(kills, kKills);
 }
 
 } // namespace
