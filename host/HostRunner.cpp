@@ -14,7 +14,7 @@
 #include "core/AppDelegateFactory.h"
 #include "core/Common.h"
 #include "core/GameManager.h"
-#include "world/WorldLibrary.h"
+#include "map/MapLibrary.h"
 #include "engine/base/ProcessReset.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"

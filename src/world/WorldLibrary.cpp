@@ -8,7 +8,6 @@
 #include "world/ModelSprite.h"
 #include "world/P001.h"
 #include "world/TiledMapHelper.h"
-#include "world/TownMapStandIn.h"
 #include "world/Zelly.h"
 
 namespace {
@@ -31,8 +30,4 @@ void registerWorldLibrary() {
     setWorldServices(&s_services);
     PLoader::add(kGameNumberCloth, &P001::createScene, &P001::asyncLoadSceneResource);
     eng::addProcessReset("world.tiledMapHelper", &TiledMapHelper::resetForProcess);
-    // The town map's stand-in, until the map layer registers the real one.
-    PLoader::add(kGameNumberMap, &TownMapStandIn::createScene, &TownMapStandIn::asyncLoadSceneResource);
 }
-
-void registerGameLibraries() { registerWorldLibrary(); }

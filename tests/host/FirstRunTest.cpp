@@ -1,7 +1,7 @@
 // The game's first run as scripts/run plays it: the real host with the pack,
 // an empty store and host/scenarios/first-run.txt. Every screen's frame is
 // written: the black splash, the home page (sky above), the loading screen
-// and the town map's stand-in (grass all over).
+// and the town map (grass all over).
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,6 +1,6 @@
 // The game's first run through the real scenes on the virtual clock, with the
 // world layer's own Zelly: the splash, the home page's intro to its end, the
-// start button, the loading screen and the town map's stand-in.
+// start button, the loading screen and the town map.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,27 +11,21 @@
 #include "core/P301.h"
 #include "core/SceneFixture.h"
 #include "core/Splash.h"
+#include "support/LibrariesFixture.h"
 #include "nodes/YKSkeletonAnimation.h"
 #include "world/Model.h"
-#include "world/TownMapStandIn.h"
+#include "world/ModelSprite.h"
+#include "map/P000.h"
 
 namespace {
-
-// Characters made by the world layer; the rest stays the core's stand-ins.
-class ModelServices : public LayoutCharacterServices {
-public:
-    MapCharacter* createModel(int modelNo) override {
-        ++models;
-        return Model::createWithModelNo(modelNo);
-    }
-    int models = 0;
-};
 
 class FirstRunTest : public SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        models.install();
+        // The world's own characters and tile map again, in place of the
+        // fixture's test characters.
+        testsupport::registerLibraries();
     }
     // Frames until `done` holds (at most `seconds`); the time it took.
     template <class Done>
@@ -50,7 +44,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    ModelServices models;
 };
 
 TEST_F(FirstRunTest, FromTheSplashThroughTheHomePageToTheTownMap) {
@@ -58,7 +51,6 @@ TEST_F(FirstRunTest, FromTheSplashThroughTheHomePageToTheTownMap) {
     EXPECT_NEAR(until([] { return runningLayer<P301>() != nullptr; }), 3.0, 2 * kFrame);
     P301* page = runningLayer<P301>();
     ASSERT_NE(page, nullptr);
-    ASSERT_EQ(models.models, 1);
     auto* zelly = dynamic_cast<Model*>(page->getZelly());
     ASSERT_NE(zelly, nullptr);
     YKSkeletonAnimation* skeleton = zelly->getModelSkeleton();
@@ -86,14 +78,15 @@ TEST_F(FirstRunTest, FromTheSplashThroughTheHomePageToTheTownMap) {
     tap(1, start);
     until([] { return Loading::isChanging(); }, 1);
     EXPECT_EQ(GameManager::getInstance()->getJumpType(), kJumpTypeStart);
-    untilWorkersDone([] { return runningLayer<TownMapStandIn>() != nullptr; });
-    TownMapStandIn* map = runningLayer<TownMapStandIn>();
+    untilWorkersDone([] { return runningLayer<P000>() != nullptr; });
+    P000* map = runningLayer<P000>();
     ASSERT_NE(map, nullptr);
     ASSERT_NE(map->getSceneJson(), nullptr);
+    EXPECT_EQ(GameManager::getInstance()->getModelZelly(), static_cast<MapCharacter*>(P000::zelly()));
     until([] { return !Loading::isChanging(); });
     EXPECT_FALSE(Loading::isChanging());
     runFor(2);
-    EXPECT_EQ(runningLayer<TownMapStandIn>(), map);
+    EXPECT_EQ(runningLayer<P000>(), map);
 }
 
 } // namespace
