@@ -4,6 +4,8 @@
 #include <string>
 
 #include "DemosLayouts.h"
+#include "DemosEffects.h"
+#include "DemosScenes.h"
 #include "DemosSkeletons.h"
 #include "DemoSupport.h"
 #include "HostRunner.h"
@@ -209,6 +211,8 @@ eng::ApplicationDelegate* createDelegateFor(const std::string& demo, const std::
     if (demo == "particles") return new ParticlesDemo();
     if (demo == "platform") return createPlatformDemo();
     if (demo == "tmx") return new TileMapDemo();
+    if (eng::ApplicationDelegate* d = createEffectsDemo(demo)) return d;
+    if (eng::ApplicationDelegate* scene = createSceneDemo(demo)) return scene;
     return createSkeletonDemo(demo);
 }
 

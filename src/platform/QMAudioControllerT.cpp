@@ -216,19 +216,36 @@ void QMAudioControllerT<Row>::stop(const std::string& key) {
 
 template <typename Row>
 void QMAudioControllerT<Row>::stopAll() {
-    for (auto& entry : _records) entry.second->phase = ConParam::DONE;
+    finishAll();
     YKUtils::stopAllEffect();
 }
 
 template <typename Row>
 void QMAudioControllerT<Row>::releaseAll() {
+    stopAll();
+    forgetAll();
+    YKUtils::clearAllEffect();
+}
+
+template <typename Row>
+void QMAudioControllerT<Row>::finishAll() {
     for (auto& entry : _records) entry.second->phase = ConParam::DONE;
-    YKUtils::stopAllEffect();
+}
+
+template <typename Row>
+void QMAudioControllerT<Row>::forgetAll() {
     for (auto& entry : _records) delete entry.second;
     _records.clear();
-    YKUtils::clearAllEffect();
     _registeredFiles.clear();
     _fileIndex.clear();
+}
+
+template <typename Row>
+std::vector<std::string> QMAudioControllerT<Row>::recordKeys() const {
+    std::vector<std::string> keys;
+    keys.reserve(_records.size());
+    for (const auto& entry : _records) keys.push_back(entry.first);
+    return keys;
 }
 
 template class QMAudioControllerT<SoundTemplate>;

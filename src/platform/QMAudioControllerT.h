@@ -75,10 +75,19 @@ public:
     // Stops everything, forgets every record, empties the effect registry and
     // forgets the registered files and file choices.
     void releaseAll();
+    // Puts every record in its finished phase: no waiting start happens and no
+    // timed stop is pending. Nothing is stopped; what plays plays on.
+    void finishAll();
+    // Forgets every record, the registered files and the file choices; the
+    // effect registry and what plays are left alone (the next preload or play
+    // registers the key's files again).
+    void forgetAll();
 
     // Inspection.
     const ConParam* findConParam(const std::string& key) const;
     const std::set<std::string>& registeredFiles() const { return _registeredFiles; }
+    // The keys that have a record, in key order.
+    std::vector<std::string> recordKeys() const;
     bool isTickScheduled() const { return _tickScheduled; }
 
 private:

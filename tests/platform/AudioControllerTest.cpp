@@ -314,6 +314,42 @@ TEST_F(AudioControllerTest, ReleaseAllForgetsEverything) {
     EXPECT_EQ(_controller->registeredFiles().size(), 2u);
 }
 
+// Finishing every record drops the waiting start and the pending timed stop,
+// and stops nothing: the timed sound plays on to its own end.
+TEST_F(AudioControllerTest, FinishAllLeavesNoStartOrStopPendingAndStopsNothing) {
+    makeFilesOf("Zelly:suit01", 8.0);  // 5 s limit
+    makeFilesOf("P011:sfx_07", 1.0);   // 0.2 s delay
+    const int timed = _controller->play("Zelly:suit01");
+    ASSERT_GE(timed, 0);
+    _controller->play("P011:sfx_07");
+    _controller->finishAll();
+    EXPECT_EQ(_controller->findConParam("Zelly:suit01")->phase, ConParam::DONE);
+    EXPECT_EQ(_controller->findConParam("P011:sfx_07")->phase, ConParam::DONE);
+    EXPECT_TRUE(YKUtils::isEffectPlaying(timed));
+    ticks(60);  // past the 5 s limit: no timed stop, no delayed start
+    EXPECT_TRUE(YKUtils::isEffectPlaying(timed));
+    EXPECT_EQ(playingFiles().size(), 1u);
+    EXPECT_EQ(_controller->registeredFiles().size(), 2u);
+}
+
+// Forgetting every record keeps the effect registry and what plays.
+TEST_F(AudioControllerTest, ForgetAllKeepsTheEffectRegistryAndTheSounds) {
+    makeFilesOf("Zelly:wake", 3.0);
+    const int id = _controller->play("Zelly:wake");
+    ASSERT_GE(id, 0);
+    const size_t effects = YKUtils::s_effectVector.size();
+    ASSERT_EQ(effects, 2u);
+    _controller->forgetAll();
+    EXPECT_TRUE(_controller->recordKeys().empty());
+    EXPECT_TRUE(_controller->registeredFiles().empty());
+    EXPECT_EQ(YKUtils::s_effectVector.size(), effects);
+    EXPECT_TRUE(YKUtils::isEffectPlaying(id));
+    EXPECT_FALSE(_controller->isPlaying("Zelly:wake"));  // no record any more
+    _controller->preloadOne("Zelly:wake");
+    EXPECT_EQ(_controller->recordKeys(), (std::vector<std::string>{"Zelly:wake"}));
+    EXPECT_EQ(_controller->registeredFiles().size(), 2u);
+}
+
 TEST_F(AudioControllerTest, DestructionUnschedulesTheTick) {
     makeFilesOf("Zelly:suit01", 1.0);
     auto* other = new QMAudioController();
