@@ -180,28 +180,38 @@ TEST_F(ShortestPathTest, ZellyGivesUpFromThe50thIterationWhileTheSearchDriftsAwa
     EXPECT_EQ(searchTiles(open, 0, 1, 65, 1, PathWalker::Zelly).tiles.size(), 65u);
 }
 
-TEST_F(ShortestPathTest, AStepReachedAgainMoreCheaplyKeepsItsFirstParent) {
-    TownText t;
-    t.rows = {"...", ".#.", "...", "##.", "..."};
-    ASSERT_TRUE(load(t));
-    // (2, 1) is first reached diagonally from (1, 2) and later more cheaply
-    // from (2, 2); it keeps (1, 2), so the walk zigzags.
-    const PathSearchResult r = searchTiles(t, 2, 4, 1, 0, PathWalker::Zelly);
-    ASSERT_EQ(r.result, 1);
-    EXPECT_EQ(r.tiles, (Tiles{{2, 3}, {1, 2}, {2, 1}, {1, 0}}));
-    EXPECT_EQ(pathCost(Vec2(2, 4), r.tiles), 52);
-    EXPECT_EQ(cheapestCost(Vec2(2, 4), Vec2(1, 0)), 44);
-}
-
-TEST_F(ShortestPathTest, OfTwoEqualOpenStepsTheLaterInsertedIsTakenFirst) {
-    TownText t;
-    t.rows = {"...", ".#.", "...", "..#", "..#"};
-    ASSERT_TRUE(load(t));
-    // From (0, 1) the diagonals up-right (1, 0) and down-right (1, 2) have the
-    // same F; down-right is inserted later and leads the path.
-    const PathSearchResult r = searchTiles(t, 0, 1, 2, 1, PathWalker::Townsperson);
-    ASSERT_EQ(r.result, 1);
-    EXPECT_EQ(r.tiles, (Tiles{{1, 2}, {2, 1}}));
+// Two rules of the open list that decide which of two walks is taken.
+TEST_F(ShortestPathTest, TheOpenListsRulesChooseTheWalk) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        Vec2 start, end;
+        PathWalker walker;
+        Tiles walk;
+        int cost, cheapest;
+    };
+    const Case cases[] = {
+        {"(2, 1) is first reached diagonally from (1, 2) and later more cheaply from (2, 2); it keeps (1, 2), "
+         "so the walk zigzags",
+         {"...", ".#.", "...", "##.", "..."}, {2, 4}, {1, 0}, PathWalker::Zelly,
+         {{2, 3}, {1, 2}, {2, 1}, {1, 0}}, 52, 44},
+        {"from (0, 1) the diagonals up-right (1, 0) and down-right (1, 2) have the same F; down-right is "
+         "inserted later and leads the walk",
+         {"...", ".#.", "...", "..#", "..#"}, {0, 1}, {2, 1}, PathWalker::Townsperson,
+         {{1, 2}, {2, 1}}, 28, 28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TownText t;
+        t.rows = c.rows;
+        ASSERT_TRUE(load(t));
+        const PathSearchResult r = search(helper()->positionForTileCoord(c.start),
+                                          helper()->positionForTileCoord(c.end), c.walker);
+        ASSERT_EQ(r.result, 1);
+        EXPECT_EQ(r.tiles, c.walk);
+        EXPECT_EQ(pathCost(c.start, r.tiles), c.cost);
+        EXPECT_EQ(cheapestCost(c.start, c.end), c.cheapest);
+    }
 }
 
 TEST_F(ShortestPathTest, TheTargetTileAndTheMapsEdges) {
@@ -349,7 +359,7 @@ class PackPathTest : public ShortestPathTest {
 protected:
     void SetUp() override {
         ShortestPathTest::SetUp();
-        ASSERT_TRUE(helper()->initTmxData(GameManager::kTileMapPath));
+        ASSERT_TRUE(loadPackTown());
     }
 };
 
