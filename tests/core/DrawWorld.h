@@ -37,6 +37,7 @@ public:
     void playSkeletonAniUnhappy() override {}
     void playSkeletonSound(const std::string&) override {}
     void loadClothes(int) override {}
+    YKSkeletonAnimation* getModelSkeleton() const override { return nullptr; }
 
     // Characters made and not yet destroyed.
     static int live() { return s_live; }
