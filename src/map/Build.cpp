@@ -3,19 +3,17 @@
 #include <cstdio>
 
 #include "config/BuildTemplate.h"
-#include "core/Base.h"
 #include "core/Common.h"
 #include "core/GameEvent.h"
 #include "core/GameManager.h"
 #include "core/ParticleSystemQuadEx.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
-#include "engine/events/Touch.h"
+#include "map/MapSkeletons.h"
 #include "map/P000.h"
 #include "nodes/YKActions.h"
 #include "nodes/YKSkeletonAnimation.h"
 #include "nodes/YKSprite.h"
-#include "nodes/YKTouchEvent.h"
 #include "nodes/YKUtils.h"
 #include "platform/YKPlatform.h"
 #include "world/ModelSprite.h"
@@ -23,22 +21,11 @@
 namespace {
 
 const char* const kTag = "YKUtils";
-const char* const kSkeletonFolder = "game/skeleton/map/";
 const char* const kSiteSkeleton = "construction";
 const char* const kDeleteIconFile = "game/general/delete_icon.png";
 const char* const kBuildParticle = "particles/build.plist";
 const eng::Vec2 kIconOffset(130, 150);
 const int kIconPlotOnTheLeft = 5;
-
-YKSkeletonAnimation* plotSkeleton(const std::string& name) {
-    YKSkeletonAnimation* skeleton = YKSkeletonAnimation::createWithFile(std::string(kSkeletonFolder) + name + ".json",
-                                                                        std::string(kSkeletonFolder) + name + ".atlas", 1);
-    if (skeleton && !skeleton->getSkeleton()) {
-        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", name.c_str(), "plot skeleton missing");
-        return nullptr;
-    }
-    return skeleton;
-}
 
 } // namespace
 
@@ -55,7 +42,7 @@ bool Build::initPlot(P000* scene, int place, int buildingId) {
     _buildId = buildingId;
     _isBuild = false;
 
-    _construction = plotSkeleton(kSiteSkeleton);
+    _construction = createMapSkeleton(kSiteSkeleton);
     if (!_construction) return false;
     _construction->setTouchPriority(kTouchPriority);
     _construction->setClickAble(true);
@@ -91,7 +78,7 @@ bool Build::createBuild(int buildingId) {
         eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s %d", "Build", "no such building", buildingId);
         return false;
     }
-    YKSkeletonAnimation* building = plotSkeleton(row->name);
+    YKSkeletonAnimation* building = createMapSkeleton(row->name);
     if (!building) return false;
     if (_build) _build->removeFromParent();
     _isBuild = true;
@@ -119,11 +106,6 @@ bool Build::isMapBusy() {
            progress->getIsCall() != 0;
 }
 
-bool Build::isTouchInBox(YKSkeletonAnimation* skeleton, YKTouchEvent* event) {
-    if (!skeleton || !event || !event->touch) return false;
-    return Base::isClickInSkeleton(skeleton, skeleton->convertToNodeSpace(event->touch->getLocation()), "box");
-}
-
 void Build::pulse(eng::Node* node) {
     node->runAction(eng::Sequence::create(eng::ScaleTo::create(kPulseSeconds, 1.1f), eng::ScaleTo::create(kPulseSeconds, 1)));
 }
@@ -132,7 +114,7 @@ void Build::pulse(eng::Node* node) {
 
 bool Build::onConstructionTouchAble(eng::Node*, YKTouchEvent* event) {
     if (!YKUtils::canClick("buildFeild", kDebounceMs) || isMapBusy()) return false;
-    if (isTouchInBox(_construction, event)) {
+    if (isTouchInSkeletonBox(_construction, event)) {
         Common::sound().play("P000:sfx_06");
         pulse(_construction);
     }
@@ -140,7 +122,7 @@ bool Build::onConstructionTouchAble(eng::Node*, YKTouchEvent* event) {
 }
 
 void Build::onConstructionTouchEnded(eng::Node*, YKTouchEvent* event) {
-    if (!isTouchInBox(_construction, event)) return;
+    if (!isTouchInSkeletonBox(_construction, event)) return;
     if (_scene) _scene->buttonOutScreen();
     openBuildShop();
 }
@@ -207,7 +189,7 @@ void Build::onBuildCompleted(int, int) {
 
 bool Build::onBuildTouchAble(eng::Node*, YKTouchEvent* event) {
     if (!YKUtils::canClick("build", kDebounceMs) || isMapBusy()) return false;
-    if (isTouchInBox(_build, event)) {
+    if (isTouchInSkeletonBox(_build, event)) {
         char key[32];
         std::snprintf(key, sizeof key, "Building:build_%02d", _buildId);
         Common::sound().play(key);
@@ -217,7 +199,7 @@ bool Build::onBuildTouchAble(eng::Node*, YKTouchEvent* event) {
 }
 
 void Build::onBuildTouchEnded(eng::Node*, YKTouchEvent* event) {
-    if (!isTouchInBox(_build, event)) return;
+    if (!isTouchInSkeletonBox(_build, event)) return;
     const int eventTag = static_cast<int>(_build->getUserTag());
     if (eventTag == kNoEvent) {
         _build->playAnimation("aniTap", false);

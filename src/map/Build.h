@@ -103,7 +103,6 @@ private:
     // Taps on the map objects are refused while a bubble is touched, the
     // theme show runs, Zelly sleeps or is on the phone.
     static bool isMapBusy();
-    static bool isTouchInBox(YKSkeletonAnimation* skeleton, YKTouchEvent* event);
     static void pulse(eng::Node* node);
     void onConstructionCompleted(int track, int loopCount);
     void onBuildCompleted(int track, int loopCount);

@@ -2,18 +2,16 @@
 
 #include <cstdio>
 
-#include "core/Base.h"
 #include "core/Common.h"
 #include "core/GameEvent.h"
 #include "core/GameManager.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
-#include "engine/events/Touch.h"
 #include "engine/platform/UserDefault.h"
 #include "layout/YKLayerJson1x.h"
+#include "map/MapSkeletons.h"
 #include "map/P000.h"
 #include "nodes/YKSkeletonAnimation.h"
-#include "nodes/YKTouchEvent.h"
 #include "nodes/YKUtils.h"
 #include "world/ModelSprite.h"
 #include "world/TiledMapHelper.h"
@@ -21,7 +19,6 @@
 namespace {
 
 const char* const kTag = "YKUtils";
-const char* const kSkeletonFolder = "game/skeleton/map/";
 const char* const kLightSkeleton = "traffic_light";
 const char* const kSpecificSuffix = "specific";
 const char* const kTrainAnimation = "trainAnimation";
@@ -30,16 +27,6 @@ const char* const kTrainSound = "P000:sfx_03";
 
 bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-YKSkeletonAnimation* mapSkeleton(const std::string& name) {
-    YKSkeletonAnimation* skeleton = YKSkeletonAnimation::createWithFile(std::string(kSkeletonFolder) + name + ".json",
-                                                                        std::string(kSkeletonFolder) + name + ".atlas", 1);
-    if (skeleton && !skeleton->getSkeleton()) {
-        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", name.c_str(), "crossing skeleton missing");
-        return nullptr;
-    }
-    return skeleton;
 }
 
 void touchSetUp(YKSkeletonAnimation* skeleton) {
@@ -91,7 +78,7 @@ bool Phy::initCrossing(P000* scene, YKLayerJson1x* layout, const std::string& na
     _phyName = name;
     _number = number;
     _kind = number <= 2 ? kRoadBlock : kBridge;
-    _crossing = mapSkeleton(name);
+    _crossing = createMapSkeleton(name);
     if (!_crossing) return false;
     addChild(_crossing);
     touchSetUp(_crossing);
@@ -114,7 +101,7 @@ void Phy::addSubPhy(const std::string& partName) {
         if (eng::Node* part = _layout->getSubNode(partName.c_str())) part->setVisible(false);
         return;
     }
-    YKSkeletonAnimation* light = mapSkeleton(kLightSkeleton);
+    YKSkeletonAnimation* light = createMapSkeleton(kLightSkeleton);
     if (!light) return;
     touchSetUp(light);
     light->setOnClick([this](eng::Node* node, YKTouchEvent* event) { onSpecificClick(node, event); });
@@ -207,11 +194,6 @@ bool Phy::isModelInPhy(int number) {
     return false;
 }
 
-bool Phy::isTouchInBox(YKSkeletonAnimation* skeleton, YKTouchEvent* event) const {
-    if (!skeleton || !event || !event->touch) return false;
-    return Base::isClickInSkeleton(skeleton, skeleton->convertToNodeSpace(event->touch->getLocation()), "box");
-}
-
 void Phy::cancelPendingReopen() {
     stopAllActions();
     _openingPending = _crossing->getPlayingAnimationName(0) == "aniCross";
@@ -220,14 +202,14 @@ void Phy::cancelPendingReopen() {
 void Phy::setCrossingTouchable(bool on) { _crossing->setEnabled(on, false); }
 
 void Phy::onSpecificClick(eng::Node*, YKTouchEvent* event) {
-    if (!YKUtils::canClick("specific", kDebounceMs) || !isTouchInBox(_light, event)) return;
+    if (!YKUtils::canClick("specific", kDebounceMs) || !isTouchInSkeletonBox(_light, event)) return;
     _light->playAnimation("aniTap", false);
 }
 
 void Phy::onPhyClick(eng::Node*, YKTouchEvent* event) {
     if (!YKUtils::canClick(_phyName.c_str(), kDebounceMs)) return;
     GameManager* progress = GameManager::getInstance();
-    if (progress->isBubbleTouched() || !isTouchInBox(_crossing, event)) return;
+    if (progress->isBubbleTouched() || !isTouchInSkeletonBox(_crossing, event)) return;
     // A pending automatic re-opening goes first, whatever follows.
     cancelPendingReopen();
     if (isModelInPhy(_number)) return;

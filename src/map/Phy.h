@@ -119,7 +119,6 @@ private:
 
     void onCrossingCompleted(int track, int loopCount);
     void onLightCompleted(int track, int loopCount);
-    bool isTouchInBox(YKSkeletonAnimation* skeleton, YKTouchEvent* event) const;
     void setCrossingTouchable(bool on);
     // Drops a pending automatic re-opening (an opening under way goes on).
     void cancelPendingReopen();
