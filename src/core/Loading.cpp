@@ -151,6 +151,17 @@ Loading* Loading::gotoNextScene(GameNumber target, void* argument) {
     return nullptr;
 }
 
+bool Loading::changeScene(int type, GameNumber target, void* argument) {
+    if (isChanging()) {
+        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s %d", "changeScene", "a scene change is under way; refused",
+                      static_cast<int>(target));
+        return false;
+    }
+    GameManager::getInstance()->setJumpType(static_cast<JumpType>(type));
+    gotoNextScene(target, argument);
+    return isChanging();
+}
+
 Loading* Loading::gotoScene(GameNumber target, void* argument, Phase phase) {
     if (phase == kPhaseBefore && s_isLoading) return nullptr;
     setLoadingType();
