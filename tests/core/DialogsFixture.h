@@ -18,6 +18,7 @@
 class DialogsFixture : public CoreFixture {
 protected:
     static constexpr int kAnalyticsAction = 43;
+    static constexpr int kHideBannerAction = 13;
 
     void SetUp() override {
         CoreFixture::SetUp();
@@ -65,6 +66,12 @@ protected:
     static bool sounding(const char* key) {
         const ConParam* r = record(key);
         return r && r->audioId >= 0 && YKUtils::isEffectPlaying(r->audioId);
+    }
+    // The key was played since the sounds were last forgotten (a scene change
+    // stops every effect at once, so what it cut short counts too).
+    static bool played(const char* key) {
+        const ConParam* r = record(key);
+        return r && r->audioId >= 0;
     }
     // Forgets what sounded (records and playing effects).
     static void forgetSounds() { Common::sound().releaseAll(); }
