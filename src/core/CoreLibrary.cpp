@@ -1,10 +1,12 @@
 #include "core/CoreLibrary.h"
 
 #include "core/Common.h"
+#include "core/GameApplication.h"
 #include "core/GameManager.h"
 #include "core/Loading.h"
 #include "core/PLoader.h"
 #include "core/ScreenScale.h"
+#include "core/StoreFacts.h"
 #include "core/WorldStandIns.h"
 #include "engine/base/ProcessReset.h"
 #include "platform/PlatformLibrary.h"
@@ -15,6 +17,8 @@ void registerCoreLibrary() {
     // register functions of the map and mini-game layers for theirs (each
     // entry through PLoader::add); none of those scenes exists yet.
     // Resets run in the reverse order: the game progress first.
+    eng::addProcessReset("core.storeFacts", [] { StoreFacts::reset(); });
+    eng::addProcessReset("core.gameApplication", [] { GameApplication::resetForProcess(); });
     eng::addProcessReset("core.loading", [] { Loading::resetForProcess(); });
     eng::addProcessReset("core.screenScale", [] { resetScreenScale(); });
     eng::addProcessReset("core.worldSeam", [] { resetWorldSeam(); });

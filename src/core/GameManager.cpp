@@ -51,12 +51,7 @@ void GameManager::resetForProcess() {
 GameManager::~GameManager() {
     if (_modelZelly) _modelZelly->characterNode()->release();
     if (_marlixBird) _marlixBird->release();
-    for (GameEvent* event : _gameEventList) {
-        if (event->getModel()) event->getModel()->characterNode()->release();
-        event->release();
-    }
-    for (SceneEvent* event : _sceneEventList) event->release();
-    for (MapCharacter* model : _patrolNpcList) model->characterNode()->release();
+    releaseDay();
 }
 
 bool GameManager::init() {

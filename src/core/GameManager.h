@@ -18,7 +18,11 @@
 #include "core/GameEvent.h"
 #include "core/GameNumber.h"
 #include "engine/base/Ref.h"
+#include "engine/math/Math.h"
 
+namespace eng {
+class Node;
+}
 class MapCharacter;
 class YKSkeletonAnimation;
 
@@ -158,6 +162,95 @@ public:
     int getMarlixBirdLastColor();
     void setMarlixBirdLastColor(int colour);
 
+    // --- the day's draw (GameManagerDraw.cpp) ------------------------------------------
+    // Every random choice of the draw is one rand() (randomInt or the shuffle of
+    // shuffleInPlace), in a fixed number and order, so a seeded generator gives
+    // one day exactly.
+    //
+    // Draws a new day: four events on the first day after installation, four or
+    // five on later days, the games of lowest cooldown first (ties at random),
+    // never more building games than buildings; each event gets a townsperson
+    // of its own and a point of the tile map; the rest of the townspeople
+    // patrol. The previous day's events, scene events, townspeople, Zelly and
+    // bird are let go.
+    void initNewDay();
+    // A fresh candidate event for every game 1 .. 19, sorted by cooldown.
+    void getAllGameList(std::vector<GameEvent*>& list);
+    // The same restricted to the games of the first day.
+    void getFirstDayGameList(std::vector<GameEvent*>& list);
+    // Inserts and retains the event in front of the first entry whose key is
+    // greater or equal: the cooldown (byCooldown) or the number of candidate
+    // townspeople.
+    static void insertGameEvent(GameEvent* event, std::vector<GameEvent*>& list, bool byCooldown);
+    // Moves `count` candidates (lowest cooldowns, ties at random) into today's list.
+    void getRandomGame(std::vector<GameEvent*>& candidates, int count);
+    // Drops the event that makes the second farm or the second wharf game of
+    // the day; true when one was dropped.
+    bool tooMuchWharfGame();
+    // True, after raising the drawn building games' cooldowns, when the day
+    // holds more building games than there are buildings.
+    bool buildIsNotEnough();
+    // Lowers the cooldown of every game not drawn (not below 0).
+    void reduceCdForNoSleected();
+    // A different townsperson for every event (depth-first over the events'
+    // shuffled candidates), then a new walking character of that kind each.
+    void randomModelForGame();
+    // An event point of the tile map for every event, a free one while the
+    // type has enough; events whose type has no point leave the day.
+    void randomPointForGame();
+    // True when one of today's events stands exactly at the point.
+    bool isSamePointGameEventList(const eng::Vec2& point) const;
+
+    // The first-day games, in game order.
+    static const std::vector<int>& firstDayGames();
+    static constexpr int kPointTries = 500;
+    // Attempts of a draw before the building games a day cannot hold are
+    // dropped instead of drawn again.
+    static constexpr int kMaxDrawAttempts = 200;
+
+    // --- event completion, townspeople, scene events (GameManagerEvents.cpp) -----
+    // Play or leave of the event of game n (1 .. 19): its prop is reset and its
+    // townsperson goes back to patrolling. Other numbers do nothing.
+    void gameEventComplete(GameNumber n);
+    // Puts the prop of game n's event back (skeletons idle) or fades it away.
+    void reseGametEventSkeleton(GameNumber n);
+    // Raises the game's cooldown, takes its event out of the day and lets its
+    // townsperson patrol from the patrol point nearest to it.
+    void moveToPatrolNpcList(GameNumber n);
+    // Zelly's map character, the bird and a patrolling townsperson of every
+    // kind no event holds, for a new day (the old Zelly and bird let go).
+    void initZellyAndPatrolNpc();
+    // The patrolling townsperson of model number currentModelNo, or null.
+    MapCharacter* getNewPatrolNpc();
+
+    // Four times in five starts a delivery between two patrolling townspeople
+    // (none while one exists).
+    void createOneSceneEvent();
+    // A ship at a free wharf place; its place, 0 when both are taken.
+    int createShipEvent();
+    void createTrainEvent();
+    // The first scene event of the kind (and, for ships only, of the place).
+    bool isHaveSceneEvent(int kind, int place);
+    SceneEvent* getSceneEvent(int kind, int place);
+    void earseSceneEvent(int kind, int place);
+
+    // Today's events, first match in today's order; null or 0 when none.
+    GameEvent* getGameEvent(GameNumber n);
+    GameEvent* getGameEvent(MapCharacter* townsperson);
+    GameEvent* getGameEvent(eng::Node* node);
+    GameEvent* getWharfGameEvent();
+    int getGameEventNumber(MapCharacter* townsperson);
+
+    // --- achievements (GameManagerAchievements.cpp) -----------------------------------
+    // Tests the rule of every achievement not yet reached, marks the newly
+    // reached ones reached and to be shown, and stores both lists.
+    void checkAchievementComplete();
+    bool isAllGameComplete();
+    bool isPoliceGameComplete(int k);
+    bool isRoadGameComplete(int k);
+    bool isSendGameComplete(int k);
+    bool isShipGameComplete(int k);
+
 protected:
     GameManager() = default;
 
@@ -167,6 +260,14 @@ private:
     static void ensureList(const char* key, const std::vector<int>& defaults);
     // The stored list, padded to the length of `defaults` with its tail.
     static std::vector<int> readList(const char* key, const std::vector<int>& defaults);
+
+    // Lets go of today's events with their townspeople, the scene events and
+    // the patrolling townspeople.
+    void releaseDay();
+    // Takes event `index` out of today's list, releasing it and its townsperson.
+    void dropGameEvent(size_t index);
+    // True when the achievement's rule holds now.
+    bool achievementReached(int number);
 
     static GameManager* s_instance;
     static bool s_initCommonPending;

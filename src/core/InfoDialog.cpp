@@ -4,6 +4,7 @@
 
 #include "config/ConfigLanguageSetting.h"
 #include "core/Common.h"
+#include "core/StoreFacts.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "layout/YKLayerJson1x.h"
@@ -15,15 +16,14 @@ namespace InfoDialog {
 
 const char* const kDisplayName = "Zelly Town";
 const char* const kSupportAddress = "support@zellytown.example";
+const char* const kRatingMessage = "If you like this game please rate it to keep free updates coming. Thanks!";
 
 namespace {
 
 const char* const kTag = "YKUtils";
 const char* const kLayout = "infoDialog/infoDialog.json";
-const char* const kRatingMessage = "If you like this game please rate it to keep free updates coming. Thanks!";
 constexpr int kLanguageChinese = 1;
 constexpr int kLanguageArabic = 12;
-constexpr int kAppVersionAction = 18;
 constexpr int kEmailAction = 2;
 
 bool isOneOf(const std::string& text, std::initializer_list<const char*> names) {
@@ -46,7 +46,8 @@ void onButton(YKLayerJson1x* layout, QMModalDialog* dialog, eng::Node* node) {
         YKPlatform::openURL(makerPageForLanguage(language()), false);
     } else if (name == "contactUs") {
         Common::sound().play("Common:button");
-        const std::string version = YKPlatform::callaction_retstr(kAppVersionAction, "");
+        // Never a garbled answer in the mail's "|"-separated fields.
+        const std::string version = StoreFacts::appVersion();
         const std::string data = std::string(kSupportAddress) + "|Feedback about " + kDisplayName + "!(Android) V" + version;
         YKPlatform::callaction_void(kEmailAction, data.c_str());
     } else if (name == "rateUs") {

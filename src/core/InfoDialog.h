@@ -20,6 +20,8 @@ QMModalDialog* show(eng::Node* parent, int zOrder);
 extern const char* const kDisplayName;
 // The support address of "contactUs".
 extern const char* const kSupportAddress;
+// The rating prompt's message (also the session's rating offer).
+extern const char* const kRatingMessage;
 // The maker's page for a language (1 Chinese, 12 Arabic, any other).
 const char* makerPageForLanguage(int language);
 // The app's store page for a distribution channel.

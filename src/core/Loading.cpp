@@ -3,6 +3,7 @@
 #include "core/Common.h"
 #include "core/GameManager.h"
 #include "core/PLoader.h"
+#include "core/StoreFacts.h"
 #include "core/WorldSeam.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -246,7 +247,7 @@ void Loading::initJson() {
     _loadingJson->setPosition(eng::Vec2(win.width / 2, win.height / 2));
     addChild(_loadingJson);
     if (eng::Node* notice = _loadingJson->getSubNode("HealthNotice_0")) {
-        if (!(_phase == kPhaseLoad && YKPlatform::getMarlixChannel() == "AUDIT")) notice->setVisible(false);
+        if (!(_phase == kPhaseLoad && StoreFacts::channel() == "AUDIT")) notice->setVisible(false);
     }
 }
 

@@ -4,14 +4,6 @@
 
 namespace {
 
-class StandInServices : public WorldServices {
-public:
-    MapCharacter* createModel(int modelNo) override { return StandInCharacter::create(modelNo); }
-    MapCharacter* createModelSprite(int modelNo) override { return StandInCharacter::create(modelNo); }
-    DressedCharacter* createZelly() override { return StandInCharacter::create(0); }
-    TownTileMap& tileMap() override { return standInTileMap(); }
-};
-
 std::unique_ptr<StandInTileMap> s_tileMap;
 StandInServices s_standIns;
 WorldServices* s_services = nullptr;

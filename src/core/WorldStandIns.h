@@ -58,6 +58,21 @@ private:
 
 // The stand-in tile map (the one the core's stand-in services answer with).
 StandInTileMap& standInTileMap();
+
+// The stand-in services: stand-in characters over a tile map, the stand-in
+// one unless another is given (not owned). Benches and tests that need only
+// a tile map of their own install one of these.
+class StandInServices : public WorldServices {
+public:
+    explicit StandInServices(TownTileMap* map = nullptr) : _map(map) {}
+    MapCharacter* createModel(int modelNo) override { return StandInCharacter::create(modelNo); }
+    MapCharacter* createModelSprite(int modelNo) override { return StandInCharacter::create(modelNo); }
+    DressedCharacter* createZelly() override { return StandInCharacter::create(0); }
+    TownTileMap& tileMap() override { return _map ? *_map : standInTileMap(); }
+
+private:
+    TownTileMap* _map;
+};
 // Back to the state before the program started: stand-ins answer, the stand-in
 // tile map forgets what it loaded.
 void resetWorldSeam();

@@ -1,6 +1,5 @@
 #include "world/Model.h"
 
-#include <cstdio>
 #include <string_view>
 
 #include "core/Common.h"
@@ -8,11 +7,11 @@
 #include "core/ResourceNames.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
-#include "engine/platform/UserDefault.h"
 #include "layout/YKLayerJson1x.h"
 #include "nodes/YKSkeletonAnimation.h"
 #include "nodes/YKSprite.h"
 #include "nodes/YKUtils.h"
+#include "world/ClothesCatalogue.h"
 
 namespace {
 const char* const kTag = "YKUtils";
@@ -32,23 +31,6 @@ bool startsWith(const std::string& text, std::string_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The category of a catalogue file: the text before its two item digits.
-std::string categoryOf(std::string_view file) {
-    size_t end = 0;
-    while (end < file.size() && !(file[end] >= '0' && file[end] <= '9')) ++end;
-    return std::string(file.substr(0, end));
-}
-
-// Category followed by the item in two digits ("hat03").
-std::string itemPrefix(const std::string& category, int item) {
-    return YKUtils::stringAddInt(category.c_str(), item, 2);
-}
-
-std::string clothesFolder(const std::string& category) {
-    char folder[96];
-    std::snprintf(folder, sizeof folder, Model::kClothesFolderFormat, category.c_str());
-    return folder;
-}
 } // namespace
 
 Model::Model() = default;
@@ -245,11 +227,7 @@ void Model::playSkeletonHelpSound() { playSkeletonSound(helpSoundName(getEventGa
 
 // --- clothes ------------------------------------------------------------------------------
 
-Model::ClothesTable Model::mapClothesTable() {
-    ClothesTable table;
-    for (std::string_view file : res::mapClothes()) table[categoryOf(file)].emplace_back(file);
-    return table;
-}
+Model::ClothesTable Model::mapClothesTable() { return clothes::tableOf(res::mapClothes()); }
 
 void Model::setFilePathMap() { _clothesFiles = mapClothesTable(); }
 
@@ -268,22 +246,11 @@ std::string Model::getSlotName(const std::string& file) {
     return slot;
 }
 
-int Model::getItemSelect(const std::string& category) {
-    const std::string key = kClothesSelectKeyPrefix + category;
-    return eng::UserDefault::getInstance()->getIntegerForKey(key.c_str(), 0);
-}
+int Model::getItemSelect(const std::string& category) { return clothes::storedItem(category); }
 
 Model::SlotPictures Model::getSlotPathMultiple(int item) const {
-    SlotPictures pictures;
-    const std::string& category = _currentClothesCategory;
-    auto it = _clothesFiles.find(category);
-    if (it == _clothesFiles.end()) return pictures;
-    const std::string prefix = itemPrefix(category, item == -1 ? getItemSelect(category) : item);
-    const std::string folder = clothesFolder(category);
-    for (const std::string& file : it->second) {
-        if (startsWith(file, prefix)) pictures.emplace(getSlotName(file), folder + file);  // the first one counts
-    }
-    return pictures;
+    return clothes::itemPictures(_clothesFiles, _currentClothesCategory, item,
+                                 clothes::mapImageFolder(_currentClothesCategory));
 }
 
 void Model::loadClothes(int suit) {

@@ -26,6 +26,7 @@
 #include "core/GameNumber.h"
 #include "core/WorldSeam.h"
 #include "engine/math/Math.h"
+#include "world/ClothesCatalogue.h"
 
 class YKLayerJson1x;
 class YKSkeletonAnimation;
@@ -41,14 +42,13 @@ public:
     // The game number of a character that stands for no event yet.
     static constexpr GameNumber kNoEventGameNumber = kGameNumberCloth;
 
-    // Clothes: categories in dressing order, and where the map's pictures lie.
-    static constexpr const char* kClothesCategories[] = {"hat", "head", "cloth", "item"};
-    static constexpr const char* kClothesFolderFormat = "game/p001_cloth/%s/image_main/";
-    static constexpr const char* kClothesSelectKeyPrefix = "zelly_select_";
-    // Category -> picture file names, in catalogue order.
-    using ClothesTable = std::map<std::string, std::vector<std::string>>;
+    // Clothes: the categories in dressing order.
+    static constexpr const auto& kClothesCategories = clothes::kCategories;
+    // Category -> picture file names, in catalogue order (the folder and the
+    // stored choice: clothes::mapImageFolder, clothes::storedItem).
+    using ClothesTable = clothes::Table;
     // Slot name -> picture path.
-    using SlotPictures = std::map<std::string, std::string>;
+    using SlotPictures = clothes::SlotPictures;
 
     // An autoreleased character of model number n (0 to 7); null for another
     // number (logged) or when the scene base cannot be set up.

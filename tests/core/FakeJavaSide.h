@@ -34,7 +34,17 @@ public:
             if (r.action == action) out.push_back(r.data);
         return out;
     }
-    void clear() { _requests.clear(); }
+    // The questions asked with that action code (their data), in order.
+    std::vector<std::string> asked(int action) const {
+        std::vector<std::string> out;
+        for (const Request& r : _asked)
+            if (r.action == action) out.push_back(r.data);
+        return out;
+    }
+    void clear() {
+        _requests.clear();
+        _asked.clear();
+    }
 
     void install() {
         YKUtils::setBridgeStringCall([this](int action, const char* data) {

@@ -144,16 +144,20 @@ protected:
         while (!done() && now() < end) frame();
         return now();
     }
+    // Frames until a loading layer of the phase runs.
+    void untilPhase(Loading::Phase phase) {
+        until([phase] {
+            Loading* l = loadingLayer();
+            return l && l->getPhase() == phase;
+        });
+    }
     // Runs a whole change; the clock when phase 1 started and when the target appeared.
     struct Timeline {
         double loadStart = -1, shown = -1, ended = -1;
     };
     Timeline follow(int target) {
         Timeline t;
-        until([] {
-            Loading* l = loadingLayer();
-            return l && l->getPhase() == Loading::kPhaseLoad;
-        });
+        untilPhase(Loading::kPhaseLoad);
         t.loadStart = now();
         until([target] { return runningNumber() == target; });
         t.shown = now();
@@ -185,10 +189,13 @@ TEST_F(LoadingSceneTest, APlainChangeRunsItsThreePhases) {
     ASSERT_NE(before->getLoadingJson(), nullptr);
     EXPECT_EQ(Loading::getLoadingType(), Loading::kLoadingTypeScreen);
 
-    // The old scene's back-key catcher and buttons take nothing now.
-    java.clear();
+    // A button of the old scene under the loading layer takes nothing now.
+    int clicks = 0;
+    YKLayer* button = addLayer(eng::Vec2(0, 0), eng::Size(kDesignWidth, kDesignHeight), home, 100);
+    button->setOnClick([&clicks](eng::Node*, YKTouchEvent*) { ++clicks; });
     tap(1, eng::Vec2(300, 300));
     frame();
+    EXPECT_EQ(clicks, 0);
     EXPECT_EQ(runningGame(), home);
 
     const Timeline t = follow(kGameNumberMap);
@@ -201,6 +208,27 @@ TEST_F(LoadingSceneTest, APlainChangeRunsItsThreePhases) {
     EXPECT_NEAR(t.ended - t.shown, 0.8, 2 * kFrameSlack);
     EXPECT_EQ(loadingLayer(), nullptr);
     EXPECT_EQ(Loading::getMinWaitTime(), 500);
+    // Once the closing is gone the new scene is the player's.
+    YKLayer* mapButton = addLayer(eng::Vec2(0, 0), eng::Size(kDesignWidth, kDesignHeight), runningGame(), 100);
+    mapButton->setOnClick([&clicks](eng::Node*, YKTouchEvent*) { ++clicks; });
+    advanceMs(300);
+    tap(2, eng::Vec2(300, 300));
+    frame();
+    EXPECT_EQ(clicks, 1);
+}
+
+// While the closing plays over the new scene, its buttons take nothing either.
+TEST_F(LoadingSceneTest, TheClosingSwallowsTheNewScenesTouches) {
+    jump(kJumpTypeStart);
+    ASSERT_NE(Loading::gotoNextScene(kGameNumberMap, nullptr), nullptr);
+    until([] { return runningNumber() == kGameNumberMap; });
+    ASSERT_NE(loadingLayer(), nullptr);
+    int clicks = 0;
+    YKLayer* button = addLayer(eng::Vec2(0, 0), eng::Size(kDesignWidth, kDesignHeight), runningGame(), 100);
+    button->setOnClick([&clicks](eng::Node*, YKTouchEvent*) { ++clicks; });
+    tap(1, eng::Vec2(600, 400));
+    frame();
+    EXPECT_EQ(clicks, 0);
 }
 
 // The load phase lasts at least the minimum of the jump type; each screen has
@@ -252,10 +280,7 @@ TEST_F(LoadingSceneTest, PreloadsAndTheMinimumWaitIntoAMiniGame) {
         s_seen[4] = {};
         jump(kJumpTypePlay);
         ASSERT_NE(Loading::gotoNextScene(kGameNumberP031, nullptr), nullptr);
-        until([] {
-            Loading* l = loadingLayer();
-            return l && l->getPhase() == Loading::kPhaseLoad;
-        });
+        untilPhase(Loading::kPhaseLoad);
         const double loadStart = now();
         until([] { return s_seen[4].preloads > 0; });
         EXPECT_EQ(loadingLayer()->getPreloadCount(), 2);
@@ -397,6 +422,7 @@ TEST_F(LoadingSceneTest, ATargetThatCannotBeMadeEndsAtTheHomePage) {
 // preload, the copy made at once.
 TEST_F(LoadingSceneTest, ARestartFadesStraightIntoANewCopy) {
     jump(kJumpTypeRestart);
+    const double t0 = now();
     EXPECT_EQ(Loading::gotoNextScene(kGameNumberP011, nullptr), nullptr);
     EXPECT_EQ(Loading::getLoadingType(), Loading::kLoadingTypeFade);
     EXPECT_EQ(s_seen[1].created, 1);
@@ -409,7 +435,7 @@ TEST_F(LoadingSceneTest, ARestartFadesStraightIntoANewCopy) {
     EXPECT_EQ(Loading::gotoNextScene(kGameNumberP011, nullptr), nullptr);  // one restart at a time
     EXPECT_EQ(s_seen[1].created, 1);
     const double shown = until([] { return runningNumber() == kGameNumberP011; });
-    EXPECT_NEAR(shown, 0.8 + kFrame, 3 * kFrameSlack + now() - shown);
+    EXPECT_NEAR(shown - t0, 0.8, 3 * kFrameSlack);
     EXPECT_FALSE(Loading::isChanging());
     EXPECT_EQ(s_seen[1].created, 1);
 }
@@ -486,10 +512,7 @@ TEST_F(LoadingSceneTest, ZellyChangesIntoTheJobsClothesBehindTheSmoke) {
     EXPECT_EQ(zelly->getParent(), place->getParent());
     EXPECT_EQ(zelly->getLocalZOrder(), 1000);
 
-    until([] {
-        Loading* l = loadingLayer();
-        return l && l->getPhase() == Loading::kPhaseLoad;
-    });
+    untilPhase(Loading::kPhaseLoad);
     Loading* load = loadingLayer();
     const double loadStart = now();
     auto* changing = dynamic_cast<StandInCharacter*>(load->getZelly());
@@ -533,15 +556,9 @@ TEST_F(LoadingSceneTest, TheHealthNoticeShowsOnlyInTheAuditLoadPhase) {
     eng::Node* notice = before->getLoadingJson()->getSubNode("HealthNotice_0");
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isVisible());
-    until([] {
-        Loading* l = loadingLayer();
-        return l && l->getPhase() == Loading::kPhaseLoad;
-    });
+    untilPhase(Loading::kPhaseLoad);
     EXPECT_TRUE(loadingLayer()->getLoadingJson()->getSubNode("HealthNotice_0")->isVisible());
-    until([] {
-        Loading* l = loadingLayer();
-        return l && l->getPhase() == Loading::kPhaseAfter;
-    });
+    untilPhase(Loading::kPhaseAfter);
     EXPECT_FALSE(loadingLayer()->getLoadingJson()->getSubNode("HealthNotice_0")->isVisible());
 }
 

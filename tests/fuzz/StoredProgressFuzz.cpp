@@ -1,11 +1,14 @@
 // The stored game progress: each line of the input becomes the text of one
-// stored list (in key order), then the progress starts, is read and updated.
+// stored list (in key order), then the progress starts, is read and updated,
+// a day is drawn, its events are played and the achievements checked.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "core/Common.h"
 #include "core/GameManager.h"
+#include "engine/base/Ref.h"
 #include "engine/platform/UserDefault.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -45,5 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gm->updateAchievementShow(i, 0);
     }
     if (gm->getGameEventCompleteList().size() < 19 || gm->getBuildList().size() < 9) abort();
+    std::srand(static_cast<unsigned>(size));
+    store->setBoolForKey(GameManager::kFirstDayKey, size % 2 == 0);
+    gm->initNewDay();
+    if (gm->getGameEventList().size() > 5 || gm->getPatrolNpcList().size() > 7) abort();
+    for (int n = 0; n <= 20; ++n) gm->gameEventComplete(static_cast<GameNumber>(n));
+    gm->createOneSceneEvent();
+    gm->createShipEvent();
+    gm->checkAchievementComplete();
+    if (gm->getAchievementList().size() < 12 || gm->getCurrentCdList().size() < 19) abort();
+    eng::AutoreleasePool::current()->clear();
     return 0;
 }
