@@ -103,10 +103,20 @@ public:
     // The finish dialog's OK callback; the dialog's OK does the work itself.
     void onFinishOkCallback(eng::Node*, YKTouchEvent*) {}
 
-    // --- event preparation on the town map (thin until the prepare dialog exists) -----------------------
+    // --- event preparation on the town map ----------------------------------------------------------
+    // Opens the prepare dialog of today's event of mini-game n (1 .. 19) with
+    // the three callbacks below, after the map's buttons go off screen;
+    // nothing for other numbers or a game without an event today. The map is
+    // reached through TownMapHooks; a running scene without it is left alone.
     void prepareGame(GameNumber number);
+    // Play: the event completed, the first ship or train under way over, and
+    // perhaps a new delivery.
     void onPreparePlayCallback();
+    // Leave: the map's buttons back, its new achievements shown, the event
+    // completed and its townsperson walking off unhappy, then the map's sleep
+    // tip and its completion marks.
     void onPrepareLeaveCallback();
+    // Close: the map's buttons back and its new achievements shown.
     void onPrepareCloseCallback();
 
     // --- geometry -------------------------------------------------------------------------------

@@ -7,24 +7,76 @@
 #include "core/Common.h"
 #include "core/GameManager.h"
 #include "core/Loading.h"
+#include "core/P002.h"
 #include "core/P003.h"
 #include "core/PBase.h"
+#include "core/TownMapHooks.h"
+#include "core/WorldSeam.h"
 #include "engine/base/Log.h"
 #include "nodes/YKUtils.h"
 #include "platform/YKPlatform.h"
 
 namespace {
 const char* const kTag = "YKUtils";
+constexpr int kSceneEventShip = 3;
+constexpr int kSceneEventTrain = 4;
+constexpr float kUnhappyBurstDelay = 0.8f;
 }  // namespace
 
 void PBase::prepareGame(GameNumber number) {
     if (number < 1 || number > kMiniGameCount) return;
-    eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s %d", "prepareGame", "no prepare dialog yet; asked for", number);
+    P002* dialog = P002::create(this, number);
+    if (!dialog) return;  // logged; the map keeps its buttons
+    if (TownMapHooks* map = TownMapHooks::running()) map->buttonOutScreen();
+    dialog->setOnPlayClick([this](eng::Node*, YKTouchEvent*) { onPreparePlayCallback(); });
+    dialog->setOnLeaveClick([this](eng::Node*, YKTouchEvent*) { onPrepareLeaveCallback(); });
+    dialog->setOnCloseClick([this](eng::Node*, YKTouchEvent*) { onPrepareCloseCallback(); });
+    dialog->show();
 }
 
-void PBase::onPreparePlayCallback() {}
-void PBase::onPrepareLeaveCallback() {}
-void PBase::onPrepareCloseCallback() {}
+void PBase::onPreparePlayCallback() {
+    Common::sound().stop("P000:sfx_03");
+    GameManager* progress = GameManager::getInstance();
+    progress->gameEventComplete(progress->getCurrentGameNumber());
+    // A ship or the train under way is over: the first of them only.
+    for (SceneEvent* event : progress->getSceneEventList()) {
+        if (!event->getState()) continue;
+        if (event->getEventId() == kSceneEventShip) {
+            progress->earseSceneEvent(kSceneEventShip, event->getPlace());
+            break;
+        }
+        if (event->getEventId() == kSceneEventTrain) {
+            progress->earseSceneEvent(kSceneEventTrain, 0);
+            break;
+        }
+    }
+    progress->createOneSceneEvent();
+}
+
+void PBase::onPrepareLeaveCallback() {
+    TownMapHooks* map = TownMapHooks::running();
+    if (map) {
+        map->buttonInScreen();
+        map->showAchievement();
+    }
+    GameManager* progress = GameManager::getInstance();
+    progress->gameEventComplete(progress->getCurrentGameNumber());
+    if (MapCharacter* freed = progress->getNewPatrolNpc()) {
+        freed->playSkeletonAniUnhappy();
+        playSmallStepFinishAni(freed->characterNode(), kUnhappyBurstDelay);
+    }
+    if (map) {
+        map->zellySleepTips();
+        map->resetAllComplete();
+    }
+}
+
+void PBase::onPrepareCloseCallback() {
+    if (TownMapHooks* map = TownMapHooks::running()) {
+        map->buttonInScreen();
+        map->showAchievement();
+    }
+}
 
 // --- the end of a game ----------------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "nodes/YKUtils.h"
 #include "platform/QMModalDialog.h"
 #include "platform/YKPlatform.h"
+#include "support/GLScene.h"
 
 class DialogsFixture : public CoreFixture {
 protected:
@@ -76,8 +77,17 @@ protected:
     // Forgets what sounded (records and playing effects).
     static void forgetSounds() { Common::sound().releaseAll(); }
 
+    // GL drawing from here on (the director gets a renderer, so pictures can
+    // be drawn into images); false when this machine has no GL context.
+    bool drawWithGL() {
+        if (!testsupport::GLSceneTest::hasGL()) return false;
+        director->setRenderer(&renderer);
+        return true;
+    }
+
     // The analytics events sent, "name" or "name,value".
     std::vector<std::string> analytics() const { return java.sent(kAnalyticsAction); }
 
     FakeJavaSide java;
+    eng::Renderer renderer;
 };
