@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
-#include "FakeJavaSide.h"
+#include "DialogsFixture.h"
 #include "GameScenes.h"
 #include "core/Common.h"
 #include "core/GameManager.h"
@@ -37,15 +36,8 @@ using coretest::TestGameScene;
 constexpr int kQuitAction = 16;
 constexpr int kShowBannerAction = 12;
 
-class GameSceneBaseTest : public CoreFixture {
+class GameSceneBaseTest : public DialogsFixture {
 protected:
-    void SetUp() override {
-        CoreFixture::SetUp();
-        java.install();
-        YKPlatform::start("", 0);
-        eng::AudioEngine::lazyInit();
-    }
-
     // The scene of a number, running (entered, its entry transition done).
     TestGameScene* enter(GameNumber number) {
         TestGameScene* layer = TestGameScene::create(number);
@@ -54,28 +46,8 @@ protected:
         return layer;
     }
     static int stored(const char* key) { return eng::UserDefault::getInstance()->getIntegerForKey(key, 0); }
-    static void pressBack() {
-        eng::TouchInput::keyPressed(eng::EventKeyboard::KeyCode::KEY_BACK);
-        eng::TouchInput::keyReleased(eng::EventKeyboard::KeyCode::KEY_BACK);
-    }
-    static void tapNode(eng::Node* node, int id = 1) {
-        auto* yk = dynamic_cast<YKSprite*>(node);
-        ASSERT_NE(yk, nullptr);
-        const eng::Rect r = yk->getContentRectInWorld();
-        tap(id, eng::Vec2(r.getMidX(), r.getMidY()));
-    }
     // The questions open on the scene layer.
-    static std::vector<P006*> questions(PBase* layer) {
-        std::vector<P006*> out;
-        for (eng::Node* child : layer->getChildren())
-            if (auto* dialog = dynamic_cast<QMModalDialog*>(child))
-                if (auto* q = dynamic_cast<P006*>(dialog->getContentNode()))
-                    if (dialog->isShowing()) out.push_back(q);
-        return out;
-    }
-    static const ConParam* record(const char* key) { return Common::sound().findConParam(key); }
-
-    FakeJavaSide java;
+    static std::vector<P006*> questions(PBase* layer) { return openDialogs<P006>(layer); }
 };
 
 // What each kind of scene builds: the home page only a BACK catcher, the town

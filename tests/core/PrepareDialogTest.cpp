@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DialogsFixture.h"
+#include "DrawWorld.h"
 #include "GameScenes.h"
 #include "config/MessageTemplate.h"
 #include "core/GameManager.h"
@@ -31,30 +32,7 @@ namespace {
 using coretest::TestMiniGame;
 using coretest::TestTownMap;
 
-// A townsperson that counts its unhappy turns.
-class Townsperson : public eng::Node, public MapCharacter {
-public:
-    static Townsperson* create(int modelNo) {
-        auto* t = new Townsperson(modelNo);
-        t->autorelease();
-        return t;
-    }
-    eng::Node* characterNode() override { return this; }
-    int getModelNo() const override { return _modelNo; }
-    void setCurrentPatrolPoint(const eng::Vec2& tile) override { _patrol = tile; }
-    eng::Vec2 getCurrentPatrolPoint() const override { return _patrol; }
-    void playSkeletonAniWalk() override {}
-    void playSkeletonAniRun() override {}
-    void playSkeletonAniUnhappy() override { ++unhappy; }
-    void playSkeletonSound(const std::string&) override {}
-    void loadClothes(int) override {}
-    int unhappy = 0;
-
-private:
-    explicit Townsperson(int modelNo) : _modelNo(modelNo) {}
-    int _modelNo;
-    eng::Vec2 _patrol{-1, -1};
-};
+using drawtest::CountedCharacter;
 
 class PrepareDialogTest : public DialogsFixture {
 protected:
@@ -68,18 +46,9 @@ protected:
     // Today's event of game n, bound to townsperson `modelNo` standing on
     // the map and to the prop node (not owned).
     GameEvent* addEvent(GameNumber n, int modelNo, int jobId, eng::Node* prop = nullptr) {
-        GameEvent* event = GameEvent::create();
-        event->setGameNumber(n);
-        event->setSelectId(modelNo);
+        GameEvent* event = drawtest::addTodaysEvent(gm, n, modelNo, prop);
         event->setJobId(jobId);
-        event->setAddCd(2);
-        event->setBingNode(prop);
-        Townsperson* person = Townsperson::create(modelNo);
-        person->retain();  // the event's reference
-        map->addChild(person);
-        event->setModel(person);
-        event->retain();
-        gm->getGameEventList().push_back(event);
+        map->addChild(event->getModel()->characterNode());
         return event;
     }
     P002* openFor(GameNumber n) {
@@ -198,7 +167,7 @@ TEST_F(PrepareDialogTest, PlayIsDebouncedAndLeadsIntoTheMiniGame) {
     tapNode(dialog->getSubNode("playbutton"), 2);
     EXPECT_EQ(plays, 1);
     EXPECT_FALSE(inToday(kGameNumberP071));
-    EXPECT_EQ(cooldown(kGameNumberP071), cd + 2);
+    EXPECT_EQ(cooldown(kGameNumberP071), cd + 2);  // the added cooldown of game 12
     EXPECT_EQ(gm->getJumpType(), kJumpTypePlay);
     EXPECT_TRUE(Loading::isLoading());
     EXPECT_FALSE(gm->getHavePop());
@@ -241,7 +210,7 @@ TEST_F(PrepareDialogTest, PlayWithoutTheGamesSceneOnlySounds) {
 // "skip" goes out once.
 TEST_F(PrepareDialogTest, LeaveAsksAndYesLeavesTheEvent) {
     GameEvent* event = addEvent(kGameNumberP011, 6, 1);
-    auto* person = dynamic_cast<Townsperson*>(event->getModel());
+    auto* person = dynamic_cast<CountedCharacter*>(event->getModel());
     P002* dialog = openFor(kGameNumberP011);
     ASSERT_NE(dialog, nullptr);
     runFor(0.6);
