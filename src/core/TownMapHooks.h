@@ -18,7 +18,8 @@ public:
     virtual void resetAllComplete() = 0;
     // Zelly says it is time to sleep when nothing is left to do today.
     virtual void zellySleepTips() = 0;
-    // The heart bar shows the achievements newly reached.
+    // The heart bar shows the achievements newly reached (the map's
+    // getMapHeart()->showAchievement(); nothing without a heart bar).
     virtual void showAchievement() = 0;
 
     // The town map of the running scene: the first child of the running
