@@ -10,7 +10,10 @@
 #include <memory>
 #include <thread>
 
+#include "config/ConfigLanguageSetting.h"
 #include "core/AppDelegateFactory.h"
+#include "core/Common.h"
+#include "core/GameManager.h"
 #include "map/MapLibrary.h"
 #include "engine/base/ProcessReset.h"
 #include "engine/base/Clock.h"
@@ -280,6 +283,9 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
                 break;
             case Step::Kind::Background: app->enterBackground(); break;
             case Step::Kind::Foreground: app->enterForeground(); break;
+            case Step::Kind::Hearts: GameManager::getInstance()->addHeart(s.id); break;
+            case Step::Kind::List: Common::updateListByKey(s.file.c_str(), s.index, s.id, true); break;
+            case Step::Kind::Language: ConfigLanguageSetting::instance()->setCurLanguage(s.id); break;
             }
         }
     };

@@ -38,6 +38,7 @@ public:
     void playSkeletonAniUnhappy() override { ++unhappy; }
     void playSkeletonSound(const std::string&) override {}
     void loadClothes(int) override {}
+    YKSkeletonAnimation* getModelSkeleton() const override { return nullptr; }
 
     // Characters made and not yet destroyed.
     static int live() { return s_live; }
