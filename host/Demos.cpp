@@ -5,6 +5,7 @@
 
 #include "DemosLayouts.h"
 #include "DemosEffects.h"
+#include "DemosScenes.h"
 #include "DemosSkeletons.h"
 #include "DemoSupport.h"
 #include "HostRunner.h"
@@ -211,6 +212,7 @@ eng::ApplicationDelegate* createDelegateFor(const std::string& demo, const std::
     if (demo == "platform") return createPlatformDemo();
     if (demo == "tmx") return new TileMapDemo();
     if (eng::ApplicationDelegate* d = createEffectsDemo(demo)) return d;
+    if (eng::ApplicationDelegate* scene = createSceneDemo(demo)) return scene;
     return createSkeletonDemo(demo);
 }
 

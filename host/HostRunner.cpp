@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "HostGraphics.h"
+#include "HostWindow.h"
 #include "Numbers.h"
 #include "platform/YKJavaBridge.h"
 #include "platform/YKJavaSide.h"
@@ -32,15 +34,20 @@ std::string usage() {
     return "usage: zelly-host [--assets DIR] [--data DIR] [--seconds S] [--scenario FILE]\n"
            "                  [--screenshot SECONDS:FILE.png]... [--language N] [--size WxH]\n"
            "                  [--demo NAME] [--layout LAYOUT [--play ANIMATION]] [--null-renderer] [--realtime]\n"
+           "                  [--window]\n"
            "                  [--java-classpath PATH] [--java-answers FILE] [--java-libjvm FILE] [--no-java]\n"
            "demos: pictures, sprite3d, particles, platform, tmx, characters, props, townmap, effects,\n"
-           "layout (--layout "
+           "wardrobe, layout (--layout "
            "names a layout of the pack: its file, or a part of it such as p301_homepage; --play\n"
-           "plays one of its animations once)\n";
+           "plays one of its animations once)\n"
+           "--window shows the frames in a window on the wall clock until it is closed (or for --seconds):\n"
+           "the mouse is a finger, Ctrl adds its mirror image about the centre (pinch), Escape or\n"
+           "Backspace is BACK, F1 or M is MENU\n";
 }
 
 bool parseArgs(int argc, char** argv, Options* o, std::string* msg) {
     std::vector<std::string> shots;
+    bool secondsGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](std::string* out) {
@@ -62,6 +69,7 @@ bool parseArgs(int argc, char** argv, Options* o, std::string* msg) {
                 *msg = "--seconds takes a positive decimal number of seconds, not '" + v + "'";
                 return false;
             }
+            secondsGiven = true;
         } else if (a == "--language") {
             if (!next(&v)) return false;
             long language = 0;
@@ -87,12 +95,15 @@ bool parseArgs(int argc, char** argv, Options* o, std::string* msg) {
             shots.push_back(v);
         } else if (a == "--null-renderer") { o->useGL = false; }
         else if (a == "--realtime") { o->realtime = true; }
+        else if (a == "--window") { o->window = true; }
         else if (a == "--no-java") { o->java = false; }
         else if (a == "--java-classpath") { if (!next(&o->javaClassPath)) return false; }
         else if (a == "--java-answers") { if (!next(&o->javaAnswers)) return false; }
         else if (a == "--java-libjvm") { if (!next(&o->javaLibrary)) return false; }
         else { *msg = "unknown argument " + a; return false; }
     }
+    // A window is played with until it is closed.
+    if (o->window && !secondsGiven) o->seconds = std::numeric_limits<double>::infinity();
     for (auto& s : shots) {
         auto colon = s.find(':');
         if (colon == std::string::npos) { *msg = "--screenshot takes SECONDS:FILE, not '" + s + "'"; return false; }
@@ -141,6 +152,12 @@ void startJavaSide(const Options& opts) {
     if (!opts.javaAnswers.empty() && !YKJavaSide::loadScript(opts.javaAnswers, &error))
         eng::logPrint(eng::LOG_WARN, "host", "Java answers not read: %s", error.c_str());
 }
+
+std::string windowTitle(const Options& opts) {
+    if (opts.demo.empty()) return "Zelly";
+    if (opts.demo == "layout" && !opts.layout.empty()) return "Zelly: layout " + opts.layout;
+    return "Zelly: " + opts.demo;
+}
 } // namespace
 
 RunResult run(const Options& opts, const Scenario& scenarioIn) {
@@ -170,10 +187,26 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
         }
     }
 
+    if (opts.window && !opts.useGL)
+        return usageError("--window shows the frames GL draws: it does not go with --null-renderer");
+
+    // The window first: without a display the run ends here, before anything starts.
+    std::unique_ptr<Window> window;
+    if (opts.window) {
+        std::string why;
+        window = Window::open(windowTitle(opts), opts.frameWidth, opts.frameHeight, &why);
+        if (!window) {
+            result.error = "--window: " + why;
+            return result;
+        }
+    }
+    // A window is played with as it comes: the engine's clock follows the wall clock.
+    const bool realtime = opts.realtime || opts.window;
+
     // Every layer's hooks and resets, lowest first.
     registerGameLibraries();
     eng::Clock::reset();
-    eng::Clock::setVirtual(!opts.realtime);
+    eng::Clock::setVirtual(!realtime);
 
     std::error_code ec;
     std::filesystem::create_directories(opts.dataDir, ec);
@@ -198,6 +231,11 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
         eng::resetProcessState();
         return usageError("--size " + std::to_string(opts.frameWidth) + "x" + std::to_string(opts.frameHeight) +
                           ": " + sizeError);
+    }
+    if (window && !graphics->drawsFrames()) {
+        eng::resetProcessState();
+        result.error = "--window: no GL context here to draw the frames with";
+        return result;
     }
 
     startJavaSide(opts);
@@ -249,32 +287,45 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
     const double interval = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60.0;
     double nextFrame = 0;
     bool frameFailed = false;
+    bool windowClosed = false;
+    std::vector<uint8_t> pixels;
     while (!director->hasEnded()) {
+        // The person at the window acts before the scenario's steps of this frame.
+        if (window && !window->pumpEvents()) {
+            windowClosed = true;
+            break;
+        }
         double now = eng::Clock::now();
         applyDue(now);
         if (now >= end - 1e-9) break;
         // The Java side hands its answers over on this thread, between frames.
         YKJavaBridge::pump();
-        if (opts.realtime) director->mainLoop();
+        if (realtime) director->mainLoop();
         else director->advance(static_cast<float>(interval));
         ++result.frames;
         if (graphics->lastFrameFailed()) {
             frameFailed = true;
             break;
         }
-        if (opts.realtime) waitForNextFrame(&nextFrame, interval, end);
+        if (window) {
+            int width = 0, height = 0;
+            if (graphics->readFrame(&pixels, &width, &height)) window->show(pixels.data(), width, height);
+        }
+        if (realtime) waitForNextFrame(&nextFrame, interval, end);
     }
     if (frameFailed) {
         result.error = "frame " + std::to_string(result.frames) + " could not be drawn: GL ran out of memory";
     } else {
-        applyDue(end);
-        // The game ended before these came due.
+        // Steps due at the very end of the run; none once the game has ended
+        // or the window was closed: their frames were never drawn.
+        if (!director->hasEnded() && !windowClosed) applyDue(end);
+        const char* why = windowClosed ? "the window was closed" : "the game ended";
         for (; next < scenario.steps.size(); ++next) {
             const Step& s = scenario.steps[next];
             if (s.kind != Step::Kind::Screenshot) continue;
             ++result.screenshotsFailed;
-            eng::logPrint(eng::LOG_WARN, "host", "screenshot %s at %g s not taken: the game ended at %g s",
-                          s.file.c_str(), s.time, eng::Clock::now());
+            eng::logPrint(eng::LOG_WARN, "host", "screenshot %s at %g s not taken: %s at %g s", s.file.c_str(),
+                          s.time, why, eng::Clock::now());
         }
     }
     if (screenshotsSkipped > 0)

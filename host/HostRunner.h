@@ -14,8 +14,11 @@ namespace host {
 struct Options {
     std::string assetsDir = "assets";
     std::string dataDir = "run-data";
-    double seconds = 5.0;          // how long the run lasts on the engine clock
+    double seconds = 5.0;          // how long the run lasts on the engine clock (may be infinite)
     bool realtime = false;         // follow the wall clock instead of the virtual one
+    // Show the frames in a window, on the wall clock, with the mouse and keys
+    // as fingers and device keys (HostWindow.h); closing the window ends the run.
+    bool window = false;
     bool useGL = true;             // false: the null renderer (nothing is drawn)
     int frameWidth = 1363, frameHeight = 768;
     int language = 0;              // the device language number (0 English, 1 Chinese, 12 Arabic)
@@ -46,14 +49,17 @@ struct RunResult {
 
 // Parses command-line arguments; false with a message on bad input. Numbers
 // are read as Numbers.h says; --language is a number of eng::LanguageType.
+// --window without --seconds runs until the window is closed.
 [[nodiscard]] bool parseArgs(int argc, char** argv, Options* opts, std::string* message);
 std::string usage();
 
 // Runs the game (or a demo) for opts.seconds on the engine clock, or on the wall
-// clock with opts.realtime, a frame every frame interval. Refused as a usage
-// error, before anything runs: a screenshot timed after the end, a frame size
-// past what GL draws. A frame GL could not draw (out of memory) ends the run
-// with an error.
+// clock with opts.realtime or opts.window, a frame every frame interval. Refused
+// as a usage error, before anything runs: a screenshot timed after the end, a
+// frame size past what GL draws, a window without GL to draw its frames. A frame
+// GL could not draw (out of memory) ends the run with an error, and so does a
+// window that cannot be opened (no display). Closing the window ends the run
+// like the end of its time, screenshots not yet due counting as not written.
 RunResult run(const Options& opts, const Scenario& scenario);
 
 // The delegate for a run: the game's own for "", else a built-in demo (the

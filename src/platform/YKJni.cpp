@@ -19,13 +19,16 @@
 // for the life of the process (its libraries, and the loader's list of global
 // libraries that the JVM's own dlopen calls grow). With thread-local blocks
 // unwalked, the message glibc keeps there for dlerror() after a failed
-// dlopen (no JVM on the machine) would read as a leak too.
+// dlopen (no JVM on the machine) would read as a leak too. The host's window
+// (SDL) likewise loads the D-Bus client library, which keeps its state for the
+// life of the process, and the loader's dependency lists of what it opens.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __asan_default_options() { return "handle_segv=0:allow_user_segv_handler=1"; }
 extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libjvm.so\nleak:libjava.so\nleak:libjli.so\nleak:libzip.so\nleak:libnio.so\nleak:libnet.so\n"
-           "leak:libjimage.so\nleak:add_to_global_resize\nleak:_dlerror_run\n";
+           "leak:libjimage.so\nleak:add_to_global_resize\nleak:_dlerror_run\nleak:libdbus-1.so\n"
+           "leak:_dl_map_object_deps\n";
 }
 #endif
 

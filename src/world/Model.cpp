@@ -6,13 +6,15 @@
 #include "core/Common.h"
 #include "core/GameManager.h"
 #include "core/ResourceNames.h"
+#include "core/TipArrowSprite.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
-#include "engine/platform/UserDefault.h"
 #include "layout/YKLayerJson1x.h"
 #include "nodes/YKSkeletonAnimation.h"
 #include "nodes/YKSprite.h"
 #include "nodes/YKUtils.h"
+#include "world/ClothesCatalogue.h"
+#include "world/ThoughtBubble.h"
 
 namespace {
 const char* const kTag = "YKUtils";
@@ -32,23 +34,6 @@ bool startsWith(const std::string& text, std::string_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The category of a catalogue file: the text before its two item digits.
-std::string categoryOf(std::string_view file) {
-    size_t end = 0;
-    while (end < file.size() && !(file[end] >= '0' && file[end] <= '9')) ++end;
-    return std::string(file.substr(0, end));
-}
-
-// Category followed by the item in two digits ("hat03").
-std::string itemPrefix(const std::string& category, int item) {
-    return YKUtils::stringAddInt(category.c_str(), item, 2);
-}
-
-std::string clothesFolder(const std::string& category) {
-    char folder[96];
-    std::snprintf(folder, sizeof folder, Model::kClothesFolderFormat, category.c_str());
-    return folder;
-}
 } // namespace
 
 Model::Model() = default;
@@ -104,6 +89,44 @@ void Model::onEnter() { Base::onEnter(); }
 YKSprite* Model::getTips() const { return _layout ? _layout->getSubSprite("tips") : nullptr; }
 
 YKLayer* Model::getBubbleLayer() const { return _layout ? _layout->getSubLayer("bubbleLayer") : nullptr; }
+
+// --- thought bubble ---------------------------------------------------------------------
+
+void Model::setThoughtBubble(ThoughtBubble* bubble) { setUserObject(bubble); }
+
+ThoughtBubble* Model::getThoughtBubble() const { return dynamic_cast<ThoughtBubble*>(getUserObject()); }
+
+void Model::loadModelThought(const char* file) {
+    if (ThoughtBubble* bubble = getThoughtBubble()) bubble->setToughtContent(file);
+}
+
+void Model::loadModelThought(int job, GameNumber game) {
+    setGameNumber(game);
+    char file[64];
+    std::snprintf(file, sizeof file, "game/p000_map/icon/job%02d.png", job);
+    loadModelThought(file);
+}
+
+// --- hint arrows ------------------------------------------------------------------------
+
+void Model::playZellyTipsAction(bool now) {
+    static constexpr const char* kArrowNames[kArrowCount] = {"arrow_l", "arrow_r", "arrow_u", "arrow_d"};
+    constexpr float kPause = 5;
+    YKLayer* arrowLayer = _layout ? _layout->getSubLayer("arrowLayer") : nullptr;
+    for (int i = 0; i < kArrowCount; ++i) {
+        if (!_arrows[i] && arrowLayer) {
+            _arrows[i] = TipArrowSprite::create(_layout->getSubSprite(kArrowNames[i]));
+            if (_arrows[i]) arrowLayer->addChild(_arrows[i]);
+        }
+        if (_arrows[i]) _arrows[i]->playTipAniDelay(QMAniTypeArrowShortSlide, true, now ? 0 : kPause, kPause);
+    }
+}
+
+void Model::stopZellyTipsAction() {
+    for (TipArrowSprite* arrow : _arrows) {
+        if (arrow) arrow->stopTipAni();
+    }
+}
 
 // --- animations -------------------------------------------------------------------------
 
@@ -245,11 +268,7 @@ void Model::playSkeletonHelpSound() { playSkeletonSound(helpSoundName(getEventGa
 
 // --- clothes ------------------------------------------------------------------------------
 
-Model::ClothesTable Model::mapClothesTable() {
-    ClothesTable table;
-    for (std::string_view file : res::mapClothes()) table[categoryOf(file)].emplace_back(file);
-    return table;
-}
+Model::ClothesTable Model::mapClothesTable() { return clothes::tableOf(res::mapClothes()); }
 
 void Model::setFilePathMap() { _clothesFiles = mapClothesTable(); }
 
@@ -258,36 +277,18 @@ std::vector<std::string> Model::getFilesListFromVector(const std::string& catego
     return it == _clothesFiles.end() ? std::vector<std::string>{} : it->second;
 }
 
-std::string Model::getSlotName(const std::string& file) {
-    const size_t underscore = file.find('_');
-    if (underscore == std::string::npos) return "";
-    std::string slot = file.substr(underscore + 1);
-    constexpr std::string_view kPng = ".png";
-    if (slot.size() >= kPng.size() && slot.compare(slot.size() - kPng.size(), kPng.size(), kPng) == 0)
-        slot.resize(slot.size() - kPng.size());
-    return slot;
-}
+// The same rule as the pictures put in (itemPictures), so a slot filled is a slot cleared.
+std::string Model::getSlotName(const std::string& file) { return clothes::slotOfFile(file); }
 
-int Model::getItemSelect(const std::string& category) {
-    const std::string key = kClothesSelectKeyPrefix + category;
-    return eng::UserDefault::getInstance()->getIntegerForKey(key.c_str(), 0);
-}
+int Model::getItemSelect(const std::string& category) { return clothes::storedItem(category); }
 
 Model::SlotPictures Model::getSlotPathMultiple(int item) const {
-    SlotPictures pictures;
-    const std::string& category = _currentClothesCategory;
-    auto it = _clothesFiles.find(category);
-    if (it == _clothesFiles.end()) return pictures;
-    const std::string prefix = itemPrefix(category, item == -1 ? getItemSelect(category) : item);
-    const std::string folder = clothesFolder(category);
-    for (const std::string& file : it->second) {
-        if (startsWith(file, prefix)) pictures.emplace(getSlotName(file), folder + file);  // the first one counts
-    }
-    return pictures;
+    return clothes::itemPictures(_clothesFiles, _currentClothesCategory, item,
+                                 clothes::mapImageFolder(_currentClothesCategory));
 }
 
 void Model::loadClothes(int suit) {
-    const int item = suit == -1 ? -1 : suit + 3;
+    const int item = suit == -1 ? -1 : clothes::suitItem(suit);
     setFilePathMap();
     for (const char* category : kClothesCategories) {
         _currentClothesCategory = category;

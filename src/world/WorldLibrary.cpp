@@ -1,12 +1,14 @@
 #include "world/WorldLibrary.h"
 
 #include "core/CoreLibrary.h"
+#include "core/PLoader.h"
 #include "core/WorldSeam.h"
-#include "core/WorldStandIns.h"
 #include "engine/base/ProcessReset.h"
 #include "world/Model.h"
 #include "world/ModelSprite.h"
+#include "world/P001.h"
 #include "world/TiledMapHelper.h"
+#include "world/Zelly.h"
 
 namespace {
 
@@ -15,9 +17,7 @@ class TownWorldServices : public WorldServices {
 public:
     MapCharacter* createModel(int modelNo) override { return Model::createWithModelNo(modelNo); }
     MapCharacter* createModelSprite(int modelNo) override { return ModelSprite::createWithModelNo(modelNo); }
-    // The dressed Zelly comes with the wardrobe's character; until then the
-    // core's stand-in figure.
-    DressedCharacter* createZelly() override { return StandInCharacter::create(0); }
+    DressedCharacter* createZelly() override { return Zelly::create(); }
     TownTileMap& tileMap() override { return *TiledMapHelper::getInstance(); }
 };
 
@@ -28,5 +28,6 @@ TownWorldServices s_services;
 void registerWorldLibrary() {
     registerCoreLibrary();
     setWorldServices(&s_services);
+    PLoader::add(kGameNumberCloth, &P001::createScene, &P001::asyncLoadSceneResource);
     eng::addProcessReset("world.tiledMapHelper", &TiledMapHelper::resetForProcess);
 }

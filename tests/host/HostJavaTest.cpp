@@ -5,23 +5,14 @@
 #include <filesystem>
 #include <string>
 
+#include "HostProgramSupport.h"
 #include "HostRunner.h"
 #include "engine/base/Log.h"
 #include "support/TestFiles.h"
 
 namespace {
 
-// Runs a command and returns what it wrote (stdout and stderr) and its exit status.
-std::string runProgram(const std::string& command, int* status) {
-    std::string out;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    *status = pclose(p);
-    return out;
-}
+using hosttest::runProgram;
 
 void writeText(const std::string& path, const char* text) {
     FILE* f = std::fopen(path.c_str(), "w");
@@ -50,7 +41,10 @@ TEST(HostJava, ThePlatformDemoClosesItsDialogAndQuitsThroughTheJavaSide) {
     writeText(opts.javaAnswers, "V 16 16 0\n");
     host::Scenario scenario;
     std::string err;
-    ASSERT_TRUE(scenario.parse("1.0 screenshot " + dir + "open.png\n1.2 key back\n2.4 key back\n", &err)) << err;
+    ASSERT_TRUE(scenario.parse("1.0 screenshot " + dir + "open.png\n1.2 key back\n2.4 key back\n2.8 screenshot " +
+                                   dir + "late.png\n",
+                               &err))
+        << err;
     eng::LogCapture log;
     host::RunResult r = host::run(opts, scenario);
     ASSERT_TRUE(r.ok) << r.error;
@@ -59,6 +53,9 @@ TEST(HostJava, ThePlatformDemoClosesItsDialogAndQuitsThroughTheJavaSide) {
     if (log.contains("no Java side")) GTEST_SKIP() << "no JVM on this machine";
     // The quit request went to the Java side, whose answer (action 16) ended the run at 2.4 s.
     EXPECT_EQ(r.frames, 145u);
+    // The frame of 2.8 s was never drawn: that screenshot is not taken.
+    EXPECT_EQ(r.screenshotsFailed, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir + "late.png"));
     if (r.screenshotsWritten == 0) GTEST_SKIP() << "no GL on this machine: nothing drawn";
     EXPECT_TRUE(std::filesystem::exists(dir + "open.png"));
 }

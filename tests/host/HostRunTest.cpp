@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 
 #include "HostRunner.h"
 #include "engine/base/Clock.h"
@@ -117,6 +118,28 @@ TEST(HostRun, ArgumentsBecomeOptionsAndScreenshotSteps) {
     const char* bad[] = {"zelly-host", "--size", "big"};
     EXPECT_FALSE(host::parseArgs(3, const_cast<char**>(bad), &o, &msg));
     EXPECT_NE(msg.find("WxH"), std::string::npos);
+}
+
+TEST(HostRun, AWindowRunsUntilItIsClosedUnlessGivenSeconds) {
+    struct Case {
+        std::vector<const char*> args;
+        bool window;
+        double seconds;
+    } cases[] = {
+        {{"--window"}, true, std::numeric_limits<double>::infinity()},
+        {{"--window", "--seconds", "3"}, true, 3},
+        {{"--seconds", "3", "--window"}, true, 3},
+        {{}, false, 5},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"zelly-host"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        host::Options o;
+        std::string msg;
+        ASSERT_TRUE(host::parseArgs(static_cast<int>(argv.size()), const_cast<char**>(argv.data()), &o, &msg)) << msg;
+        EXPECT_EQ(o.window, c.window);
+        EXPECT_EQ(o.seconds, c.seconds);
+    }
 }
 
 TEST(HostRun, BadNumbersAndOptionsAreRefusedNamingTheOption) {
@@ -365,4 +388,26 @@ TEST(HostRun, PackDemosDrawTheTownAndItsSkeletons) {
         const unsigned char* grass = img.getData() + (size_t(218) * img.getWidth() + 991) * 4;
         EXPECT_GT(grass[1], grass[2] + 40);
     }
+}
+
+// The wardrobe's scenario: the four pieces of suit 4 put on by taps and one
+// drag, and Zelly announces the suit; the frame shows the open drawer.
+TEST(HostRun, WardrobeScenarioDressesZellyInASuit) {
+    testsupport::TempFolder folder("host-wardrobe");
+    const std::string dir = folder.path();
+    const host::Options opts = demoOptions(dir, "wardrobe", 8);
+    host::Scenario scenario;
+    std::string err;
+    ASSERT_TRUE(scenario.load(std::string(ZELLY_ASSETS_DIR) + "/../host/scenarios/wardrobe.txt", &err)) << err;
+    for (host::Step& step : scenario.steps)
+        if (step.kind == host::Step::Kind::Screenshot) step.file = dir + "wardrobe.png";
+    eng::LogCapture log;
+    host::RunResult r = host::run(opts, scenario);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(log.contains("sound/zelly_suit04.mp3"));
+    EXPECT_FALSE(log.contains("slot picture not loaded"));
+    if (r.screenshotsWritten == 0) GTEST_SKIP() << "no GL on this machine: nothing drawn";
+    eng::Image img;
+    ASSERT_TRUE(img.initWithImageFile(dir + "wardrobe.png"));
+    EXPECT_EQ(img.getWidth(), 1363);
 }

@@ -1,0 +1,14 @@
+#pragma once
+// Demo runs of the game's own scenes straight from the scene registry
+// (DemosScenes.cpp).
+#include <string>
+
+#include "engine/platform/Application.h"
+
+namespace host {
+
+// "wardrobe" (the scene of game number 21, Zelly undressed at the start);
+// null for another name.
+eng::ApplicationDelegate* createSceneDemo(const std::string& demo);
+
+} // namespace host
