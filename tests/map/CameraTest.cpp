@@ -10,23 +10,16 @@
 
 namespace {
 
-class CameraTest : public MapFixture {
+class CameraTest : public EnteredMapFixture {
 protected:
     void SetUp() override {
-        MapFixture::SetUp();
-        map = enterMap();
-        ASSERT_NE(map, nullptr);
-        settle();
-        z = zelly();
-        ASSERT_NE(z, nullptr);
+        EnteredMapFixture::SetUp();
         mapSize = tiles()->getTmxMap()->getContentSize();
         visible = map->getVisibleSize();
     }
     eng::Vec2 layoutPosition() const { return map->getSceneJson()->getPosition(); }
     // Puts Zelly where she shows at a screen point while the layout stays.
     void showZellyAt(const eng::Vec2& screen) { z->setPosition(screen - layoutPosition()); }
-    P000* map = nullptr;
-    ModelSprite* z = nullptr;
     eng::Size mapSize, visible;
 };
 

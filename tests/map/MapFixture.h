@@ -93,3 +93,18 @@ protected:
         eng::UserDefault::getInstance()->flush();
     }
 };
+
+// The town map entered as the first entry of a run, its entry played out.
+class EnteredMapFixture : public MapFixture {
+protected:
+    void SetUp() override {
+        MapFixture::SetUp();
+        map = enterMap();
+        ASSERT_NE(map, nullptr);
+        settle();
+        z = zelly();
+        ASSERT_NE(z, nullptr);
+    }
+    P000* map = nullptr;
+    ModelSprite* z = nullptr;
+};

@@ -16,16 +16,8 @@
 
 namespace {
 
-class TownspeopleTest : public MapFixture {
+class TownspeopleTest : public EnteredMapFixture {
 protected:
-    void SetUp() override {
-        MapFixture::SetUp();
-        map = enterMap();
-        ASSERT_NE(map, nullptr);
-        settle();
-        z = zelly();
-        ASSERT_NE(z, nullptr);
-    }
     std::vector<ModelSprite*> patrolling() const {
         std::vector<ModelSprite*> out;
         for (MapCharacter* c : progress()->getPatrolNpcList()) out.push_back(P000::asModel(c));
@@ -47,8 +39,6 @@ protected:
         z->setPosition(centreOf(1, 13));
         frame();
     }
-    P000* map = nullptr;
-    ModelSprite* z = nullptr;
 };
 
 TEST_F(TownspeopleTest, TheDaysTownspeopleStandAtTheirEventsWithTheirBubbles) {

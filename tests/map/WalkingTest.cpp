@@ -11,16 +11,8 @@
 
 namespace {
 
-class WalkingTest : public MapFixture {
+class WalkingTest : public EnteredMapFixture {
 protected:
-    void SetUp() override {
-        MapFixture::SetUp();
-        map = enterMap();
-        ASSERT_NE(map, nullptr);
-        settle();
-        z = zelly();
-        ASSERT_NE(z, nullptr);
-    }
     // Zelly stands at the centre of a tile.
     void standAt(int column, int row) {
         z->setPosition(centreOf(column, row));
@@ -32,8 +24,6 @@ protected:
         for (eng::Node* child : map->getSceneJson()->getChildren()) n += dynamic_cast<ParticleSystemQuadEx*>(child) != nullptr;
         return n;
     }
-    P000* map = nullptr;
-    ModelSprite* z = nullptr;
 };
 
 // (The walks below keep to the left part of the map, where the camera stands
