@@ -86,6 +86,22 @@ protected:
     static eng::Vec2 centreOf(int column, int row) { return tiles()->positionForTileCoord(eng::Vec2(column, row)); }
     static eng::Vec2 tileOf(const eng::Vec2& point) { return tiles()->tileCoordForPosition(point); }
     static bool walking(eng::Node* character) { return character->getActionByTag(kModelWalkActionTag) != nullptr; }
+    // Leads Zelly to a layout point by a drag (the finger kept where the point
+    // shows while the map scrolls) and lifts the finger on arrival; false
+    // when she is not there within `seconds`.
+    bool walkZellyTo(P000* map, const eng::Vec2& point, float seconds = 30) {
+        down(7, zellyPoint());
+        frame();
+        bool there = false;
+        for (float t = 0; t < seconds && !there; t += kFrame) {
+            move(7, worldOf(map, point));
+            frame();
+            there = tileOf(zelly()->getPosition()) == tileOf(point) && !walking(zelly());
+        }
+        up(7, worldOf(map, point));
+        frame();
+        return there;
+    }
     // Lets the entry's scripted moves (the wake-up) pass.
     void settle() { run(4); }
     static void storeInt(const char* key, int value) {
