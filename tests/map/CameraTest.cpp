@@ -148,7 +148,8 @@ TEST_F(CameraTest, ZellyKeepsHerBuildDepthOnlyUntilTheFirstFrame) {
     EXPECT_EQ(z->getLocalZOrder(), P000::kZellyBuildZOrder);
     runScene(made);
     frame();
-    EXPECT_EQ(z->getLocalZOrder(), map->mapDepthOf(z->getPositionY()));
+    ASSERT_NE(P000::running(), nullptr);
+    EXPECT_EQ(z->getLocalZOrder(), P000::running()->mapDepthOf(z->getPositionY()));
 }
 
 } // namespace
