@@ -5,9 +5,11 @@
 // mini-game that plays for a set time or until a tap and then finishes with
 // chosen stars or by time.
 #include <functional>
+#include <utility>
 
 #include "core/GameManager.h"
 #include "core/PBase.h"
+#include "core/PLoader.h"
 #include "core/TownMapHooks.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -161,5 +163,15 @@ private:
     MiniGamePlan _plan;
     YKLayer* _touchLayer = nullptr;
 };
+
+namespace detail {
+template <size_t... I>
+void registerMiniGames(std::index_sequence<I...>) {
+    (PLoader::add(static_cast<GameNumber>(I + 1), TestMiniGame::createScene<static_cast<int>(I + 1)>, nullptr), ...);
+}
+} // namespace detail
+
+// Every mini-game number (1 .. 19) played by the small mini-game.
+inline void registerMiniGames() { detail::registerMiniGames(std::make_index_sequence<kMiniGameCount>()); }
 
 } // namespace coretest
