@@ -15,6 +15,11 @@
 //                       counter longest_cpu_ms is the longest frame of the
 //                       main thread's own work
 //   BM_MapLongestUpdate the same walk without drawing
+//   BM_BusyMap*         the same with every object of the town at work: a
+//                       train passing the level crossings and a ship
+//                       sailing under each bridge, each started again as
+//                       soon as it has passed, and a delivery under way
+//                       between two patrolling townspeople
 // Each beside its peer: as many plain nodes with as many running actions
 // (endless moves) as the map has, updated (and drawn, as sprites of one
 // atlas) by the engine alone. The ratios are printed after the table.
@@ -30,6 +35,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "core/GameEvent.h"
 #include "core/GameManager.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/ProcessReset.h"
@@ -44,6 +50,7 @@
 #include "engine/skeleton/Skeleton.h"
 #include "layout/YKLayerJson1x.h"
 #include "map/P000.h"
+#include "map/Phy.h"
 #include "nodes/YKSkeletonAnimation.h"
 #include "platform/YKPlatform.h"
 #include "world/ModelSprite.h"
@@ -106,7 +113,7 @@ private:
 // moves to where the next corner of the loop shows on the screen.
 class Town {
 public:
-    Town() {
+    explicit Town(bool busy = false) : _busy(busy) {
         std::srand(1);
         GameManager::getInstance()->setJumpType(kJumpTypeStart);
         eng::Director* director = eng::Director::getInstance();
@@ -119,6 +126,7 @@ public:
         eng::TouchInput::began(1, boxPoint(z->getModelSkeleton()));
         director->advance(kFrame);
         _ready = true;
+        if (_busy) startDelivery();
     }
     ~Town() {
         if (_ready) eng::TouchInput::ended(1, eng::Vec2(0, 0));
@@ -137,9 +145,11 @@ public:
         if (tiles->tileCoordForPosition(z->getPosition()) == corner) ++_corner;
         const eng::Vec2 target = tiles->positionForTileCoord(kLoop[_corner % 4]);
         eng::TouchInput::moved(1, _map->getSceneJson()->convertToWorldSpace(target));
+        if (_busy) keepBusy();
         eng::Director::getInstance()->advance(kFrame);
     }
     int corners() const { return _corner; }
+    int runsStarted() const { return _runs; }
 
 private:
     static eng::Vec2 boxPoint(YKSkeletonAnimation* skeleton) {
@@ -152,9 +162,48 @@ private:
         for (size_t i = 0; i < n; ++i) sum += eng::Vec2(box->vertices[2 * i], box->vertices[2 * i + 1]);
         return skeleton->convertToWorldSpace(n ? sum / static_cast<float>(n) : sum);
     }
+    // A delivery from the first patrolling townsperson to the second.
+    static void startDelivery() {
+        GameManager* progress = GameManager::getInstance();
+        std::vector<MapCharacter*>& patrol = progress->getPatrolNpcList();
+        if (patrol.size() < 2) return;
+        SceneEvent* delivery = SceneEvent::create();
+        delivery->setEventId(1);
+        delivery->setSenderModel(patrol[0]);
+        delivery->setReceiverModel(patrol[1]);
+        delivery->retain();
+        progress->getSceneEventList().push_back(delivery);
+    }
+    // A ship waiting at each wharf and the train coming, each run started
+    // again once it has passed.
+    void keepBusy() {
+        GameManager* progress = GameManager::getInstance();
+        YKLayerJson1x* layout = _map->getSceneJson();
+        for (int place = 1; place <= 2; ++place) {
+            if (!progress->isHaveSceneEvent(Phy::kShipEvent, place)) {
+                if (progress->createShipEvent() == 0) continue;
+                if (YKSkeletonAnimation* ship = layout->getSubSkeleton(place == 1 ? "ship1" : "ship2")) {
+                    ship->setPosition(ship->getSavedPosition());
+                    ship->setVisible(true);
+                }
+            }
+            Phy* bridge = _map->getPhy(place + 2);
+            if (bridge && !bridge->isRunActive() && progress->isHaveSceneEvent(Phy::kShipEvent, place) &&
+                bridge->runShipAni())
+                ++_runs;
+        }
+        if (!progress->isHaveSceneEvent(Phy::kTrainEvent, 0)) progress->createTrainEvent();
+        Phy* crossing = _map->getPhy(1);
+        if (crossing && !crossing->isRunActive() && crossing->runTrainAni()) {
+            if (eng::Node* train = layout->getSubNode("trainLayer")) train->setVisible(true);
+            ++_runs;
+        }
+    }
     P000* _map = nullptr;
     bool _ready = false;
+    bool _busy = false;
     int _corner = 0;
+    int _runs = 0;
 };
 
 // As many plain nodes as the map scene has, as many of them running an
@@ -197,17 +246,22 @@ private:
 struct MapSize {
     size_t nodes = 0, actions = 0, skeletons = 0;
 };
+MapSize measureMap(bool busy) {
+    MapSize s;
+    Stage stage(false);
+    Town town(busy);
+    if (town.ready()) {
+        for (int i = 0; i < 60; ++i) town.frame();
+        s.nodes = countNodes(eng::Director::getInstance()->getRunningScene(), &s.actions, &s.skeletons);
+    }
+    return s;
+}
 const MapSize& mapSize() {
-    static MapSize size = [] {
-        MapSize s;
-        Stage stage(false);
-        Town town;
-        if (town.ready()) {
-            for (int i = 0; i < 60; ++i) town.frame();
-            s.nodes = countNodes(eng::Director::getInstance()->getRunningScene(), &s.actions, &s.skeletons);
-        }
-        return s;
-    }();
+    static const MapSize size = measureMap(false);
+    return size;
+}
+const MapSize& busyMapSize() {
+    static const MapSize size = measureMap(true);
     return size;
 }
 
@@ -277,14 +331,16 @@ double percentile99(std::vector<double> times) {
     return times[std::min(times.size() - 1, times.size() * 99 / 100)];
 }
 
-void BM_MapLongestFrame(benchmark::State& state) {
-    int over = 0, corners = 0;
+// The longest frame (update and draw) over the walk, through the quiet or
+// the busy town.
+void mapLongestFrame(benchmark::State& state, bool busy) {
+    int over = 0, corners = 0, runs = 0;
     double p99 = 0, longestCpu = 0;
     bool gl = false;
     for (auto _ : state) {
         Stage stage(true);
         gl = stage.hasGL();
-        Town town;
+        Town town(busy);
         if (!town.ready()) return state.SkipWithError("the town map did not start");
         std::vector<double> cpu;
         const std::vector<double> times = frameTimes(kWalkFrames, [&] { town.frame(); }, &cpu);
@@ -292,14 +348,17 @@ void BM_MapLongestFrame(benchmark::State& state) {
         p99 = percentile99(times);
         longestCpu = longestOf(cpu);
         corners = town.corners();
+        runs = town.runsStarted();
         state.SetIterationTime(longestOf(times));
     }
-    counters(state, mapSize(), gl);
+    counters(state, busy ? busyMapSize() : mapSize(), gl);
     state.counters["frames_over_16_7ms"] = over;
     state.counters["p99_ms"] = p99 * 1e3;
     state.counters["longest_cpu_ms"] = longestCpu * 1e3;
     state.counters["corners"] = corners;
+    if (busy) state.counters["runs"] = runs;
 }
+void BM_MapLongestFrame(benchmark::State& state) { mapLongestFrame(state, false); }
 
 // The same walk without drawing: the longest frame of the game's own work.
 void BM_MapLongestUpdate(benchmark::State& state) {
@@ -325,20 +384,42 @@ void BM_PlainLongestUpdate(benchmark::State& state) {
     counters(state, mapSize(), false);
 }
 
-void BM_PlainLongestFrame(benchmark::State& state) {
+void plainLongestFrame(benchmark::State& state, bool busy) {
     bool gl = false;
     double longestCpu = 0;
+    const MapSize& size = busy ? busyMapSize() : mapSize();
     for (auto _ : state) {
         Stage stage(true);
         gl = stage.hasGL();
-        Plain plain(mapSize().nodes, mapSize().actions, mapSize().skeletons);
+        Plain plain(size.nodes, size.actions, size.skeletons);
         std::vector<double> cpu;
         state.SetIterationTime(longestOf(frameTimes(kWalkFrames, [&] { plain.frame(); }, &cpu)));
         longestCpu = longestOf(cpu);
     }
-    counters(state, mapSize(), gl);
+    counters(state, size, gl);
     state.counters["longest_cpu_ms"] = longestCpu * 1e3;
 }
+void BM_PlainLongestFrame(benchmark::State& state) { plainLongestFrame(state, false); }
+
+void BM_BusyMapUpdate(benchmark::State& state) {
+    Stage stage(false);
+    Town town(true);
+    if (!town.ready()) return state.SkipWithError("the town map did not start");
+    for (auto _ : state) town.frame();
+    counters(state, busyMapSize(), false);
+    state.counters["runs"] = town.runsStarted();
+}
+
+void BM_BusyPlainUpdate(benchmark::State& state) {
+    Stage stage(false);
+    const MapSize& size = busyMapSize();
+    Plain plain(size.nodes, size.actions, size.skeletons);
+    for (auto _ : state) plain.frame();
+    counters(state, size, false);
+}
+
+void BM_BusyMapLongestFrame(benchmark::State& state) { mapLongestFrame(state, true); }
+void BM_BusyPlainLongestFrame(benchmark::State& state) { plainLongestFrame(state, true); }
 
 BENCHMARK(BM_MapUpdate)->Arg(kTownspeople)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainUpdate)->Arg(kTownspeople)->Unit(benchmark::kMicrosecond);
@@ -348,6 +429,10 @@ BENCHMARK(BM_MapLongestFrame)->Arg(kTownspeople)->UseManualTime()->Unit(benchmar
 BENCHMARK(BM_PlainLongestFrame)->Arg(kTownspeople)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MapLongestUpdate)->Arg(kTownspeople)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainLongestUpdate)->Arg(kTownspeople)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BusyMapUpdate)->Arg(kTownspeople)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyPlainUpdate)->Arg(kTownspeople)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyMapLongestFrame)->Arg(kTownspeople)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BusyPlainLongestFrame)->Arg(kTownspeople)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -356,5 +441,7 @@ int main(int argc, char** argv) {
                                 {{"BM_MapUpdate", "BM_PlainUpdate", "townsperson", true},
                                  {"BM_MapFrame", "BM_PlainFrame", "townsperson", false},
                                  {"BM_MapLongestFrame", "BM_PlainLongestFrame", "townsperson", false},
-                                 {"BM_MapLongestUpdate", "BM_PlainLongestUpdate", "townsperson", false}});
+                                 {"BM_MapLongestUpdate", "BM_PlainLongestUpdate", "townsperson", false},
+                                 {"BM_BusyMapUpdate", "BM_BusyPlainUpdate", "townsperson", true},
+                                 {"BM_BusyMapLongestFrame", "BM_BusyPlainLongestFrame", "townsperson", false}});
 }
