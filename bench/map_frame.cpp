@@ -272,21 +272,26 @@ void counters(benchmark::State& state, const MapSize& size, bool gl) {
     state.counters["gl"] = gl ? 1 : 0;
 }
 
-void BM_MapUpdate(benchmark::State& state) {
+// The frame without drawing, of the quiet or the busy town, and of plain
+// nodes of its size.
+void mapUpdate(benchmark::State& state, bool busy) {
     Stage stage(false);
-    Town town;
+    Town town(busy);
     if (!town.ready()) return state.SkipWithError("the town map did not start");
     for (auto _ : state) town.frame();
-    counters(state, mapSize(), false);
+    counters(state, busy ? busyMapSize() : mapSize(), false);
     state.counters["corners"] = town.corners();
+    if (busy) state.counters["runs"] = town.runsStarted();
 }
-
-void BM_PlainUpdate(benchmark::State& state) {
+void plainUpdate(benchmark::State& state, bool busy) {
     Stage stage(false);
-    Plain plain(mapSize().nodes, mapSize().actions, mapSize().skeletons);
+    const MapSize& size = busy ? busyMapSize() : mapSize();
+    Plain plain(size.nodes, size.actions, size.skeletons);
     for (auto _ : state) plain.frame();
-    counters(state, mapSize(), false);
+    counters(state, size, false);
 }
+void BM_MapUpdate(benchmark::State& state) { mapUpdate(state, false); }
+void BM_PlainUpdate(benchmark::State& state) { plainUpdate(state, false); }
 
 void BM_MapFrame(benchmark::State& state) {
     Stage stage(true);
@@ -401,22 +406,8 @@ void plainLongestFrame(benchmark::State& state, bool busy) {
 }
 void BM_PlainLongestFrame(benchmark::State& state) { plainLongestFrame(state, false); }
 
-void BM_BusyMapUpdate(benchmark::State& state) {
-    Stage stage(false);
-    Town town(true);
-    if (!town.ready()) return state.SkipWithError("the town map did not start");
-    for (auto _ : state) town.frame();
-    counters(state, busyMapSize(), false);
-    state.counters["runs"] = town.runsStarted();
-}
-
-void BM_BusyPlainUpdate(benchmark::State& state) {
-    Stage stage(false);
-    const MapSize& size = busyMapSize();
-    Plain plain(size.nodes, size.actions, size.skeletons);
-    for (auto _ : state) plain.frame();
-    counters(state, size, false);
-}
+void BM_BusyMapUpdate(benchmark::State& state) { mapUpdate(state, true); }
+void BM_BusyPlainUpdate(benchmark::State& state) { plainUpdate(state, true); }
 
 void BM_BusyMapLongestFrame(benchmark::State& state) { mapLongestFrame(state, true); }
 void BM_BusyPlainLongestFrame(benchmark::State& state) { plainLongestFrame(state, true); }
