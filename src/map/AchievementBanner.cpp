@@ -98,22 +98,26 @@ void AchievementBanner::showNext() {
 }
 
 void AchievementBanner::setName(int slot) {
-    auto* label = _banner->getChildByName<eng::Label*>("name");
-    if (!label) return;
     MessageTemplate::InitData();
     const MessageTemplate* row = MessageTemplate::getRow(numbered(kNameFormat, slot + 1));
     const std::string text = row ? row->Text : std::string();
+    // The layout's label, and the system-font copy made for Arabic (which
+    // takes the label's place and name).
+    auto* copy = dynamic_cast<eng::Label*>(_banner->getChildByTag(kSystemNameTag));
+    eng::Label* label = nullptr;
+    for (eng::Node* child : _banner->getChildren())
+        if (child != copy && child->getName() == "name")
+            if ((label = dynamic_cast<eng::Label*>(child))) break;
     if (ConfigLanguageSetting::instance()->getCurLanguage() != kArabic) {
+        if (!label) return;
         label->setHorizontalAlignment(eng::TextHAlignment::CENTER);
         label->setString(text);
         return;
     }
     // The bitmap font has no Arabic glyphs: a system-font copy, made once.
-    label->setVisible(false);
-    eng::Node* parent = label->getParent();
-    auto* copy = parent ? dynamic_cast<eng::Label*>(parent->getChildByTag(kSystemNameTag)) : nullptr;
+    if (label) label->setVisible(false);
     if (!copy) {
-        copy = Common::convertBMFontLabelToSystemFontLabel(label);
+        copy = label ? Common::convertBMFontLabelToSystemFontLabel(label) : nullptr;
         if (!copy) return;
         copy->setTag(kSystemNameTag);
         copy->setVisible(true);
