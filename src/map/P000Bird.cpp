@@ -184,7 +184,7 @@ void P000::randomBirdColor(bool random) {
     if (marlix) marlix->setUserTag(static_cast<float>(colour));
     progress->updateMarlixBirdColor(colour);
     progress->setMarlixBirdLastColor(colour);
-    showAchievements();
+    showMapAchievement();
 }
 
 void P000::setBirdDirection() {
