@@ -83,6 +83,12 @@ protected:
         run(3);
         ASSERT_EQ(bird()->getTag(), 0);
     }
+    // Taps the waiting egg and runs until it hatches.
+    void hatchTheEgg(P000* map) {
+        run(P000::kEggWaitSeconds);
+        tapOn(map->getEgg());
+        ASSERT_TRUE(runUntil([&] { return map->getEggState() != P000::EggState::Tapped; }));
+    }
     static std::string storedText(const char* key) { return eng::UserDefault::getInstance()->getStringForKey(key); }
 };
 
@@ -237,9 +243,7 @@ TEST_F(BirdTest, AnEggTapReactionThatLoopsHatchesOnce) {
     P000* map = enterMap();
     ASSERT_NE(bird(), nullptr);
     flyTheRoute(map);
-    run(P000::kEggWaitSeconds);
-    tapOn(map->getEgg());
-    ASSERT_TRUE(runUntil([&] { return map->getEggState() != P000::EggState::Tapped; }));
+    hatchTheEgg(map);
     const int colour = static_cast<int>(bird()->getUserTag());
     const std::vector<int> collected = progress()->getMarlixBirdColor();
     // A longer reaction ends again before the fade is over: nothing more hatches.
@@ -333,9 +337,7 @@ TEST_F(BirdTest, ANewDayBringsTheBirdBackToTheStartWithItsLastColour) {
     P000* map = enterMap();
     ASSERT_NE(bird(), nullptr);
     flyTheRoute(map);
-    run(P000::kEggWaitSeconds);
-    tapOn(map->getEgg());
-    ASSERT_TRUE(runUntil([&] { return map->getEggState() != P000::EggState::Tapped; }));
+    hatchTheEgg(map);
     const int colour = static_cast<int>(bird()->getUserTag());
     map = enterMap(kJumpTypeNewDay);
     ASSERT_NE(map, nullptr);
