@@ -34,10 +34,10 @@
 // The file is one class in topic files: P000.cpp (set-up, entry, frame, the
 // heads-up buttons), P000Camera.cpp, P000Walking.cpp, P000Townspeople.cpp
 // (characters and events), P000DayCycle.cpp, P000PhoneBooth.cpp,
-// P000Objects.cpp (buildings, props, trees), P000HeartBar.cpp, and the
-// pieces that come later (crossings, construction sites, scene events, the
-// bird, achievements, the theme-music show, the minimap), whose steps stay
-// empty until they land.
+// P000Objects.cpp (buildings, props, trees), P000HeartBar.cpp, P000Bird.cpp,
+// P000ThemeMusic.cpp, P000Achievements.cpp, and the pieces that come later
+// (crossings, construction sites, scene events, the minimap), whose steps
+// stay empty until they land.
 //
 // Main thread only.
 #include <cstdint>
