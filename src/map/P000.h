@@ -39,6 +39,10 @@
 // (crossings, construction sites, scene events, the minimap), whose steps
 // stay empty until they land.
 //
+// The core's scenes reach the running map through its hooks
+// (core/TownMapHooks.h): the heads-up buttons, the day's completion marks,
+// Zelly's sleep hints and the heart bar's achievements.
+//
 // Main thread only.
 #include <cstdint>
 #include <memory>
@@ -46,6 +50,7 @@
 #include <vector>
 
 #include "core/PBase.h"
+#include "core/TownMapHooks.h"
 #include "engine/math/Math.h"
 
 namespace eng {
@@ -66,7 +71,7 @@ class YKLayer;
 class YKSkeletonAnimation;
 class YKSprite;
 
-class P000 : public PBase {
+class P000 : public PBase, public TownMapHooks {
 public:
     static constexpr const char* kLayoutFile = "game/json/p000_map.json";
     static constexpr const char* kTileMapFile = "game/p000_map/tiledMap/map_64.tmx";
@@ -145,8 +150,8 @@ public:
     void initFixedLayer();
     // The heads-up buttons go off (popup menu left, heart bar right) and come
     // back; each call moves them 150 points, so callers pair them.
-    void buttonOutScreen();
-    void buttonInScreen();
+    void buttonOutScreen() override;
+    void buttonInScreen() override;
 
     // --- camera and depth (P000Camera.cpp) ------------------------------------------------
     // Keeps Zelly in view: only while she walks (or when forced), with a dead
@@ -188,8 +193,8 @@ public:
     void closeToHome();
     void getGohomePhase();
     void zellyGoHome();
-    void zellySleepTips();
-    void resetAllComplete();
+    void zellySleepTips() override;
+    void resetAllComplete() override;
     void onClothBubbleClick();
     void onSleepBubbleClick();
     void onZellyBubbleClick();
@@ -217,6 +222,8 @@ public:
 
     // --- the heart bar (P000HeartBar.cpp) --------------------------------------------------------------
     void initHeartLayer();
+    // The heart bar shows the achievements newly reached.
+    void showAchievement() override;
 
     // --- pieces that land later ----------------------------------------------------------------------
     void onMiniMapCallback(eng::Node* node, YKTouchEvent* event);
@@ -369,6 +376,10 @@ protected:
     void releaseSiteLists();
     // Zelly's own thought bubble follows her "bubbleLayer".
     void placeZellyBubble();
+    // A new thought bubble for a character (the default skin when null), in
+    // the layout at its "bubbleLayer"; null without a layout.
+    ThoughtBubble* attachBubble(ModelSprite* character, const char* skin);
+    void placeBubbleOf(ModelSprite* character);
     // An event townsperson's bubble shown and hidden.
     void showEventBubble(ModelSprite* townsperson);
     void hideEventBubble(ModelSprite* townsperson);
