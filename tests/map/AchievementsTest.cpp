@@ -15,17 +15,12 @@
 #include "map/AchievementBanner.h"
 #include "nodes/YKLayer.h"
 #include "nodes/YKSprite.h"
-#include "platform/YKPlatform.h"
 #include "world/ModelSprite.h"
 
 namespace {
 
 class AchievementsTest : public MapFixture {
 protected:
-    void SetUp() override {
-        MapFixture::SetUp();
-        YKPlatform::start("", 0);
-    }
     static int lastShown() {
         return eng::UserDefault::getInstance()->getIntegerForKey(AchievementBanner::kLastAchievementKey, -1);
     }

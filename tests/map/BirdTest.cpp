@@ -11,34 +11,15 @@
 #include "MapFixture.h"
 #include "core/Common.h"
 #include "engine/base/Clock.h"
-#include "engine/skeleton/Skeleton.h"
 #include "layout/YKLayerJson1x.h"
 #include "nodes/YKSkeletonAnimation.h"
-#include "platform/YKPlatform.h"
 
 namespace {
 
 class BirdTest : public MapFixture {
 protected:
-    void SetUp() override {
-        MapFixture::SetUp();
-        YKPlatform::start("", 0);  // the bridge's services need their start
-    }
     static YKSkeletonAnimation* bird() { return progress()->getMarlixBird(); }
 
-    // A world point inside the skeleton's "box" (the middle of its polygon).
-    static eng::Vec2 inBox(YKSkeletonAnimation* skeleton) {
-        eng::Vec2 sum(0, 0);
-        if (!skeleton || !skeleton->getSkeleton()) return sum;
-        skeleton->updateWorldTransform();
-        eng::skel::SkeletonBounds bounds;
-        bounds.update(*skeleton->getSkeleton());
-        const eng::skel::SkeletonBounds::Polygon* box = bounds.polygonForSlot("box");
-        if (!box || box->vertices.size() < 2) return sum;
-        const size_t n = box->vertices.size() / 2;
-        for (size_t i = 0; i < n; ++i) sum += eng::Vec2(box->vertices[2 * i], box->vertices[2 * i + 1]);
-        return skeleton->convertToWorldSpace(sum / static_cast<float>(n));
-    }
     // The camera brought over the node (the map's own camera only follows
     // Zelly while she walks), then a tap on its box after the debounce of
     // the last one.
@@ -47,7 +28,7 @@ protected:
         if (eng::Node* layout = skeleton ? skeleton->getParent() : nullptr)
             layout->setPosition(eng::Vec2(kDesignWidth / 2, kDesignHeight / 2) - skeleton->getPosition());
         frame();
-        tap(1, inBox(skeleton));
+        tap(1, boxPoint(skeleton));
         frame();
     }
     static eng::Vec2 waypoint(P000* map, int n) {
@@ -163,7 +144,7 @@ TEST_F(BirdTest, TapsAreRefusedWhileAFlightIsAskedOrTheTownIsBusy) {
 
     // Outside its box.
     run(0.2f);
-    tap(1, inBox(bird()) + eng::Vec2(300, 300));
+    tap(1, boxPoint(bird()) + eng::Vec2(300, 300));
     frame();
     EXPECT_FALSE(map->isBirdFlightAsked());
 
