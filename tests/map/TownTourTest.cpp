@@ -1,7 +1,8 @@
 // The whole town from a fresh store over ten days on the virtual clock: each
 // day's events played by the small mini-game (through the prepare dialog,
 // the loading screens and the finish dialog) or left, deliveries picked up
-// and handed over, ships and the train run, buildings bought and removed.
+// and handed over, ships and the train run, the bird flown (its egg hatched),
+// buildings bought and removed.
 // After every day the stored progress keeps its rules; the same seed gives
 // the same stored progress again.
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ constexpr int kDays = 10;
 
 // What a day did, for the rules checked after it.
 struct DayLog {
-    int played = 0, left = 0, delivered = 0, shipsRun = 0, trainsRun = 0, bought = 0, removed = 0;
+    int played = 0, left = 0, delivered = 0, shipsRun = 0, trainsRun = 0, bought = 0, removed = 0, hatched = 0;
 };
 
 class TownTourTest : public SitesFixture {
@@ -235,6 +236,51 @@ protected:
         return 0;
     }
 
+    // A tap on the node's box with the map scrolled over it.
+    void tapOnMap(YKSkeletonAnimation* skeleton) {
+        pause();
+        if (eng::Node* layout = skeleton ? skeleton->getParent() : nullptr) {
+            const eng::Size win = eng::Director::getInstance()->getWinSize();
+            layout->setPosition(Vec2(win.width / 2, win.height / 2) - skeleton->getPosition());
+        }
+        frame();
+        tap(1, MapFixture::boxPoint(skeleton));
+        frame();
+    }
+    template <typename Condition>
+    bool runUntil(Condition done, float seconds = 60) {
+        for (float t = 0; t < seconds && !done(); t += kFrame) frame();
+        return done();
+    }
+    // The bird flown on by `flights` taps, each flight landed; past the end
+    // of its route it leaves its egg, which is tapped and hatches. The
+    // colours hatched.
+    int flyBird(P000* map, int flights) {
+        int hatched = 0;
+        for (int i = 0; i < flights; ++i) {
+            YKSkeletonAnimation* bird = progress()->getMarlixBird();
+            if (!bird || !bird->isVisible()) break;
+            tapOnMap(bird);
+            EXPECT_TRUE(map->isBirdFlightAsked());
+            if (!runUntil([&] { return !map->isBirdFlightAsked() && (bird->getTag() == 0 || bird->getAnimationName() == "aniIdle"); }))
+                break;
+            if (bird->getTag() != 0) continue;
+            // Off the map: the egg waits, is tapped and hatches a new colour.
+            run(P000::kEggWaitSeconds + 0.1f);
+            if (map->getEggState() != P000::EggState::Waiting) break;
+            // (A townsperson walking over the egg may take a tap: tap again.)
+            for (int tries = 0; tries < 5 && map->getEggState() == P000::EggState::Waiting; ++tries) {
+                holdPatrols();
+                tapOnMap(map->getEgg());
+            }
+            EXPECT_EQ(map->getEggState(), P000::EggState::Tapped);
+            if (!runUntil([&] { return map->getEggState() != P000::EggState::Tapped; })) break;
+            run(3);
+            ++hatched;
+        }
+        return hatched;
+    }
+
     // Every stored value of the progress.
     static Stored stored() {
         static const char* const keys[] = {
@@ -308,6 +354,19 @@ protected:
         int builtBefore = 0;
         for (int id : previous(GameManager::kBuildKey)) builtBefore += id != 0;
         EXPECT_EQ(built - builtBefore, log.bought - log.removed);
+        // The bird's colours: each hatched one unlike the one before and
+        // collected for good.
+        const std::vector<int> colours = gm->getMarlixBirdColor(), coloursBefore = previous(GameManager::kBirdColorKey);
+        EXPECT_EQ(colours.size(), static_cast<size_t>(GameManager::kBirdColors));
+        for (size_t i = 0; i < colours.size() && i < coloursBefore.size(); ++i) EXPECT_GE(colours[i], coloursBefore[i]) << i;
+        if (log.hatched > 0) {
+            const int last = gm->getMarlixBirdLastColor();
+            ASSERT_TRUE(last >= 0 && last < GameManager::kBirdColors) << last;
+            EXPECT_EQ(colours[static_cast<size_t>(last)], 1);
+            if (log.hatched == 1) {
+                EXPECT_NE(std::to_string(last), before.at(GameManager::kBirdLastColorKey));
+            }
+        }
         // Every crossing is stored open at the end of the day's runs.
         for (int n = 1; n <= Phy::kCount; ++n) EXPECT_TRUE(Phy::isStoredOpen(n)) << n;
     }
@@ -350,6 +409,7 @@ protected:
             log.delivered = deliver();
             if (day % 2 == 0) log.shipsRun = runShip(map);
             if (day % 3 == 1) log.trainsRun = runTrain(map);
+            log.hatched = flyBird(map, day == 3 || day == 8 ? P000::kBirdRouteEnd : 2);
             if (day % 4 == 2) log.bought = buy(map);
             if (day % 4 == 3 || day == kDays) log.removed = remove(map);
             eng::UserDefault::getInstance()->flush();
@@ -367,6 +427,7 @@ TEST_F(TownTourTest, TenDaysKeepTheRulesAndTheSameSeedGivesTheSameTown) {
     // Something happened in the town over the ten days.
     EXPECT_GT(sum(progress()->getGameEventCompleteList()), kDays);
     EXPECT_GT(sum(progress()->getSceneEventCompleteList()), 0);
+    EXPECT_GE(progress()->getColorCount(), 2);
 
     // A fresh process over a fresh store, the same seed: the same town.
     TearDown();
