@@ -18,8 +18,9 @@
 //   BM_BusyMap*         the same with every object of the town at work: a
 //                       train passing the level crossings and a ship
 //                       sailing under each bridge, each started again as
-//                       soon as it has passed, and a delivery under way
-//                       between two patrolling townspeople
+//                       soon as it has passed, the bird tapped on along
+//                       its route (and its egg hatched), and a delivery
+//                       under way between two patrolling townspeople
 // Each beside its peer: as many plain nodes with as many running actions
 // (endless moves) as the map has, updated (and drawn, as sprites of one
 // atlas) by the engine alone. The ratios are printed after the table.
@@ -150,6 +151,7 @@ public:
     }
     int corners() const { return _corner; }
     int runsStarted() const { return _runs; }
+    int birdTaps() const { return _birdTaps; }
 
 private:
     static eng::Vec2 boxPoint(YKSkeletonAnimation* skeleton) {
@@ -192,6 +194,7 @@ private:
                 bridge->runShipAni())
                 ++_runs;
         }
+        keepBirdFlying();
         if (!progress->isHaveSceneEvent(Phy::kTrainEvent, 0)) progress->createTrainEvent();
         Phy* crossing = _map->getPhy(1);
         if (crossing && !crossing->isRunActive() && crossing->runTrainAni()) {
@@ -199,9 +202,33 @@ private:
             ++_runs;
         }
     }
+    // The resting bird (or its waiting egg) tapped with a second finger, so
+    // it flies its route, leaves and hatches again and again.
+    void keepBirdFlying() {
+        if (_birdFinger) {
+            eng::TouchInput::ended(2, _birdPoint);
+            _birdFinger = false;
+            return;
+        }
+        if (++_birdWait < 30) return;  // past the taps' debounce
+        YKSkeletonAnimation* bird = GameManager::getInstance()->getMarlixBird();
+        YKSkeletonAnimation* target = nullptr;
+        if (_map->getEggState() == P000::EggState::Waiting) target = _map->getEgg();
+        else if (bird && bird->isVisible() && !_map->isBirdFlightAsked() && bird->getAnimationName() == "aniIdle") target = bird;
+        if (!target) return;
+        _birdWait = 0;
+        _birdPoint = boxPoint(target);
+        eng::TouchInput::began(2, _birdPoint);
+        _birdFinger = true;
+        ++_birdTaps;
+    }
     P000* _map = nullptr;
     bool _ready = false;
     bool _busy = false;
+    bool _birdFinger = false;
+    eng::Vec2 _birdPoint;
+    int _birdWait = 0;
+    int _birdTaps = 0;
     int _corner = 0;
     int _runs = 0;
 };
@@ -282,6 +309,7 @@ void mapUpdate(benchmark::State& state, bool busy) {
     counters(state, busy ? busyMapSize() : mapSize(), false);
     state.counters["corners"] = town.corners();
     if (busy) state.counters["runs"] = town.runsStarted();
+    if (busy) state.counters["bird_taps"] = town.birdTaps();
 }
 void plainUpdate(benchmark::State& state, bool busy) {
     Stage stage(false);
@@ -366,28 +394,30 @@ void mapLongestFrame(benchmark::State& state, bool busy) {
 void BM_MapLongestFrame(benchmark::State& state) { mapLongestFrame(state, false); }
 
 // The same walk without drawing: the longest frame of the game's own work.
-void BM_MapLongestUpdate(benchmark::State& state) {
+void mapLongestUpdate(benchmark::State& state, bool busy) {
     double p99 = 0;
     for (auto _ : state) {
         Stage stage(false);
-        Town town;
+        Town town(busy);
         if (!town.ready()) return state.SkipWithError("the town map did not start");
         const std::vector<double> times = frameTimes(kWalkFrames, [&] { town.frame(); });
         p99 = percentile99(times);
         state.SetIterationTime(longestOf(times));
     }
-    counters(state, mapSize(), false);
+    counters(state, busy ? busyMapSize() : mapSize(), false);
     state.counters["p99_ms"] = p99 * 1e3;
 }
-
-void BM_PlainLongestUpdate(benchmark::State& state) {
+void plainLongestUpdate(benchmark::State& state, bool busy) {
+    const MapSize& size = busy ? busyMapSize() : mapSize();
     for (auto _ : state) {
         Stage stage(false);
-        Plain plain(mapSize().nodes, mapSize().actions, mapSize().skeletons);
+        Plain plain(size.nodes, size.actions, size.skeletons);
         state.SetIterationTime(longestOf(frameTimes(kWalkFrames, [&] { plain.frame(); })));
     }
-    counters(state, mapSize(), false);
+    counters(state, size, false);
 }
+void BM_MapLongestUpdate(benchmark::State& state) { mapLongestUpdate(state, false); }
+void BM_PlainLongestUpdate(benchmark::State& state) { plainLongestUpdate(state, false); }
 
 void plainLongestFrame(benchmark::State& state, bool busy) {
     bool gl = false;
@@ -411,6 +441,8 @@ void BM_BusyPlainUpdate(benchmark::State& state) { plainUpdate(state, true); }
 
 void BM_BusyMapLongestFrame(benchmark::State& state) { mapLongestFrame(state, true); }
 void BM_BusyPlainLongestFrame(benchmark::State& state) { plainLongestFrame(state, true); }
+void BM_BusyMapLongestUpdate(benchmark::State& state) { mapLongestUpdate(state, true); }
+void BM_BusyPlainLongestUpdate(benchmark::State& state) { plainLongestUpdate(state, true); }
 
 BENCHMARK(BM_MapUpdate)->Arg(kTownspeople)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainUpdate)->Arg(kTownspeople)->Unit(benchmark::kMicrosecond);
@@ -424,6 +456,8 @@ BENCHMARK(BM_BusyMapUpdate)->Arg(kTownspeople)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyPlainUpdate)->Arg(kTownspeople)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyMapLongestFrame)->Arg(kTownspeople)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BusyPlainLongestFrame)->Arg(kTownspeople)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BusyMapLongestUpdate)->Arg(kTownspeople)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BusyPlainLongestUpdate)->Arg(kTownspeople)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -434,5 +468,6 @@ int main(int argc, char** argv) {
                                  {"BM_MapLongestFrame", "BM_PlainLongestFrame", "townsperson", false},
                                  {"BM_MapLongestUpdate", "BM_PlainLongestUpdate", "townsperson", false},
                                  {"BM_BusyMapUpdate", "BM_BusyPlainUpdate", "townsperson", true},
-                                 {"BM_BusyMapLongestFrame", "BM_BusyPlainLongestFrame", "townsperson", false}});
+                                 {"BM_BusyMapLongestFrame", "BM_BusyPlainLongestFrame", "townsperson", false},
+                                 {"BM_BusyMapLongestUpdate", "BM_BusyPlainLongestUpdate", "townsperson", false}});
 }
