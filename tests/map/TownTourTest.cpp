@@ -8,10 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "SitesFixture.h"
@@ -23,6 +21,8 @@
 #include "core/P006.h"
 #include "core/PLoader.h"
 #include "engine/base/ProcessReset.h"
+#include "engine/render/TextureCache.h"
+#include "layout/YKLayerJsonPreload.h"
 #include "platform/QMModalDialog.h"
 
 namespace {
@@ -68,20 +68,15 @@ protected:
         tap(1, node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)));
         frame();
     }
-    // Frames until the scene change has ended. While the load phase waits
-    // for the preloader's workers (they parse in real time) the clock stands
-    // still, so the change takes the same frames of the virtual clock however
-    // long the workers take; at most 30 s of wall time.
-    void untilChanged() {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (Loading::isChanging() && std::chrono::steady_clock::now() < giveUp) {
-            const Loading* loading = findShown<Loading>();
-            if (loading && loading->getPhase() == Loading::kPhaseLoad && loading->getPreloadCount() > 0) {
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-                frame(0);
-            } else {
-                frame();
-            }
+    // Frames until the scene change has ended; before each frame the
+    // background work (layout and skeleton parsing, picture decoding) is
+    // finished, as the host's runs on the virtual clock do, so the change
+    // takes the same frames however fast this machine is.
+    void untilChanged(float limit = 30) {
+        for (float t = 0; t < limit && Loading::isChanging(); t += kFrame) {
+            YKLayerJsonPreload::getInstance()->waitForParsingIdle(30.0);
+            eng::TextureCache::getInstance()->waitForLoaderIdle();
+            frame();
         }
         ASSERT_FALSE(Loading::isChanging());
     }
@@ -247,6 +242,16 @@ protected:
         tap(1, MapFixture::boxPoint(skeleton));
         frame();
     }
+    // Taps the node until the condition holds (a townsperson walking over it
+    // may take a tap: the patrols are held and it is tapped again).
+    template <typename Condition>
+    bool tapUntil(YKSkeletonAnimation* skeleton, Condition done) {
+        for (int tries = 0; tries < 5 && !done(); ++tries) {
+            if (tries > 0) holdPatrols();
+            tapOnMap(skeleton);
+        }
+        return done();
+    }
     template <typename Condition>
     bool runUntil(Condition done, float seconds = 60) {
         for (float t = 0; t < seconds && !done(); t += kFrame) frame();
@@ -260,20 +265,14 @@ protected:
         for (int i = 0; i < flights; ++i) {
             YKSkeletonAnimation* bird = progress()->getMarlixBird();
             if (!bird || !bird->isVisible()) break;
-            tapOnMap(bird);
-            EXPECT_TRUE(map->isBirdFlightAsked());
+            EXPECT_TRUE(tapUntil(bird, [&] { return map->isBirdFlightAsked(); }));
             if (!runUntil([&] { return !map->isBirdFlightAsked() && (bird->getTag() == 0 || bird->getAnimationName() == "aniIdle"); }))
                 break;
             if (bird->getTag() != 0) continue;
             // Off the map: the egg waits, is tapped and hatches a new colour.
             run(P000::kEggWaitSeconds + 0.1f);
             if (map->getEggState() != P000::EggState::Waiting) break;
-            // (A townsperson walking over the egg may take a tap: tap again.)
-            for (int tries = 0; tries < 5 && map->getEggState() == P000::EggState::Waiting; ++tries) {
-                holdPatrols();
-                tapOnMap(map->getEgg());
-            }
-            EXPECT_EQ(map->getEggState(), P000::EggState::Tapped);
+            EXPECT_TRUE(tapUntil(map->getEgg(), [&] { return map->getEggState() != P000::EggState::Waiting; }));
             if (!runUntil([&] { return map->getEggState() != P000::EggState::Tapped; })) break;
             run(3);
             ++hatched;
