@@ -131,6 +131,7 @@ public:
     }
     ~Town() {
         if (_ready) eng::TouchInput::ended(1, eng::Vec2(0, 0));
+        if (_birdFinger) eng::TouchInput::ended(2, _birdPoint);
     }
     Town(const Town&) = delete;
     Town& operator=(const Town&) = delete;
