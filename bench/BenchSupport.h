@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "world/WorldLibrary.h"
+#include "map/MapLibrary.h"
 #include "engine/base/Log.h"
 #include "engine/math/Math.h"
 #include "engine/render/GLProgram.h"

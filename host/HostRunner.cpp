@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "core/AppDelegateFactory.h"
-#include "world/WorldLibrary.h"
+#include "map/MapLibrary.h"
 #include "engine/base/ProcessReset.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
