@@ -1,0 +1,87 @@
+#pragma once
+// The town map as the player plays it: the map fixture with taps aimed at a
+// skeleton's hit box, the sounds played, and the wake-up walk let finish.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "MapFixture.h"
+#include "core/Common.h"
+#include "core/FakeJavaSide.h"
+#include "engine/base/Log.h"
+#include "platform/YKPlatform.h"
+#include "engine/skeleton/Skeleton.h"
+#include "nodes/YKSkeletonAnimation.h"
+#include "platform/QMAudioControllerT.h"
+
+class MapPlayFixture : public MapFixture {
+protected:
+    void SetUp() override {
+        MapFixture::SetUp();
+        java.install();
+        YKPlatform::start("", 0);
+    }
+
+    // The wake-up walk and its touch mask are over after this long.
+    static constexpr float kWakeUpSeconds = 2.5f;
+
+    // A map entered and its wake-up walk done.
+    P000* enterSettled(unsigned seed = 1) {
+        P000* map = enterMap(kJumpTypeStart, seed);
+        if (map) run(kWakeUpSeconds);
+        forgetSounds();
+        return map;
+    }
+
+    // The world point in the middle of the skeleton's hit box ("box"); the
+    // skeleton's position when it has none.
+    static eng::Vec2 boxCentre(YKSkeletonAnimation* skeleton, const char* slot = "box") {
+        if (!skeleton || !skeleton->getSkeleton()) return eng::Vec2(-1, -1);
+        skeleton->updateWorldTransform();
+        eng::skel::SkeletonBounds bounds;
+        bounds.update(*skeleton->getSkeleton());
+        const eng::skel::SkeletonBounds::Polygon* polygon = bounds.polygonForSlot(slot);
+        if (!polygon || polygon->vertices.size() < 2) return skeleton->convertToWorldSpace(eng::Vec2(0, 0));
+        float x = 0, y = 0;
+        const size_t n = polygon->vertices.size() / 2;
+        for (size_t i = 0; i < n; ++i) {
+            x += polygon->vertices[2 * i];
+            y += polygon->vertices[2 * i + 1];
+        }
+        return skeleton->convertToWorldSpace(eng::Vec2(x / n, y / n));
+    }
+    // A world point just outside the hit box (left of its bounds).
+    static eng::Vec2 besideBox(YKSkeletonAnimation* skeleton) {
+        if (!skeleton || !skeleton->getSkeleton()) return eng::Vec2(-1, -1);
+        skeleton->updateWorldTransform();
+        eng::skel::SkeletonBounds bounds;
+        bounds.update(*skeleton->getSkeleton());
+        return skeleton->convertToWorldSpace(eng::Vec2(bounds.minX - 5, (bounds.minY + bounds.maxY) / 2));
+    }
+    // A tap in the middle of the box, then 200 ms on the clock so that the
+    // next tap of any key counts.
+    void tapBox(YKSkeletonAnimation* skeleton, int id = 1) {
+        tap(id, boxCentre(skeleton));
+        frame(0);
+        advanceMs(200);
+    }
+
+    // Whether a sound key was played since the last forgetSounds() (the
+    // controller's record of it; a preloaded key has one too until then).
+    static bool played(const std::string& key) { return Common::sound().findConParam(key) != nullptr; }
+    static void forgetSounds() { Common::sound().forgetAll(); }
+
+    // Zelly stands still at a map point.
+    static void putZelly(const eng::Vec2& position) {
+        ModelSprite* z = zelly();
+        ASSERT_NE(z, nullptr);
+        z->stopAllActions();
+        z->setPosition(position);
+    }
+
+    // How often the map asked to prepare the event of game n.
+    size_t preparesAsked(GameNumber n) const { return log.count("asked for " + std::to_string(n)); }
+
+    FakeJavaSide java;
+    eng::LogCapture log;
+};
