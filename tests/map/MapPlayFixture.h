@@ -3,11 +3,18 @@
 // skeleton's hit box, the sounds played, and the wake-up walk let finish.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "MapFixture.h"
 #include "core/Common.h"
 #include "core/FakeJavaSide.h"
+#include "core/Loading.h"
+#include "core/QuestionStandIn.h"
+#include "engine/scene/Director.h"
+#include "layout/YKLayerJson1x.h"
+#include "world/ThoughtBubble.h"
 #include "engine/base/Log.h"
 #include "platform/YKPlatform.h"
 #include "engine/skeleton/Skeleton.h"
@@ -77,6 +84,67 @@ protected:
         ASSERT_NE(z, nullptr);
         z->stopAllActions();
         z->setPosition(position);
+    }
+
+    // The world point of a map (layout) point of the running map.
+    static eng::Vec2 worldOf(const eng::Vec2& mapPoint) {
+        P000* map = P000::running();
+        return map && map->getSceneJson() ? map->getSceneJson()->convertToWorldSpace(mapPoint) : mapPoint;
+    }
+    // A tap inside a thought bubble's click area, then past the bubbles' debounce.
+    void tapBubble(ThoughtBubble* bubble, int id = 1) {
+        ASSERT_NE(bubble, nullptr);
+        tap(id, boxCentre(bubble->getBubble(), ThoughtBubble::kClickBoxSlot));
+        frame(0);
+        advanceMs(ThoughtBubble::kDebounceMs + 100);
+    }
+    // Zelly dragged by her hit box from where she stands to a map point in
+    // `steps` moves of a frame each; the finger stays down.
+    void dragZellyTo(const eng::Vec2& mapPoint, int steps = 4, int id = 5) {
+        ModelSprite* z = zelly();
+        ASSERT_NE(z, nullptr);
+        const eng::Vec2 from = boxCentre(z->getModelSkeleton());
+        const eng::Vec2 to = worldOf(mapPoint);
+        down(id, from);
+        for (int i = 1; i <= steps; ++i) {
+            move(id, from + (to - from) * (static_cast<float>(i) / steps));
+            frame();
+        }
+    }
+    // The question box on the running scene, or null.
+    static QuestionStandIn* question() {
+        eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+        return running ? findIn<QuestionStandIn>(running) : nullptr;
+    }
+    // Answers the question box by tapping its button.
+    void answer(bool yes) {
+        QuestionStandIn* q = question();
+        ASSERT_NE(q, nullptr);
+        auto* button = dynamic_cast<YKBase*>(q->getLayout()->getSubNode(yes ? "yes" : "no"));
+        ASSERT_NE(button, nullptr);
+        const eng::Rect r = button->getContentRectInWorld();
+        tap(9, eng::Vec2(r.getMidX(), r.getMidY()));
+        frame();
+    }
+    template <typename T>
+    static T* findIn(eng::Node* node) {
+        if (auto* found = dynamic_cast<T*>(node)) return found;
+        for (eng::Node* child : node->getChildren())
+            if (T* found = findIn<T>(child)) return found;
+        return nullptr;
+    }
+    // Frames (with the preloader's workers given real time) until the scene of
+    // the number runs and no change is under way; false after 30 s.
+    bool waitForScene(GameNumber number) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < giveUp) {
+            eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+            PBase* base = running ? findIn<PBase>(running) : nullptr;
+            if (base && base->getGameNumber() == number && !Loading::isChanging()) return true;
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
     }
 
     // How often the map asked to prepare the event of game n.
