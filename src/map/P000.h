@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "core/PBase.h"
+#include "core/TownMapHooks.h"
 #include "engine/math/Math.h"
 
 namespace eng {
@@ -65,7 +66,7 @@ class YKLayer;
 class YKSkeletonAnimation;
 class YKSprite;
 
-class P000 : public PBase {
+class P000 : public PBase, public TownMapHooks {
 public:
     static constexpr const char* kLayoutFile = "game/json/p000_map.json";
     static constexpr const char* kTileMapFile = "game/p000_map/tiledMap/map_64.tmx";
@@ -144,8 +145,8 @@ public:
     void initFixedLayer();
     // The heads-up buttons go off (popup menu left, heart bar right) and come
     // back; each call moves them 150 points, so callers pair them.
-    void buttonOutScreen();
-    void buttonInScreen();
+    void buttonOutScreen() override;
+    void buttonInScreen() override;
 
     // --- camera and depth (P000Camera.cpp) ------------------------------------------------
     // Keeps Zelly in view: only while she walks (or when forced), with a dead
@@ -187,8 +188,10 @@ public:
     void closeToHome();
     void getGohomePhase();
     void zellyGoHome();
-    void zellySleepTips();
-    void resetAllComplete();
+    void zellySleepTips() override;
+    void resetAllComplete() override;
+    // The heart bar's achievements (the core's hooks into the map).
+    void showAchievement() override;
     void onClothBubbleClick();
     void onSleepBubbleClick();
     void onZellyBubbleClick();

@@ -24,7 +24,7 @@
 #include "core/Common.h"
 #include "core/GameManager.h"
 #include "core/Loading.h"
-#include "core/QuestionStandIn.h"
+#include "core/P006.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
@@ -372,14 +372,14 @@ void P000::cancelGoingHome(const char* why) {
 
 void P000::showNewDayQuestion(NewDayAsker asker) {
     GameManager* game = progress();
-    QuestionStandIn* question = QuestionStandIn::create();
+    P006* question = P006::create();
     if (!question) {
         eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", "zelly:new", "the new-day question cannot be shown");
         return;
     }
     if (asker == NewDayAsker::ZellyBubble) buttonOutScreen();
     MessageTemplate::InitData();
-    if (const MessageTemplate* row = MessageTemplate::getRow("zelly:new")) question->setText(row->Text);
+    if (const MessageTemplate* row = MessageTemplate::getRow("zelly:new")) question->setText(row->Text.c_str());
     Common::sound().play("Zelly:new");
 
     if (asker == NewDayAsker::SleepBubble) {
@@ -407,7 +407,10 @@ void P000::showNewDayQuestion(NewDayAsker asker) {
             buttonInScreen();
         });
     }
-    question->show(this, kPopupQuestionZOrder);
+    if (!question->show(this, kPopupQuestionZOrder)) {
+        if (asker == NewDayAsker::ZellyBubble) buttonInScreen();
+        return;
+    }
     if (_clothBubble) _clothBubble->hide();
     game->setHavePop(true);
     if (asker == NewDayAsker::SleepBubble) {

@@ -27,6 +27,10 @@ void P000::initHeartLayer() {
 }
 
 MapHeart* P000::getMapHeart() { return _mapHeart; }
+
+void P000::showAchievement() {
+    if (_mapHeart) _mapHeart->showAchievement();
+}
 void P000::setMapHeart(MapHeart* heart) { _mapHeart = heart; }
 
 void P000::heartBarOutScreen() {

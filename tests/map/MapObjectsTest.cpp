@@ -322,13 +322,13 @@ TEST_F(MapObjectsTest, ABurningTreeOpensItsFireEventWhenZellyIsNear) {
     putZelly(townsperson->getPosition() + Vec2(0, 201));
     tapBox(plain->getSkTree());
     EXPECT_EQ(anim(plain->getSkTree()), "aniFire_tap");
-    EXPECT_EQ(preparesAsked(game), 0u);  // too far: nothing opens
+    EXPECT_EQ(prepareDialogs(), 0);  // too far: nothing opens
     finishAnimation(plain->getSkTree());
     EXPECT_EQ(anim(plain->getSkTree()), "aniFire");
 
     putZelly(townsperson->getPosition() + Vec2(0, 200));
     tapBox(plain->getSkTree());
-    EXPECT_EQ(preparesAsked(game), 1u);
+    EXPECT_TRUE(preparing(game));
     event->setBingNode(oldBound);
 }
 
@@ -348,10 +348,10 @@ TEST_F(MapObjectsTest, TheWharfOpensTodaysWharfEventWhenItsTownspersonIsNear) {
     townsperson->stopAllActions();
     putZelly(townsperson->getPosition() + Vec2(120, 161));
     tapBox(wharf->getSkBuilding());
-    EXPECT_EQ(preparesAsked(wharfEvent->getGameNumber()), 0u);
+    EXPECT_EQ(prepareDialogs(), 0);
     putZelly(townsperson->getPosition() + Vec2(120, 160));
     tapBox(wharf->getSkBuilding());
-    EXPECT_EQ(preparesAsked(wharfEvent->getGameNumber()), 1u);
+    EXPECT_TRUE(preparing(wharfEvent->getGameNumber()));
 }
 
 } // namespace

@@ -11,7 +11,8 @@
 #include "core/Common.h"
 #include "core/FakeJavaSide.h"
 #include "core/Loading.h"
-#include "core/QuestionStandIn.h"
+#include "core/P002.h"
+#include "core/P006.h"
 #include "engine/scene/Director.h"
 #include "layout/YKLayerJson1x.h"
 #include "world/ThoughtBubble.h"
@@ -112,15 +113,15 @@ protected:
         }
     }
     // The question box on the running scene, or null.
-    static QuestionStandIn* question() {
+    static P006* question() {
         eng::Scene* running = eng::Director::getInstance()->getRunningScene();
-        return running ? findIn<QuestionStandIn>(running) : nullptr;
+        return running ? findIn<P006>(running) : nullptr;
     }
     // Answers the question box by tapping its button.
     void answer(bool yes) {
-        QuestionStandIn* q = question();
+        P006* q = question();
         ASSERT_NE(q, nullptr);
-        auto* button = dynamic_cast<YKBase*>(q->getLayout()->getSubNode(yes ? "yes" : "no"));
+        auto* button = dynamic_cast<YKBase*>(q->getSubNode(yes ? "yes" : "no"));
         ASSERT_NE(button, nullptr);
         const eng::Rect r = button->getContentRectInWorld();
         tap(9, eng::Vec2(r.getMidX(), r.getMidY()));
@@ -147,8 +148,20 @@ protected:
         return false;
     }
 
-    // How often the map asked to prepare the event of game n.
-    size_t preparesAsked(GameNumber n) const { return log.count("asked for " + std::to_string(n)); }
+    // The prepare dialogs open on the running scene, and whether one is open for game n.
+    static int prepareDialogs() {
+        eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+        return running ? countIn<P002>(running) : 0;
+    }
+    static bool preparing(GameNumber n) {
+        return prepareDialogs() == 1 && GameManager::getInstance()->getCurrentGameNumber() == n;
+    }
+    template <typename T>
+    static int countIn(eng::Node* node) {
+        int n = dynamic_cast<T*>(node) != nullptr;
+        for (eng::Node* child : node->getChildren()) n += countIn<T>(child);
+        return n;
+    }
 
     FakeJavaSide java;
     eng::LogCapture log;
