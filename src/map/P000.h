@@ -290,6 +290,10 @@ protected:
     void releaseSiteLists();
     // Zelly's own thought bubble follows her "bubbleLayer".
     void placeZellyBubble();
+    // A new thought bubble for a character (the default skin when null), in
+    // the layout at its "bubbleLayer"; null without a layout.
+    ThoughtBubble* attachBubble(ModelSprite* character, const char* skin);
+    void placeBubbleOf(ModelSprite* character);
     // An event townsperson's bubble shown and hidden.
     void showEventBubble(ModelSprite* townsperson);
     void hideEventBubble(ModelSprite* townsperson);
