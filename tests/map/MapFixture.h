@@ -47,14 +47,15 @@ protected:
     void run(float seconds, float dt = kFrame) {
         for (float t = 0; t < seconds - dt / 2; t += dt) frame(dt);
     }
-    // A world point inside the skeleton's bounding box "box" (the middle of its polygon).
-    static eng::Vec2 boxPoint(YKSkeletonAnimation* skeleton) {
+    // A world point inside the skeleton's bounding box "box" (or another slot's
+    // box; the middle of its polygon).
+    static eng::Vec2 boxPoint(YKSkeletonAnimation* skeleton, const char* slot = "box") {
         eng::Vec2 sum(0, 0);
         if (!skeleton || !skeleton->getSkeleton()) return sum;
         skeleton->updateWorldTransform();
         eng::skel::SkeletonBounds bounds;
         bounds.update(*skeleton->getSkeleton());
-        const eng::skel::SkeletonBounds::Polygon* box = bounds.polygonForSlot("box");
+        const eng::skel::SkeletonBounds::Polygon* box = bounds.polygonForSlot(slot);
         if (!box || box->vertices.size() < 2) return sum;
         const size_t n = box->vertices.size() / 2;
         for (size_t i = 0; i < n; ++i) sum += eng::Vec2(box->vertices[2 * i], box->vertices[2 * i + 1]);

@@ -173,15 +173,15 @@ TEST_F(MapObjectsTest, ObjectsOfOneKeyShareTheirDebounce) {
         if (a->getKey() == "light") lights.push_back(a);
     ASSERT_GE(lights.size(), 2u);
     putZelly(Vec2(100, 100));  // not in front of a light
-    tap(1, boxCentre(lights[0]->getSkAi()));
+    tap(1, boxPoint(lights[0]->getSkAi()));
     frame(0);
     advanceMs(100);
-    tap(2, boxCentre(lights[1]->getSkAi()));
+    tap(2, boxPoint(lights[1]->getSkAi()));
     frame(0);
     EXPECT_EQ(anim(lights[0]->getSkAi()), "aniTap");
     EXPECT_EQ(anim(lights[1]->getSkAi()), "aniIdle");
     advanceMs(60);
-    tap(3, boxCentre(lights[1]->getSkAi()));
+    tap(3, boxPoint(lights[1]->getSkAi()));
     frame(0);
     EXPECT_EQ(anim(lights[1]->getSkAi()), "aniTap");
 }
@@ -274,12 +274,12 @@ TEST_F(MapObjectsTest, TheOperaShowCountsOnlyWhenItRunsToItsEnd) {
 
     // A second show, cut short by a tap while the show runs.
     advanceMs(200);
-    tap(1, boxCentre(stage));
+    tap(1, boxPoint(stage));
     frame(0);
     progress()->setThemeMode(true);  // what the show's start sets
     run(10);
     advanceMs(200);
-    tap(1, boxCentre(stage));
+    tap(1, boxPoint(stage));
     frame(0);
     EXPECT_EQ(stage->getNumberOfRunningActions(), 0u);
     progress()->setThemeMode(false);
@@ -288,7 +288,7 @@ TEST_F(MapObjectsTest, TheOperaShowCountsOnlyWhenItRunsToItsEnd) {
 
     // The heart bar's music button ends it the same way.
     advanceMs(200);
-    tap(1, boxCentre(stage));
+    tap(1, boxPoint(stage));
     frame(0);
     opera->playStopOpera();
     EXPECT_EQ(stage->getNumberOfRunningActions(), 0u);

@@ -41,23 +41,6 @@ protected:
         return map;
     }
 
-    // The world point in the middle of the skeleton's hit box ("box"); the
-    // skeleton's position when it has none.
-    static eng::Vec2 boxCentre(YKSkeletonAnimation* skeleton, const char* slot = "box") {
-        if (!skeleton || !skeleton->getSkeleton()) return eng::Vec2(-1, -1);
-        skeleton->updateWorldTransform();
-        eng::skel::SkeletonBounds bounds;
-        bounds.update(*skeleton->getSkeleton());
-        const eng::skel::SkeletonBounds::Polygon* polygon = bounds.polygonForSlot(slot);
-        if (!polygon || polygon->vertices.size() < 2) return skeleton->convertToWorldSpace(eng::Vec2(0, 0));
-        float x = 0, y = 0;
-        const size_t n = polygon->vertices.size() / 2;
-        for (size_t i = 0; i < n; ++i) {
-            x += polygon->vertices[2 * i];
-            y += polygon->vertices[2 * i + 1];
-        }
-        return skeleton->convertToWorldSpace(eng::Vec2(x / n, y / n));
-    }
     // A world point just outside the hit box (left of its bounds).
     static eng::Vec2 besideBox(YKSkeletonAnimation* skeleton) {
         if (!skeleton || !skeleton->getSkeleton()) return eng::Vec2(-1, -1);
@@ -69,7 +52,7 @@ protected:
     // A tap in the middle of the box, then 200 ms on the clock so that the
     // next tap of any key counts.
     void tapBox(YKSkeletonAnimation* skeleton, int id = 1) {
-        tap(id, boxCentre(skeleton));
+        tap(id, boxPoint(skeleton));
         frame(0);
         advanceMs(200);
     }
@@ -87,30 +70,18 @@ protected:
         z->setPosition(position);
     }
 
-    // The world point of a map (layout) point of the running map.
-    static eng::Vec2 worldOf(const eng::Vec2& mapPoint) {
-        P000* map = P000::running();
-        return map && map->getSceneJson() ? map->getSceneJson()->convertToWorldSpace(mapPoint) : mapPoint;
-    }
+    // The world point of a layout point of the running map.
+    static eng::Vec2 worldOf(const eng::Vec2& layoutPoint) { return MapFixture::worldOf(P000::running(), layoutPoint); }
     // A tap inside a thought bubble's click area, then past the bubbles' debounce.
     void tapBubble(ThoughtBubble* bubble, int id = 1) {
         ASSERT_NE(bubble, nullptr);
-        tap(id, boxCentre(bubble->getBubble(), ThoughtBubble::kClickBoxSlot));
+        tap(id, boxPoint(bubble->getBubble(), ThoughtBubble::kClickBoxSlot));
         frame(0);
         advanceMs(ThoughtBubble::kDebounceMs + 100);
     }
-    // Zelly dragged by her hit box from where she stands to a map point in
-    // `steps` moves of a frame each; the finger stays down.
-    void dragZellyTo(const eng::Vec2& mapPoint, int steps = 4, int id = 5) {
-        ModelSprite* z = zelly();
-        ASSERT_NE(z, nullptr);
-        const eng::Vec2 from = boxCentre(z->getModelSkeleton());
-        const eng::Vec2 to = worldOf(mapPoint);
-        down(id, from);
-        for (int i = 1; i <= steps; ++i) {
-            move(id, from + (to - from) * (static_cast<float>(i) / steps));
-            frame();
-        }
+    // Zelly dragged by her hit box to a layout point (finger id 5, kept down).
+    void dragZellyTo(const eng::Vec2& layoutPoint, int steps = 4) {
+        MapFixture::dragZellyTo(P000::running(), layoutPoint, steps, 5);
     }
     // The question box on the running scene, or null.
     static P006* question() {
