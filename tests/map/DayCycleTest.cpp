@@ -46,6 +46,16 @@ protected:
         return map->getHomeBuilding()->getSkBuilding()->getPlayingAnimationName(0);
     }
     static bool sleeping() { return progress()->getIsSleep() != 0; }
+    // A settled map with Zelly come up to stand beside her door: 128 points
+    // from it, on another tile than its front (home point 1).
+    P000* besideTheDoor() {
+        P000* map = enterSettled();
+        if (!map) return nullptr;
+        walkUpToTheHouse(doorSide());
+        run(1);
+        return map;
+    }
+    static Vec2 doorSide() { return Vec2(760, home(1).y); }
 };
 
 // --- waking up ---------------------------------------------------------------------------------------
@@ -237,12 +247,9 @@ TEST_F(DayCycleTest, TheHouseOffersSleepOnlyOnceTheDaysWorkIsDone) {
 }
 
 TEST_F(DayCycleTest, TheClothesBubbleFromBesideTheDoorWalksZellyToItFirst) {
-    P000* map = enterSettled();
+    P000* map = besideTheDoor();
     ASSERT_NE(map, nullptr);
-    const Vec2 beside(760, home(1).y);  // 128 points from the door, on another tile
-    ASSERT_NE(tileOf(beside), tileOf(home(1)));
-    walkUpToTheHouse(beside);
-    run(1);
+    ASSERT_NE(tileOf(doorSide()), tileOf(home(1)));
     tapBubble(map->getClothBubble());
     EXPECT_EQ(progress()->getIsSleep(), 1);
     EXPECT_EQ(map->getGoHomePhase(), 1);
@@ -263,11 +270,8 @@ TEST_F(DayCycleTest, TheClothesBubbleFromBesideTheDoorWalksZellyToItFirst) {
 // The soft-lock: the marker's last request already pointed at the door's
 // tile, so no path was asked for; she must still get home.
 TEST_F(DayCycleTest, GoingHomeAfterAWalkTowardsTheDoorWasCutShortStillEndsInTheHouse) {
-    P000* map = enterSettled();
+    P000* map = besideTheDoor();
     ASSERT_NE(map, nullptr);
-    const Vec2 beside(760, home(1).y);
-    walkUpToTheHouse(beside);
-    run(1);
     dragZellyTo(home(1), 2);  // a request for the door's tile ...
     run(0.12f);
     up(5, worldOf(home(1)));  // ... and the finger lifted before she gets there
@@ -283,12 +287,9 @@ TEST_F(DayCycleTest, GoingHomeAfterAWalkTowardsTheDoorWasCutShortStillEndsInTheH
 
 // No way to the door's front (walls round her): she goes in from where she is.
 TEST_F(DayCycleTest, GoingHomeWithNoWayToTheDoorStillEndsInTheHouse) {
-    P000* map = enterSettled();
+    P000* map = besideTheDoor();
     ASSERT_NE(map, nullptr);
-    const Vec2 beside(760, home(1).y);
-    walkUpToTheHouse(beside);
-    run(1);
-    const Vec2 own = tileOf(beside);
+    const Vec2 own = tileOf(doorSide());
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
             if (dx != 0 || dy != 0) tiles()->changeTileCoordProperty(own + Vec2(dx, dy), "10");
@@ -357,12 +358,7 @@ TEST_F(DayCycleTest, NoToTheSleepQuestionBringsTheButtonsBackAndItCanBeAskedAgai
     EXPECT_EQ(progress()->getIsSleep(), 2);
     run(2);
     EXPECT_TRUE(goingTo(kGameNumberMap, kJumpTypeNewDay));
-    ASSERT_TRUE(waitForScene(kGameNumberMap));
-    map = P000::running();
-    ASSERT_NE(map, nullptr);
-    EXPECT_TRUE(map->isNewDay());
-    EXPECT_EQ(progress()->getIsSleep(), 0);
-    EXPECT_FALSE(progress()->getGameEventList().empty());
+    EXPECT_NE(waitForTheNewDay(), nullptr);
 }
 
 TEST_F(DayCycleTest, ZellysOwnBubbleAsksForANewDayAndBreaksTheRunWhenEventsAreLeft) {

@@ -119,6 +119,19 @@ protected:
         return false;
     }
 
+    // The map of a new day once the change to it is over: drawn, with events,
+    // Zelly awake; null (with the failures) otherwise.
+    P000* waitForTheNewDay() {
+        if (!waitForScene(kGameNumberMap)) {
+            ADD_FAILURE() << "no town map";
+            return nullptr;
+        }
+        P000* map = P000::running();
+        EXPECT_TRUE(map->isNewDay());
+        EXPECT_EQ(progress()->getIsSleep(), 0);
+        EXPECT_FALSE(progress()->getGameEventList().empty());
+        return map;
+    }
     // The prepare dialogs open on the running scene, and whether one is open for game n.
     static int prepareDialogs() {
         eng::Scene* running = eng::Director::getInstance()->getRunningScene();

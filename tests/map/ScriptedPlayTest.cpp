@@ -35,16 +35,11 @@ using coretest::MiniGamePlan;
 using coretest::TestMiniGame;
 using eng::Vec2;
 
-template <size_t... I>
-void registerMiniGames(std::index_sequence<I...>) {
-    (PLoader::add(static_cast<GameNumber>(I + 1), TestMiniGame::createScene<static_cast<int>(I + 1)>, nullptr), ...);
-}
-
 class ScriptedPlayTest : public MapPlayFixture {
 protected:
     void SetUp() override {
         MapPlayFixture::SetUp();
-        registerMiniGames(std::make_index_sequence<kMiniGameCount>());
+        coretest::registerMiniGames();
         TestMiniGame::s_plan = MiniGamePlan{};
         TestMiniGame::s_plan.playSeconds = 3;
         TestMiniGame::s_plan.stars = 2;
@@ -194,12 +189,8 @@ TEST_F(ScriptedPlayTest, FromTheHomePageThroughAGameToANewDay) {
     EXPECT_EQ(progress()->getJumpType(), kJumpTypeNewDay);
 
     // The next morning: a new day drawn, Zelly waking up.
-    ASSERT_TRUE(waitForScene(kGameNumberMap));
-    map = P000::running();
+    map = waitForTheNewDay();
     ASSERT_NE(map, nullptr);
-    EXPECT_TRUE(map->isNewDay());
-    EXPECT_EQ(progress()->getIsSleep(), 0);
-    EXPECT_FALSE(progress()->getGameEventList().empty());
     EXPECT_NE(progress()->getGameEventList(), firstDay);
     run(1.2f);
     picture("play-5-new-day.png");
