@@ -3,11 +3,15 @@
 // shows cut short, the minimap and music buttons.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "MapPlayFixture.h"
 #include "core/ParticleSystemQuadEx.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/Label.h"
+#include "support/TestFiles.h"
 #include "map/MapHeart.h"
 #include "nodes/YKLayer.h"
 #include "nodes/YKSprite.h"
@@ -236,6 +240,42 @@ TEST_F(MapHeartTest, TheMusicButtonComesAndGoesWithItsAnimations) {
     EXPECT_EQ(button->getPlayingAnimationName(0), "aniOut");
     run(button->getAnimation("aniOut")->duration + 0.1f);
     EXPECT_FALSE(button->isVisible());
+}
+
+// A heart bar whose layout is missing makes no bar (logged); one whose layout
+// lacks the nodes still stores every reward and shows it.
+TEST_F(MapHeartTest, ABrokenLayoutGivesNoBarOrABarThatStillCounts) {
+    testsupport::TempFolder folder("heart-layout");
+    eng::FileUtils::getInstance()->setSearchPaths({folder.dir(), ZELLY_ASSETS_DIR});
+    eng::FileUtils::getInstance()->purgeCachedEntries();
+    std::filesystem::create_directories(folder / "game/json");
+    {
+        std::ofstream broken(folder / "game/json/p000_map_heart.json");
+        broken << "{\"widgetTree\": ";  // cut short
+    }
+    eng::FileUtils::getInstance()->purgeCachedEntries();
+    EXPECT_EQ(MapHeart::create(nullptr), nullptr);
+    EXPECT_TRUE(log.contains("heart bar layout missing"));
+
+    {
+        std::ofstream bare(folder / "game/json/p000_map_heart.json");
+        bare << R"({"widgetTree": {"classname": "Panel", "options": {"name": "root", "width": 10, "height": 10}}})";
+    }
+    eng::FileUtils::getInstance()->purgeCachedEntries();
+    MapHeart* bare = MapHeart::create(nullptr);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->getNumberLabel(), nullptr);
+    bare->showGameComplete(2, Vec2(0, 0));
+    bare->showSceneComplete(1, Vec2(0, 0));
+    bare->showMarlixBird(Vec2(0, 0));
+    EXPECT_EQ(stored(), 14);
+    EXPECT_EQ(bare->getShownHeartCount(), 14);  // nothing flies: shown at once
+    EXPECT_EQ(bare->getHeartsOnTheWay(), 0);
+    bare->stopShow();
+    bare->showMusicButton();
+    bare->hideMusicButton();
+    bare->showFlyText();
+    run(1);
 }
 
 } // namespace
