@@ -1,9 +1,8 @@
 #include "map/MapObject.h"
 
-#include "core/Base.h"
 #include "core/GameManager.h"
 #include "engine/base/Log.h"
-#include "engine/events/Touch.h"
+#include "map/MapSkeletons.h"
 #include "nodes/YKSkeletonAnimation.h"
 #include "nodes/YKTouchEvent.h"
 #include "nodes/YKUtils.h"
@@ -14,10 +13,6 @@ const char* const kTag = "YKUtils";
 
 MapObject::~MapObject() = default;
 
-std::string MapObject::skeletonJson(const std::string& key) { return kSkeletonFolder + key + ".json"; }
-
-std::string MapObject::skeletonAtlas(const std::string& key) { return kSkeletonFolder + key + ".atlas"; }
-
 bool MapObject::initObject(P000* scene, const std::string& key) {
     if (!eng::Node::init()) return false;
     _scene = scene;
@@ -26,11 +21,8 @@ bool MapObject::initObject(P000* scene, const std::string& key) {
         eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", "MapObject", "a placeholder without a key makes no object");
         return false;
     }
-    YKSkeletonAnimation* made = YKSkeletonAnimation::createWithFile(skeletonJson(key), skeletonAtlas(key));
-    if (!made || !made->getSkeleton()) {
-        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s %s", "MapObject", "no skeleton for the key", key.c_str());
-        return false;
-    }
+    YKSkeletonAnimation* made = createMapSkeleton(key);
+    if (!made) return false;  // logged
     replaceSkeleton(made);
     _skeleton->setTouchPriority(kTouchPriority);
     _skeleton->setClickAble(true);
@@ -57,10 +49,7 @@ void MapObject::onSkeletonCompleted(int track, int) {
     if (reactionEnded("aniTap")) playLooped("aniIdle");
 }
 
-bool MapObject::isTouchInBox(YKTouchEvent* event) const {
-    if (!_skeleton || !event || !event->touch) return false;
-    return Base::isClickInSkeleton(_skeleton, _skeleton->convertToNodeSpace(event->touch->getLocation()), kHitBox);
-}
+bool MapObject::isTouchInBox(YKTouchEvent* event) const { return isTouchInSkeletonBox(_skeleton, event); }
 
 bool MapObject::canClick() const { return YKUtils::canClick(_key.c_str(), kDebounceMs); }
 

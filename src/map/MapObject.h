@@ -29,17 +29,11 @@ struct YKTouchEvent;
 
 class MapObject : public eng::Node {
 public:
-    static constexpr const char* kSkeletonFolder = "game/skeleton/map/";
     static constexpr int kTouchPriority = 3;
     static constexpr long kDebounceMs = 150;
-    static constexpr const char* kHitBox = "box";
 
     P000* getMapScene() const { return _scene; }
     const std::string& getKey() const { return _key; }
-
-    // "game/skeleton/map/<key>.json" and ".atlas".
-    static std::string skeletonJson(const std::string& key);
-    static std::string skeletonAtlas(const std::string& key);
 
 protected:
     MapObject() = default;

@@ -6,9 +6,13 @@
 #include "engine/base/Log.h"
 #include "map/MapHeart.h"
 #include "map/P000.h"
+#include "layout/YKLayerJson1x.h"
 #include "nodes/YKLayer.h"
 
 namespace {
+// A delivery's heart starts this far above Zelly.
+constexpr float kSceneHeartRise = 140;
+
 eng::FiniteTimeAction* barMove(float dx) {
     return eng::EaseBackOut::create(eng::MoveBy::create(P000::kButtonMoveSeconds, eng::Vec2(dx, 0)));
 }
@@ -32,6 +36,24 @@ void P000::showAchievement() {
     if (_mapHeart) _mapHeart->showAchievement();
 }
 void P000::setMapHeart(MapHeart* heart) { _mapHeart = heart; }
+
+// --- the map objects' rewards ----------------------------------------------------------------------
+
+void P000::showMapAchievement() { showAchievement(); }
+
+void P000::refreshMapHeartCount() {
+    if (_mapHeart) _mapHeart->updateHeartCount(true, 1);
+}
+
+void P000::showSceneCompleteHeart(int kind, eng::Vec2 position) {
+    if (!_mapHeart || !_sceneJson) {
+        // No bar to fly into: the heart is the player's all the same.
+        GameManager::getInstance()->addHeart(1);
+        return;
+    }
+    const eng::Vec2 world = _sceneJson->convertToWorldSpace(position);
+    _mapHeart->showSceneComplete(kind, _mapHeart->convertToNodeSpace(world) + eng::Vec2(0, kSceneHeartRise));
+}
 
 void P000::heartBarOutScreen() {
     if (!_mapHeart) return;

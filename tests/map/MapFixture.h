@@ -47,8 +47,7 @@ protected:
     void run(float seconds, float dt = kFrame) {
         for (float t = 0; t < seconds - dt / 2; t += dt) frame(dt);
     }
-    // A world point inside the skeleton's bounding box "box" (or another slot's
-    // box; the middle of its polygon).
+    // A world point inside the skeleton's bounding box (the middle of its polygon).
     static eng::Vec2 boxPoint(YKSkeletonAnimation* skeleton, const char* slot = "box") {
         eng::Vec2 sum(0, 0);
         if (!skeleton || !skeleton->getSkeleton()) return sum;
