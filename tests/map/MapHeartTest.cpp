@@ -148,6 +148,18 @@ TEST_F(MapHeartTest, ADeliveryOrBirdHeartArrivesAfterOnePointEightSeconds) {
     EXPECT_EQ(bird->getPosition(), rest);
 }
 
+// A delivery handed over: its heart starts 140 points above Zelly.
+TEST_F(MapHeartTest, ADeliverysHeartStartsAboveZelly) {
+    ModelSprite* z = zelly();
+    const Vec2 above =
+        heart->convertToNodeSpace(map->getSceneJson()->convertToWorldSpace(z->getPosition())) + Vec2(0, 140);
+    map->showSceneCompleteHeart(1, z->getPosition());
+    EXPECT_EQ(stored(), 11);
+    EXPECT_EQ(heart->getSceneCompleteLayer()->getPosition(), above);
+    run(2.1f);
+    EXPECT_EQ(shown(), "11");
+}
+
 // A bird heart landing during a game reward: the number never runs ahead of
 // the store, and every heart still counts one up.
 TEST_F(MapHeartTest, ABirdHeartDuringAGameRewardNeverShowsMoreThanStored) {
