@@ -83,12 +83,14 @@ bool MapHeart::init(eng::Node* owner) {
 
     if (_achieveTip) {
         _achieveTip->saveCurrentPosition();
-        _achieveTip->setPositionY(_achieveTip->getPositionY() + kBannerRaise);
-        _isShowingAchievement = false;
+        _achieveTip->setPositionY(_achieveTip->getPositionY() + AchievementBanner::kRaise);
         _achieveTip->setClickAble(true);
         _achieveTip->setOnTouchAble(
             [this](eng::Node* node, YKTouchEvent* event) { return onAchievementBoxTouchAble(node, event); });
     }
+    _banner.attach(_achieveTip, [this](int slot) {
+        if (auto* map = dynamic_cast<P000*>(_owner)) map->getAchievement(slot);
+    });
 
     if (YKSkeletonAnimation* bird = getBirdHeart()) bird->saveCurrentProperties();
 
@@ -301,15 +303,16 @@ void MapHeart::stopShow() {
 
 // --- the achievement banner ---------------------------------------------------------------------
 
-void MapHeart::showAchievement() { GameManager::getInstance()->checkAchievementComplete(); }
-
-void MapHeart::stopShowAchievement() {
-    _isShowingAchievement = false;
-    if (_achieveTip) _achieveTip->runActionFadeOut(0, 0, false, -1, false);
+void MapHeart::showAchievement() {
+    GameManager::getInstance()->checkAchievementComplete();
+    _banner.show();
 }
+
+void MapHeart::stopShowAchievement() { _banner.stop(); }
 
 bool MapHeart::onAchievementBoxTouchAble(eng::Node*, YKTouchEvent*) {
     stopShow();
+    if (auto* map = dynamic_cast<P000*>(_owner)) map->onAchievementTouchEnded(nullptr, nullptr);
     return false;
 }
 

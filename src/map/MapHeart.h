@@ -28,6 +28,7 @@
 #include "engine/base/Ref.h"
 #include "engine/math/Math.h"
 #include "layout/YKLayerJson1x.h"
+#include "map/AchievementBanner.h"
 
 namespace eng {
 class FiniteTimeAction;
@@ -76,8 +77,6 @@ public:
     static constexpr const char* kFlyTextParticle = "particles/heartrise.plist";
     static constexpr int kFlyTextZOrder = 100;
     static constexpr int kSparkleZOrder = 9999;
-    // The banner rests this far above its laid-out place while hidden.
-    static constexpr float kBannerRaise = 350;
     // Game rewards hold 1 to 3 hearts, the groups the layout has.
     static constexpr int kMaxGameHearts = 3;
 
@@ -141,11 +140,13 @@ public:
     void stopShow();
 
     // --- the achievement banner ------------------------------------------------------------------------
-    // Asks the progress which achievements are newly reached.
+    // Asks the progress which achievements are newly reached and starts the
+    // banner's run unless one is going (the map's board shows each gem).
     void showAchievement();
     // The banner goes transparent at once and its run stops showing.
     void stopShowAchievement();
-    // A touch on the banner ends every show; the banner keeps no touch.
+    // A touch on the banner ends every show and opens the achievements as a
+    // touch on the map's board does; the banner keeps no touch.
     bool onAchievementBoxTouchAble(eng::Node* node, YKTouchEvent* event);
 
     // --- the music button of the theme-music show ------------------------------------------------------
@@ -171,7 +172,8 @@ public:
     // Group "heart%02d" of the game-complete layer (1 .. 3), and heart i (1 .. n) in it.
     YKLayer* getGameGroup(int hearts) const;
     YKSkeletonAnimation* getGameHeart(int hearts, int i) const;
-    bool isBannerShowing() const { return _isShowingAchievement; }
+    bool isBannerShowing() const { return _banner.isShowing(); }
+    const AchievementBanner& getBannerRun() const { return _banner; }
 
 private:
     // The sequence shared by every flight: start step, pop-up, wait, flight to
@@ -195,5 +197,5 @@ private:
     int _shownHeartCount = 0;
     int _heartsOnTheWay = 0;
     MinimapCallback _onMinimapClick;
-    bool _isShowingAchievement = false;
+    AchievementBanner _banner;
 };

@@ -10,8 +10,8 @@
 #include "nodes/YKLayer.h"
 
 namespace {
-// A delivery's heart starts this far above Zelly.
-constexpr float kSceneHeartRise = 140;
+// A delivery's or the bird's heart starts this far above Zelly.
+constexpr float kSingleHeartRise = 140;
 
 eng::FiniteTimeAction* barMove(float dx) {
     return eng::EaseBackOut::create(eng::MoveBy::create(P000::kButtonMoveSeconds, eng::Vec2(dx, 0)));
@@ -45,6 +45,14 @@ void P000::refreshMapHeartCount() {
     if (_mapHeart) _mapHeart->updateHeartCount(true, 1);
 }
 
+void P000::giveHeartFrom(eng::Vec2 worldPoint) {
+    if (!_mapHeart) {
+        GameManager::getInstance()->addHeart(1);
+        return;
+    }
+    _mapHeart->showMarlixBird(_mapHeart->convertToNodeSpace(worldPoint) + eng::Vec2(0, kSingleHeartRise));
+}
+
 void P000::showSceneCompleteHeart(int kind, eng::Vec2 position) {
     if (!_mapHeart || !_sceneJson) {
         // No bar to fly into: the heart is the player's all the same.
@@ -52,7 +60,7 @@ void P000::showSceneCompleteHeart(int kind, eng::Vec2 position) {
         return;
     }
     const eng::Vec2 world = _sceneJson->convertToWorldSpace(position);
-    _mapHeart->showSceneComplete(kind, _mapHeart->convertToNodeSpace(world) + eng::Vec2(0, kSceneHeartRise));
+    _mapHeart->showSceneComplete(kind, _mapHeart->convertToNodeSpace(world) + eng::Vec2(0, kSingleHeartRise));
 }
 
 void P000::heartBarOutScreen() {

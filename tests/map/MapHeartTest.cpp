@@ -73,9 +73,12 @@ TEST_F(MapHeartTest, TheBarShowsTheStoredHeartsAndKeepsItsShowsHidden) {
     }
     EXPECT_EQ(heart->getGameHeart(2, 3), nullptr);
     EXPECT_FALSE(heart->getMusicButton()->isVisible());
-    YKSprite* banner = heart->getAchievementBanner();
-    EXPECT_EQ(banner->getPositionY(), banner->getSavedPosition().y + MapHeart::kBannerRaise);
-    EXPECT_FALSE(heart->isBannerShowing());
+    // A bar as it is made: the banner raised above its place, no run going.
+    MapHeart* fresh = MapHeart::create(map);
+    ASSERT_NE(fresh, nullptr);
+    YKSprite* banner = fresh->getAchievementBanner();
+    EXPECT_EQ(banner->getPositionY(), banner->getSavedPosition().y + AchievementBanner::kRaise);
+    EXPECT_FALSE(fresh->isBannerShowing());
     EXPECT_FALSE(progress()->getThemeMode());
 }
 
@@ -158,6 +161,44 @@ TEST_F(MapHeartTest, ADeliverysHeartStartsAboveZelly) {
     EXPECT_EQ(heart->getSceneCompleteLayer()->getPosition(), above);
     run(2.1f);
     EXPECT_EQ(shown(), "11");
+}
+
+// The bird's heart starts 140 points above Zelly, from the map's call.
+TEST_F(MapHeartTest, TheBirdsHeartStartsAboveZelly) {
+    ModelSprite* z = zelly();
+    const Vec2 world = map->getSceneJson()->convertToWorldSpace(z->getPosition());
+    map->giveHeartFrom(world);
+    EXPECT_EQ(stored(), 11);
+    frame();
+    EXPECT_EQ(heart->getBirdHeart()->getPosition(), heart->convertToNodeSpace(world) + Vec2(0, 140));
+    run(2.1f);
+    EXPECT_EQ(shown(), "11");
+}
+
+// The banner's run announces a waiting achievement and the map's board shows
+// its gem; a touch on the banner ends every show of the bar.
+TEST_F(MapHeartTest, TheBannerAnnouncesAnAchievementAndItsGemShowsOnTheBoard) {
+    run(10);  // whatever the wake-up announced is over
+    ASSERT_FALSE(heart->isBannerShowing());
+    progress()->updateAchievementShow(3, 1);
+    eng::Node* gem = map->getAchievementGem(3);
+    ASSERT_NE(gem, nullptr);
+    gem->setOpacity(0);
+    map->showAchievement();
+    EXPECT_TRUE(heart->isBannerShowing());
+    run(2.2f);
+    EXPECT_GT(gem->getOpacity(), 0);
+    EXPECT_EQ(progress()->getAchievementShowList()[3], 0);
+
+    heart->showGameComplete(1, Vec2(400, 300));
+    YKSprite* banner = heart->getAchievementBanner();
+    const eng::Rect r = banner->getContentRectInWorld();
+    tap(1, Vec2(r.getMidX(), r.getMidY()));
+    frame();
+    EXPECT_FALSE(heart->isBannerShowing());
+    EXPECT_EQ(shown(), "11");  // the bar's shows cut: the stored count
+    EXPECT_FALSE(heart->getGameHeart(1, 1)->isVisible());
+    run(0.5f);
 }
 
 // A bird heart landing during a game reward: the number never runs ahead of
