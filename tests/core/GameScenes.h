@@ -164,14 +164,11 @@ private:
     YKLayer* _touchLayer = nullptr;
 };
 
-namespace detail {
+// Registers the small mini-game under every mini-game number (1 .. 19).
 template <size_t... I>
-void registerMiniGames(std::index_sequence<I...>) {
+inline void registerMiniGames(std::index_sequence<I...>) {
     (PLoader::add(static_cast<GameNumber>(I + 1), TestMiniGame::createScene<static_cast<int>(I + 1)>, nullptr), ...);
 }
-} // namespace detail
-
-// Every mini-game number (1 .. 19) played by the small mini-game.
-inline void registerMiniGames() { detail::registerMiniGames(std::make_index_sequence<kMiniGameCount>()); }
+inline void registerMiniGames() { registerMiniGames(std::make_index_sequence<kMiniGameCount>()); }
 
 } // namespace coretest
