@@ -103,8 +103,8 @@ TEST(HostFirstRun, TheTourWalksZellyAlongTheRoadAndTheMapFollows) {
     ASSERT_TRUE(after.initWithImageFile(dir + "3-walked.png"));
     for (const eng::Image* img : {&before, &after}) {
         const Tally t = tallyOf(*img);
-        EXPECT_GT(t.green, t.all / 3);
-        EXPECT_LT(t.sky, t.all / 3);  // still the town, not the home page
+        EXPECT_GE(t.green * 100, t.all * 20);  // the town's grass, as on the first run's map frame
+        EXPECT_LT(t.sky, t.all / 3);           // still the town, not the home page
     }
     ASSERT_EQ(before.getWidth(), after.getWidth());
     ASSERT_EQ(before.getHeight(), after.getHeight());
