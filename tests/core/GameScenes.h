@@ -162,4 +162,12 @@ private:
     YKLayer* _touchLayer = nullptr;
 };
 
+// The test scenes' counts and the mini-game's plan back to the start (they
+// outlive a test: each test that reads them starts with this).
+inline void resetTestScenes() {
+    TestTownMap::s_made = 0;
+    TestMiniGame::s_made = 0;
+    TestMiniGame::s_plan = MiniGamePlan{};
+}
+
 } // namespace coretest
