@@ -40,6 +40,7 @@
 #include "StoredListForms.h"
 #include "config/GameControlTemplate.h"
 #include "core/P006.h"
+#include "engine/base/Clock.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Node.h"
 
@@ -290,9 +291,10 @@ TEST_F(PlayedDaysSoakTest, DaysOfPlayKeepTheHeapTheNodesAndTheStoreSteady) {
     const Morning end = measure();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const int finished = std::accumulate(finishes.begin(), finishes.end(), 0);
-    std::printf("[ soak     ] %d days (%d after the warm-up) in %.1f s: %d games finished, %d left, %d hearts\n"
+    std::printf("[ soak     ] %d days (%d after the warm-up), %.0f s of play on the virtual clock, in %.1f s: "
+                "%d games finished, %d left, %d hearts\n"
                 "[ soak     ] heap in use %lld -> %lld bytes, resident %lld -> %lld kB, nodes %lld -> %lld\n",
-                days, days - kWarmUpDays, seconds, finished, left, awarded, static_cast<long long>(start.heapInUse),
+                days, days - kWarmUpDays, eng::Clock::now(), seconds, finished, left, awarded, static_cast<long long>(start.heapInUse),
                 static_cast<long long>(end.heapInUse), static_cast<long long>(start.residentKb),
                 static_cast<long long>(end.residentKb), static_cast<long long>(start.nodes),
                 static_cast<long long>(end.nodes));
