@@ -21,10 +21,12 @@
 #include "engine/events/TouchInput.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "HostGraphics.h"
 #include "HostWindow.h"
 #include "Numbers.h"
+#include "layout/YKLayerJsonPreload.h"
 #include "platform/YKJavaBridge.h"
 #include "platform/YKJavaSide.h"
 
@@ -40,7 +42,7 @@ std::string usage() {
            "                  [--window]\n"
            "                  [--java-classpath PATH] [--java-answers FILE] [--java-libjvm FILE] [--no-java]\n"
            "demos: pictures, sprite3d, particles, platform, tmx, characters, props, townmap, effects,\n"
-           "wardrobe, prepare, finish, layout (--layout "
+           "wardrobe, map, prepare, finish, layout (--layout "
            "names a layout of the pack: its file, or a part of it such as p301_homepage; --play\n"
            "plays one of its animations once)\n"
            "--window shows the frames in a window on the wall clock until it is closed (or for --seconds):\n"
@@ -306,8 +308,16 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
         if (now >= end - 1e-9) break;
         // The Java side hands its answers over on this thread, between frames.
         YKJavaBridge::pump();
-        if (realtime) director->mainLoop();
-        else director->advance(static_cast<float>(interval));
+        if (realtime) {
+            director->mainLoop();
+        } else {
+            // On the virtual clock the background work of a frame (layout and
+            // skeleton parsing, picture decoding) is finished before the next
+            // frame, so a run does not depend on how fast this machine is.
+            YKLayerJsonPreload::getInstance()->waitForParsingIdle(30.0);
+            eng::TextureCache::getInstance()->waitForLoaderIdle();
+            director->advance(static_cast<float>(interval));
+        }
         ++result.frames;
         if (graphics->lastFrameFailed()) {
             frameFailed = true;
