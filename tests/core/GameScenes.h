@@ -5,9 +5,11 @@
 // mini-game that plays for a set time or until a tap and then finishes with
 // chosen stars or by time.
 #include <functional>
+#include <utility>
 
 #include "core/GameManager.h"
 #include "core/PBase.h"
+#include "core/PLoader.h"
 #include "core/TownMapHooks.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -169,5 +171,12 @@ inline void resetTestScenes() {
     TestMiniGame::s_made = 0;
     TestMiniGame::s_plan = MiniGamePlan{};
 }
+
+// Registers the small mini-game under every mini-game number (1 .. 19).
+template <size_t... I>
+inline void registerMiniGames(std::index_sequence<I...>) {
+    (PLoader::add(static_cast<GameNumber>(I + 1), TestMiniGame::createScene<static_cast<int>(I + 1)>, nullptr), ...);
+}
+inline void registerMiniGames() { registerMiniGames(std::make_index_sequence<kMiniGameCount>()); }
 
 } // namespace coretest

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "DialogsFixture.h"
@@ -29,7 +28,7 @@ protected:
         DialogsFixture::SetUp();
         setWorldServices(&world);
         PLoader::add(kGameNumberMap, mapScene(), nullptr);
-        registerMiniGames(std::make_index_sequence<kMiniGameCount>());
+        coretest::registerMiniGames();
         coretest::resetTestScenes();
         gm = GameManager::getInstance();
         gm->initCommon();
@@ -92,12 +91,4 @@ protected:
     drawtest::FakeTownMap townMap;
     StandInServices world{&townMap};
     GameManager* gm = nullptr;
-
-private:
-    template <size_t... I>
-    static void registerMiniGames(std::index_sequence<I...>) {
-        (PLoader::add(static_cast<GameNumber>(I + 1),
-                      coretest::TestMiniGame::createScene<static_cast<int>(I + 1)>, nullptr),
-         ...);
-    }
 };
