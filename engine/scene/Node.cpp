@@ -1,6 +1,7 @@
 #include "engine/scene/Node.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/events/EventDispatcher.h"
@@ -11,7 +12,15 @@
 namespace eng {
 namespace {
 unsigned int g_globalOrderOfArrival = 1;
+// Relaxed: a count, read by whoever asks, ordered with nothing else.
+std::atomic<int64_t> g_liveNodes{0};
 } // namespace
+
+Node::LiveToken::LiveToken() { g_liveNodes.fetch_add(1, std::memory_order_relaxed); }
+Node::LiveToken::LiveToken(const LiveToken&) { g_liveNodes.fetch_add(1, std::memory_order_relaxed); }
+Node::LiveToken::~LiveToken() { g_liveNodes.fetch_sub(1, std::memory_order_relaxed); }
+
+int64_t Node::liveCount() { return g_liveNodes.load(std::memory_order_relaxed); }
 
 Node* Node::create() { return createWithInit<Node>(); }
 

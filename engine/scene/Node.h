@@ -41,6 +41,11 @@ public:
     ~Node() override;
     [[nodiscard]] virtual bool init();
 
+    // Node instances alive now, of every kind, in a scene or not (a copy
+    // counts as one more). Never reset: the process reset frees the nodes it
+    // holds, and those still alive after it are still counted.
+    static int64_t liveCount();
+
     // --- transform -------------------------------------------------------
     virtual void setPosition(const Vec2& p);
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
@@ -395,6 +400,15 @@ private:
     static inline uint64_t s_sceneGraphRevision = 1;
     // Moves on whenever any node's transform or parent changes.
     static inline uint64_t s_transformEpoch = 1;
+
+    // Counts its node in and out of liveCount(), whichever constructor made it.
+    struct LiveToken {
+        LiveToken();
+        LiveToken(const LiveToken&);
+        LiveToken& operator=(const LiveToken&) { return *this; }
+        ~LiveToken();
+    };
+    [[no_unique_address]] LiveToken _liveToken;
 };
 
 } // namespace eng

@@ -164,6 +164,14 @@ private:
     YKLayer* _touchLayer = nullptr;
 };
 
+// The test scenes' counts and the mini-game's plan back to the start (they
+// outlive a test: each test that reads them starts with this).
+inline void resetTestScenes() {
+    TestTownMap::s_made = 0;
+    TestMiniGame::s_made = 0;
+    TestMiniGame::s_plan = MiniGamePlan{};
+}
+
 // Registers the small mini-game under every mini-game number (1 .. 19).
 template <size_t... I>
 inline void registerMiniGames(std::index_sequence<I...>) {

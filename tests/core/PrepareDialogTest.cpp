@@ -38,6 +38,7 @@ class PrepareDialogTest : public DialogsFixture {
 protected:
     void SetUp() override {
         DialogsFixture::SetUp();
+        coretest::resetTestScenes();
         gm = GameManager::getInstance();
         gm->initCommon();
         map = TestTownMap::create();

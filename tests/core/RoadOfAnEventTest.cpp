@@ -7,91 +7,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <utility>
 #include <vector>
 
-#include "DialogsFixture.h"
-#include "DrawWorld.h"
-#include "GameScenes.h"
-#include "config/FinishTemplate.h"
-#include "core/GameManager.h"
-#include "core/Loading.h"
-#include "core/P002.h"
-#include "core/P003.h"
-#include "core/PLoader.h"
-#include "core/WorldStandIns.h"
+#include "RoadFixture.h"
 #include "engine/render/TransitionFade.h"
-#include "engine/scene/Director.h"
 
 namespace {
 
-using coretest::MiniGamePlan;
 using coretest::TestMiniGame;
 using coretest::TestTownMap;
 
-class RoadOfAnEventTest : public DialogsFixture {
+class RoadOfAnEventTest : public RoadFixture {
 protected:
     void SetUp() override {
-        DialogsFixture::SetUp();
-        setWorldServices(&world);
-        PLoader::add(kGameNumberMap, TestTownMap::createScene, nullptr);
-        coretest::registerMiniGames();
-        TestTownMap::s_made = 0;
-        TestMiniGame::s_made = 0;
-        TestMiniGame::s_plan = MiniGamePlan{};
-        gm = GameManager::getInstance();
-        gm->initCommon();
+        RoadFixture::SetUp();
         std::srand(20240);
         gm->initNewDay();
         runScene(TestTownMap::createScene(nullptr));
     }
-    void TearDown() override {
-        GameManager::destroy();
-        setWorldServices(nullptr);
-        DialogsFixture::TearDown();
-    }
-    eng::Node* runningLayer() {
-        eng::Scene* shown = eng::Director::getInstance()->getRunningScene();
-        return shown && !shown->getChildren().empty() ? shown->getChildren().front() : nullptr;
-    }
-    template <typename T>
-    T* running() {
-        return dynamic_cast<T*>(runningLayer());
-    }
-    // Frames until the scene change has ended (at most `limit` seconds).
-    void untilChanged(double limit) {
-        for (double t = 0; t < limit && Loading::isChanging(); t += kFrame) frame();
-        EXPECT_FALSE(Loading::isChanging());
-    }
-    // The map opens the prepare dialog of its event of game n and play is tapped.
-    void prepareAndPlay(TestTownMap* map, GameNumber n) {
-        map->prepareGame(n);
-        const std::vector<P002*> open = openDialogs<P002>(map);
-        ASSERT_EQ(open.size(), 1u);
-        runFor(0.6);
-        tapNode(open.front()->getSubNode("playbutton"));
-    }
-    // The finish dialog of the running game, its buttons up and taking touches.
-    P003* finishDialogWhenReady(TestMiniGame* game) {
-        std::vector<P003*> open;
-        for (double t = 0; t < 20 && open.empty(); t += kFrame) {
-            frame();
-            open = openDialogs<P003>(game);
-        }
-        if (open.empty()) return nullptr;
-        runFor(P003::kHeartLayerAfter + P003::buttonsAfterHeartLayer(open.front()->getHearts()) +
-               P003::kButtonsEnabledAfter + 0.1);
-        return open.front();
-    }
-    static int expectedStars(GameNumber n, long long seconds) {
-        FinishTemplate::InitData();
-        const FinishTemplate* row = FinishTemplate::getRow(std::to_string(n));
-        return row ? PBase::starsForSeconds(seconds, row->threeStarSeconds, row->twoStarSeconds) : 3;
-    }
-
-    drawtest::FakeTownMap townMap;
-    StandInServices world{&townMap};
-    GameManager* gm = nullptr;
 };
 
 TEST_F(RoadOfAnEventTest, FromTheDrawThroughTheGameBackToTheMapWithTheHearts) {

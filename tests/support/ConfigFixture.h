@@ -28,10 +28,13 @@ protected:
     void SetUp() override {
         nodestest::NodesFixture::SetUp();
         eng::FileUtils::getInstance()->setSearchPaths({ZELLY_ASSETS_DIR});
-        _store = std::make_unique<testsupport::TempFolder>("config-store");
+        _store = std::make_unique<testsupport::TempFolder>("config-store", storeBase());
         eng::UserDefault::setStorePath(_store->dir());
         eng::Application::getInstance()->setCurrentLanguage(eng::LanguageType::ENGLISH);
     }
+    // Where the store's temporary folder is made (the system's temporary
+    // folder when empty).
+    virtual std::string storeBase() const { return {}; }
     static void useLanguage(int language) { ConfigLanguageSetting::instance()->setCurLanguage(language); }
     static std::string fixture(const std::string& name) { return std::string(ZELLY_FIXTURES_DIR) + "/config/" + name; }
 

@@ -8,10 +8,10 @@
 
 namespace testsupport {
 
-TempFolder::TempFolder(const std::string& name) {
+TempFolder::TempFolder(const std::string& name, const std::string& base) {
     static std::atomic<int> counter{0};
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() /
+    const fs::path dir = (base.empty() ? fs::temp_directory_path() : fs::path(base)) /
                          ("zelly-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -12,7 +12,8 @@ namespace testsupport {
 // goes. Not copyable.
 class TempFolder {
 public:
-    explicit TempFolder(const std::string& name = "test");
+    // A new empty folder in `base` (the system's temporary folder when empty).
+    explicit TempFolder(const std::string& name = "test", const std::string& base = {});
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/base/ProcessReset.h"
 #include "engine/render/LayerColor.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -285,6 +286,29 @@ TEST_F(NodeTest, LayerColorAndGradientCornerColours) {
     EXPECT_NEAR(q[0].r, 1.0f, 1e-5f);
     EXPECT_EQ(g->getEndOpacity(), 0);
     EXPECT_EQ(g->getStartColor(), Color3B::WHITE);
+}
+
+TEST_F(NodeTest, LiveCountFollowsEveryNodeMadeAndFreed) {
+    const int64_t before = Node::liveCount();
+    // A tree of three kinds, held only by the pool.
+    Node* root = Node::create();
+    root->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 10, 10));
+    root->addChild(Node::create());
+    EXPECT_EQ(Node::liveCount(), before + 3);
+    Node* kept = Node::create();
+    kept->retain();
+    advance(0);  // the frame drains the pool: the tree goes with its root
+    EXPECT_EQ(Node::liveCount(), before + 1);
+    kept->release();
+    EXPECT_EQ(Node::liveCount(), before);
+
+    // A running scene with children goes with the process reset, and the
+    // count stays right across it.
+    Scene* scene = runScene();
+    scene->addChild(Node::create());
+    EXPECT_EQ(Node::liveCount(), before + 2);
+    resetProcessState();
+    EXPECT_EQ(Node::liveCount(), before);
 }
 
 } // namespace
