@@ -194,6 +194,8 @@ public:
     void zellyGoHome();
     void zellySleepTips() override;
     void resetAllComplete() override;
+    // The heart bar's achievements (the core's hooks into the map).
+    void showAchievement() override;
     void onClothBubbleClick();
     void onSleepBubbleClick();
     void onZellyBubbleClick();
@@ -221,8 +223,6 @@ public:
 
     // --- the heart bar (P000HeartBar.cpp) --------------------------------------------------------------
     void initHeartLayer();
-    // The heart bar shows the achievements newly reached.
-    void showAchievement() override;
 
     // --- pieces that land later ----------------------------------------------------------------------
     void initPhyElement();
