@@ -64,6 +64,7 @@ class MapHeart;
 class Model;
 class ModelSprite;
 class Phy;
+class SceneEvent;
 class ThoughtBubble;
 class Tree;
 class YKLayer;
@@ -225,21 +226,48 @@ public:
     void initHeartLayer();
 
     // --- pieces that land later ----------------------------------------------------------------------
-    void initPhyElement();
-    void initBuildFeildElement();
     void initAchievementLayer();
     void initMarlixBird(bool newDay);
+    void themeModeTime();
+    void themeModeOver();
+    void onMiniMapCallback(eng::Node* node, YKTouchEvent* event);
+
+    // --- crossings (P000Crossings.cpp), building plots (P000Building.cpp) ------------------------------
+    void initPhyElement();
+    // Crossing n (1 .. 4); null when there is none.
+    Phy* getPhy(int number) const;
+    const std::vector<Phy*>& getPhyList() const { return _phyList; }
+    void initBuildFeildElement();
+    // The building plot of a place (1 .. 9); null when there is none.
+    Build* getBuild(int place);
+    const std::vector<Build*>& getBuildList() const { return _buildList; }
+
+    // --- scene events: deliveries, ships, the train (P000SceneEvents.cpp) ------------------------------
+    static constexpr float kShipSeconds = 60;           // a new ship at most this often
+    static constexpr float kShipHornSquared = 112500;   // Zelly this near a waiting ship
+    static constexpr int kShipStartEntries = 3;         // entries past the wharf that start it
+    static constexpr float kBagLift = 65;               // the bag flies this far above feet
+    static constexpr float kBagWaitSeconds = 2;
+    static constexpr float kBagFlightSeconds = 0.5f;
+    static constexpr float kTipTurnSeconds = 0.5f;
     void initSceneEvent();
     void initSceneEventTips(YKLayer* container);
     void checkSceneEvent();
     void checkAddShipEvent(float dt);
     void checkAddTrainEvent();
-    void throwBag();
-    void themeModeTime();
-    void themeModeOver();
-    void onMiniMapCallback(eng::Node* node, YKTouchEvent* event);
-    // The building plot of a place (1 .. 9); null when there is none.
-    Build* getBuild(int place);
+    // Throws the delivery's bag between Zelly and its current target;
+    // nothing while a bag is in the air.
+    void throwBag(SceneEvent* event);
+    // The pick-up and the hand-over, at the end of a throw.
+    void sendComplete(SceneEvent* event);
+    void ReceiveComplete(SceneEvent* event);
+    float getShipTimer() const { return _shipTimer; }
+    bool isShipHornOn(int place) const { return place >= 1 && place <= 2 && _shipHorn[place - 1]; }
+    bool isTrainArmed() const { return _trainArmed; }
+    // The heart bar's part of the map objects' rewards.
+    void showMapAchievement();
+    void refreshMapHeartCount();
+    void showSceneCompleteHeart(int kind, eng::Vec2 position);
 
     // --- inspection --------------------------------------------------------------------------------------
     YKLayer* getMapContainer() const { return _mapContainer; }
@@ -332,6 +360,11 @@ protected:
     bool _isDayCountPending = false;
     bool _isNearHome = false;
     bool _isNewDay = false;
+    // Scene events: the horn latch of each wharf place, the new-ship timer,
+    // the train trigger armed.
+    bool _shipHorn[2] = {false, false};
+    float _shipTimer = 0;
+    bool _trainArmed = false;
 
 private:
     // Lives as long as the map; callbacks bound to characters hold it weakly.

@@ -321,7 +321,7 @@ void P000::onModelClick(eng::Node* node, YKTouchEvent* event) {
         if (!_isGoingToSceneEvent) {
             _isGoingToSceneEvent = true;
             if (isZellyNearPoint(m->getPosition(), false)) {
-                throwBag();
+                throwBag(delivery);
                 _isGoingToSceneEvent = false;
                 return;
             }
@@ -407,7 +407,7 @@ void P000::onEventTipTouchEnded(eng::Node*, YKTouchEvent*) {
         MapCharacter* receiver = delivery ? delivery->getReceiverModel() : nullptr;
         if (delivery && delivery->getState() && receiver &&
             isZellyNearPoint(receiver->characterNode()->getPosition(), false)) {
-            throwBag();
+            throwBag(delivery);
             _isGoingToSceneEvent = false;
         }
         return;

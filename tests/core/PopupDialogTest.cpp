@@ -180,13 +180,7 @@ TEST_F(PopupDialogTest, TheBuildingVariantShowsIconNameAndNumber) {
 }
 
 // In Arabic both labels are system-font labels standing where the layout's were.
-// (The face the swap asks for is put on the search path from the pack's.)
 TEST_F(PopupDialogTest, ArabicUsesSystemFontLabels) {
-    testsupport::TempFolder folder("popup-fonts");
-    std::filesystem::create_directories(folder / "fonts");
-    std::filesystem::copy_file(std::string(ZELLY_ASSETS_DIR) + "/fonts/NotoNaskhArabic-Regular.ttf",
-                               folder / "fonts/Bahij_Myriad.ttf");
-    eng::FileUtils::getInstance()->addSearchPath(folder.dir() + "/", true);
     useLanguage(12);
     P006* popup = P006::create();
     ASSERT_NE(popup, nullptr);
