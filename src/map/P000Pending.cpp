@@ -1,11 +1,5 @@
-// The steps of the town map's pieces that are not built yet: the bird,
-// achievements, the theme-music show and the minimap. Each stays empty until
-// its piece lands in a topic file of its own.
+// The steps of the town map's pieces that are not built yet: the minimap.
+// Each stays empty until its piece lands in a topic file of its own.
 #include "map/P000.h"
 
-void P000::initAchievementLayer() {}
-void P000::initMarlixBird(bool) {}
-void P000::themeModeTime() {}
-void P000::themeModeOver() {}
 void P000::onMiniMapCallback(eng::Node*, YKTouchEvent*) {}
-
