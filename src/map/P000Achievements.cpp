@@ -78,5 +78,3 @@ void P000::onAchievementTouchEnded(eng::Node*, YKTouchEvent*) {
 }
 
 bool P000::openAchievementsBoard() { return false; }
-
-void P000::giveHeartFrom(eng::Vec2) { GameManager::getInstance()->addHeart(1); }
