@@ -195,6 +195,8 @@ public:
     void zellyGoHome();
     void zellySleepTips() override;
     void resetAllComplete() override;
+    // The heart bar's achievements (the core's hooks into the map).
+    void showAchievement() override;
     void onClothBubbleClick();
     void onSleepBubbleClick();
     void onZellyBubbleClick();
@@ -222,8 +224,6 @@ public:
 
     // --- the heart bar (P000HeartBar.cpp) --------------------------------------------------------------
     void initHeartLayer();
-    // The heart bar shows the achievements newly reached.
-    void showAchievement() override;
 
     // --- pieces that land later ----------------------------------------------------------------------
     void onMiniMapCallback(eng::Node* node, YKTouchEvent* event);

@@ -11,6 +11,9 @@
 
 #include "MapFixture.h"
 #include "core/GameEvent.h"
+#include "map/Tree.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
 #include "nodes/YKSprite.h"
 #include "world/ThoughtBubble.h"
 
@@ -237,6 +240,64 @@ TEST_F(TownspeopleTest, EventPropsByGameNumber) {
             EXPECT_LE(car->getUserTag(), 3);
         }
     }
+}
+
+// A fire in a tree: the event's prop is the tree of its place, made before
+// the props (the set-up's order), burning.
+TEST_F(TownspeopleTest, AFireEventSetsItsTreeBurning) {
+    std::vector<GameEvent*>& events = progress()->getGameEventList();
+    ASSERT_FALSE(events.empty());
+    events[0]->setGameNumber(kGameNumberP011);
+    events[0]->setEventPlace(3);
+    P000* again = enterMap(kJumpTypeBack);
+    ASSERT_NE(again, nullptr);
+    auto* tree = dynamic_cast<YKSkeletonAnimation*>(events[0]->getBingNode());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GE(again->getTreeList().size(), 3u);
+    EXPECT_EQ(tree, again->getTreeList()[2]->getSkTree());
+    EXPECT_EQ(tree->getUserTag(), 1);
+    EXPECT_EQ(tree->getAnimationName(0), "aniFire");
+}
+
+// Away from her house and from every event townsperson, standing idle,
+// Zelly chatters at most once per 10 s of map time, and only half of the
+// times it is due; walking or with a popup open, never.
+TEST_F(TownspeopleTest, IdleChatterAtMostEveryTenSeconds) {
+    // A walkable tile far from the house and from the day's townspeople.
+    eng::Vec2 quiet(-1, -1);
+    for (int row = 0; row < tiles()->getRows() && quiet.x < 0; ++row)
+        for (int column = 0; column < tiles()->getColumns() && quiet.x < 0; ++column) {
+            const eng::Vec2 at = centreOf(column, row);
+            if (!tiles()->isFreeAtTileCoord(eng::Vec2(column, row))) continue;
+            if (at.distance(tiles()->getZellyHomePoint(0)) < 400) continue;
+            bool far = true;
+            for (ModelSprite* m : eventTownspeople()) far = far && at.distance(m->getPosition()) > 400;
+            if (far) quiet = at;
+        }
+    ASSERT_GE(quiet.x, 0);
+    z->stopAllActions();
+    z->setPosition(quiet);
+    z->playSkeletonAniIdle();
+    frame();
+    ASSERT_FALSE(map->isNearHome());
+    eng::LogCapture log;
+    std::vector<double> plays;
+    size_t seen = 0;
+    for (int i = 0; i < 120 * 60; ++i) {
+        frame();
+        const size_t now = log.count("sound/zelly_idle0");
+        if (now > seen) plays.push_back(eng::Clock::now());
+        seen = now;
+    }
+    EXPECT_GE(plays.size(), 1u);
+    EXPECT_LE(plays.size(), 12u);
+    for (size_t k = 1; k < plays.size(); ++k) EXPECT_GE(plays[k] - plays[k - 1], 10 - 1e-3);
+    // With a popup open nothing is due.
+    progress()->setHavePop(true);
+    log.clear();
+    run(30);
+    EXPECT_EQ(log.count("sound/zelly_idle0"), 0u);
+    progress()->setHavePop(false);
 }
 
 } // namespace
