@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "world/WorldLibrary.h"
 #include "engine/base/Log.h"
 #include "engine/math/Math.h"
 #include "engine/render/GLProgram.h"
@@ -30,6 +29,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Node.h"
 #include "engine/render/VertexTypes.h"
+#include "map/MapLibrary.h"
 
 namespace bench {
 

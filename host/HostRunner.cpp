@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "core/AppDelegateFactory.h"
-#include "world/WorldLibrary.h"
 #include "engine/base/ProcessReset.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -21,6 +20,7 @@
 #include "engine/scene/Director.h"
 #include "HostGraphics.h"
 #include "HostWindow.h"
+#include "map/MapLibrary.h"
 #include "Numbers.h"
 #include "platform/YKJavaBridge.h"
 #include "platform/YKJavaSide.h"

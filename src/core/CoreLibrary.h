@@ -10,5 +10,5 @@
 // (engine, nodes, layout, config, platform, core), so calling a layer's function
 // registers that layer and everything it stands on, lowest first.
 // The whole game registers through registerGameLibraries() of the topmost
-// layer (world/WorldLibrary.h today).
+// layer (map/MapLibrary.h today).
 void registerCoreLibrary();

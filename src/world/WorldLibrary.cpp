@@ -31,5 +31,3 @@ void registerWorldLibrary() {
     PLoader::add(kGameNumberCloth, &P001::createScene, &P001::asyncLoadSceneResource);
     eng::addProcessReset("world.tiledMapHelper", &TiledMapHelper::resetForProcess);
 }
-
-void registerGameLibraries() { registerWorldLibrary(); }
