@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -100,10 +101,17 @@ protected:
     static void forgetSounds() { Common::sound().forgetAll(); }
     bool havePop() const { return progress->getHavePop(); }
 
-    // Draws the running scene at the design size and writes it as a PNG in
-    // the test's working folder; the path, or "" without GL.
+    // Draws the running scene at the design size and writes it as a PNG into
+    // the folder of the test pictures: $ZELLY_TEST_PICTURES_DIR, else
+    // "test-pictures" in the working folder (build/tests under ctest). The
+    // path written, or "" without GL.
     std::string savePicture(const std::string& name) {
         if (!hasGL()) return "";
+        const char* env = std::getenv("ZELLY_TEST_PICTURES_DIR");
+        const std::filesystem::path folder = env && *env ? env : "test-pictures";
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        const std::string path = (folder / name).string();
         eng::RenderTexture* target =
             eng::RenderTexture::create(static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight));
         if (!target) return "";
@@ -113,9 +121,9 @@ protected:
         target->visitNode(director->getRunningScene());
         target->end();
         renderer->render();
-        const bool saved = target->saveToFile(name, false);
+        const bool saved = target->saveToFile(path, false);
         target->release();
-        return saved ? name : "";
+        return saved ? path : "";
     }
 
     eng::RenderBackend* surface = nullptr;
