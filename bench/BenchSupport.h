@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "map/MapLibrary.h"
 #include "engine/base/Log.h"
 #include "engine/math/Math.h"
 #include "engine/render/GLProgram.h"
@@ -29,7 +30,6 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Node.h"
 #include "engine/render/VertexTypes.h"
-#include "map/MapLibrary.h"
 
 namespace bench {
 

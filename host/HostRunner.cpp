@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/AppDelegateFactory.h"
+#include "map/MapLibrary.h"
 #include "engine/base/ProcessReset.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -20,7 +21,6 @@
 #include "engine/scene/Director.h"
 #include "HostGraphics.h"
 #include "HostWindow.h"
-#include "map/MapLibrary.h"
 #include "Numbers.h"
 #include "platform/YKJavaBridge.h"
 #include "platform/YKJavaSide.h"

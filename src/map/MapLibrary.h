@@ -1,8 +1,9 @@
 #pragma once
-// The start-up of the town map layer, and of the whole game.
+// The start-up of the town map's layer, and of the whole game.
 //
-// registerMapLibrary() registers the world layer and everything below it,
-// then this layer's scenes and resets.
+// registerMapLibrary() registers the characters-and-world layer and
+// everything below it, then this layer: the town map scene under game number
+// 20 (P000) and the reset of the map's process-wide state.
 //
 // registerGameLibraries() registers every layer of the game; it lives in the
 // topmost layer (today this one; the mini-games take it over when they land).

@@ -1,10 +1,12 @@
 #include "world/Model.h"
 
+#include <cstdio>
 #include <string_view>
 
 #include "core/Common.h"
 #include "core/GameManager.h"
 #include "core/ResourceNames.h"
+#include "core/TipArrowSprite.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
 #include "layout/YKLayerJson1x.h"
@@ -12,6 +14,7 @@
 #include "nodes/YKSprite.h"
 #include "nodes/YKUtils.h"
 #include "world/ClothesCatalogue.h"
+#include "world/ThoughtBubble.h"
 
 namespace {
 const char* const kTag = "YKUtils";
@@ -86,6 +89,44 @@ void Model::onEnter() { Base::onEnter(); }
 YKSprite* Model::getTips() const { return _layout ? _layout->getSubSprite("tips") : nullptr; }
 
 YKLayer* Model::getBubbleLayer() const { return _layout ? _layout->getSubLayer("bubbleLayer") : nullptr; }
+
+// --- thought bubble ---------------------------------------------------------------------
+
+void Model::setThoughtBubble(ThoughtBubble* bubble) { setUserObject(bubble); }
+
+ThoughtBubble* Model::getThoughtBubble() const { return dynamic_cast<ThoughtBubble*>(getUserObject()); }
+
+void Model::loadModelThought(const char* file) {
+    if (ThoughtBubble* bubble = getThoughtBubble()) bubble->setToughtContent(file);
+}
+
+void Model::loadModelThought(int job, GameNumber game) {
+    setGameNumber(game);
+    char file[64];
+    std::snprintf(file, sizeof file, "game/p000_map/icon/job%02d.png", job);
+    loadModelThought(file);
+}
+
+// --- hint arrows ------------------------------------------------------------------------
+
+void Model::playZellyTipsAction(bool now) {
+    static constexpr const char* kArrowNames[kArrowCount] = {"arrow_l", "arrow_r", "arrow_u", "arrow_d"};
+    constexpr float kPause = 5;
+    YKLayer* arrowLayer = _layout ? _layout->getSubLayer("arrowLayer") : nullptr;
+    for (int i = 0; i < kArrowCount; ++i) {
+        if (!_arrows[i] && arrowLayer) {
+            _arrows[i] = TipArrowSprite::create(_layout->getSubSprite(kArrowNames[i]));
+            if (_arrows[i]) arrowLayer->addChild(_arrows[i]);
+        }
+        if (_arrows[i]) _arrows[i]->playTipAniDelay(QMAniTypeArrowShortSlide, true, now ? 0 : kPause, kPause);
+    }
+}
+
+void Model::stopZellyTipsAction() {
+    for (TipArrowSprite* arrow : _arrows) {
+        if (arrow) arrow->stopTipAni();
+    }
+}
 
 // --- animations -------------------------------------------------------------------------
 
@@ -236,15 +277,8 @@ std::vector<std::string> Model::getFilesListFromVector(const std::string& catego
     return it == _clothesFiles.end() ? std::vector<std::string>{} : it->second;
 }
 
-std::string Model::getSlotName(const std::string& file) {
-    const size_t underscore = file.find('_');
-    if (underscore == std::string::npos) return "";
-    std::string slot = file.substr(underscore + 1);
-    constexpr std::string_view kPng = ".png";
-    if (slot.size() >= kPng.size() && slot.compare(slot.size() - kPng.size(), kPng.size(), kPng) == 0)
-        slot.resize(slot.size() - kPng.size());
-    return slot;
-}
+// The same rule as the pictures put in (itemPictures), so a slot filled is a slot cleared.
+std::string Model::getSlotName(const std::string& file) { return clothes::slotOfFile(file); }
 
 int Model::getItemSelect(const std::string& category) { return clothes::storedItem(category); }
 
@@ -254,7 +288,7 @@ Model::SlotPictures Model::getSlotPathMultiple(int item) const {
 }
 
 void Model::loadClothes(int suit) {
-    const int item = suit == -1 ? -1 : suit + 3;
+    const int item = suit == -1 ? -1 : clothes::suitItem(suit);
     setFilePathMap();
     for (const char* category : kClothesCategories) {
         _currentClothesCategory = category;

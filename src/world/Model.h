@@ -28,6 +28,8 @@
 #include "engine/math/Math.h"
 #include "world/ClothesCatalogue.h"
 
+class ThoughtBubble;
+class TipArrowSprite;
 class YKLayerJson1x;
 class YKSkeletonAnimation;
 class YKSprite;
@@ -90,6 +92,29 @@ public:
     YKSprite* getTips() const;
     YKLayer* getBubbleLayer() const;
 
+    // --- thought bubble ---------------------------------------------------------------
+    // The bubble the town map gives the character, kept as its user object
+    // (retained: the character outlives the map scene that made the bubble).
+    void setThoughtBubble(ThoughtBubble* bubble);
+    // The bubble, or null when none was given.
+    ThoughtBubble* getThoughtBubble() const;
+    // Puts a picture into the bubble (nothing without one).
+    void loadModelThought(const char* file);
+    // Stands for the event of `game` and shows the job's icon
+    // ("game/p000_map/icon/job%02d.png").
+    void loadModelThought(int job, GameNumber game);
+
+    // --- hint arrows ------------------------------------------------------------------
+    // The four arrows around the character (left, right, up, down), made on
+    // first use from the layout's "arrow_l", "arrow_r", "arrow_u", "arrow_d"
+    // into "arrowLayer": each slides out and back, looped with a 5 s pause,
+    // starting at once (now) or after 5 s.
+    void playZellyTipsAction(bool now);
+    void stopZellyTipsAction();
+    // Arrow 0 .. 3 (left, right, up, down); null before the first use.
+    TipArrowSprite* getTipArrow(int n) const { return n >= 0 && n < kArrowCount ? _arrows[n] : nullptr; }
+    static constexpr int kArrowCount = 4;
+
     // --- animations (track 0) ---------------------------------------------------------
     // The name last started on track 0 ("" without a skeleton).
     std::string getCurrentAnimation() const;
@@ -137,7 +162,8 @@ public:
     // Slot -> picture path of one item of the category being dressed (item -1:
     // the stored choice); the first file that names a slot counts.
     SlotPictures getSlotPathMultiple(int item) const;
-    // The slot a picture fills: the text after its "_", without ".png".
+    // The slot a picture fills: the text after its "_", without ".png"
+    // (clothes::slotOfFile).
     static std::string getSlotName(const std::string& file);
     // The stored choice of a category ("zelly_select_<category>", 0 when absent).
     static int getItemSelect(const std::string& category);
@@ -169,6 +195,7 @@ private:
     eng::Vec2 _startPoint{0, 0};
     bool _nearZelly = false;
     bool _waitMode = false;
+    TipArrowSprite* _arrows[kArrowCount] = {};  // children of "arrowLayer"
     std::string _currentClothesCategory;  // only while dressing
     ClothesTable _clothesFiles;
 };

@@ -27,7 +27,6 @@ protected:
         drawDay(7);
     }
     void TearDown() override {
-        for (SceneEvent* e : deliveries) e->release();
         for (eng::Node* n : townspeople) n->release();
         MapDialogsFixture::TearDown();
     }
@@ -72,8 +71,7 @@ protected:
         MapCharacter* receiver = townspersonAt(kind + 2, to);
         if (!sender || !receiver) return nullptr;
         SceneEvent* e = SceneEvent::create();
-        e->retain();
-        deliveries.push_back(e);
+        e->retain();  // the progress's reference, given back with the day
         e->setEventId(kind);
         e->setSenderModel(sender);
         e->setReceiverModel(receiver);
@@ -86,7 +84,6 @@ protected:
     static Vec2 onTown(P004* minimap, Vec2 local) { return worldOf(minimap->getSubNode("mini_bg"), local); }
 
     std::vector<bool> hidden;
-    std::vector<SceneEvent*> deliveries;
     std::vector<eng::Node*> townspeople;
 };
 

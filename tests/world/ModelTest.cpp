@@ -12,6 +12,10 @@
 #include "CharacterFixture.h"
 #include "core/GameEvent.h"
 #include "core/GameManager.h"
+#include "core/TipArrowSprite.h"
+#include "engine/skeleton/Atlas.h"
+#include "engine/skeleton/Attachment.h"
+#include "engine/skeleton/Skeleton.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
 #include "engine/skeleton/AnimationState.h"
@@ -19,6 +23,7 @@
 #include "nodes/YKSkeletonAnimation.h"
 #include "nodes/YKSprite.h"
 #include "world/Model.h"
+#include "world/ThoughtBubble.h"
 
 namespace {
 
@@ -367,6 +372,86 @@ TEST_F(ModelTest, TheCallForHelpFollowsTheEventGame) {
             }
         }
     }
+}
+
+// Zelly's four hint arrows: made once from the layout's arrows, sliding out
+// and back along their ways, looped with a pause; after their pause unless
+// asked for now; stopped, all four rest hidden where they were made.
+TEST_F(ModelTest, HintArrowsSlideAroundZellyAfterTheirPauseOrAtOnce) {
+    Model* zelly = addModel(0);
+    ASSERT_NE(zelly, nullptr);
+    zelly->stopZellyTipsAction();  // none yet: nothing
+    EXPECT_EQ(zelly->getTipArrow(0), nullptr);
+    YKLayer* arrowLayer = zelly->getModelLayout()->getSubLayer("arrowLayer");
+    ASSERT_NE(arrowLayer, nullptr);
+    const size_t children = arrowLayer->getChildrenCount();
+
+    zelly->playZellyTipsAction(false);
+    const char* names[] = {"arrow_l", "arrow_r", "arrow_u", "arrow_d"};
+    const eng::Vec2 ways[] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+    for (int i = 0; i < Model::kArrowCount; ++i) {
+        TipArrowSprite* arrow = zelly->getTipArrow(i);
+        ASSERT_NE(arrow, nullptr) << names[i];
+        EXPECT_EQ(arrow->getParent(), arrowLayer);
+        EXPECT_EQ(arrow->getPosition(), zelly->getModelLayout()->getSubSprite(names[i])->getPosition());
+        EXPECT_FALSE(arrow->isVisible());
+    }
+    EXPECT_EQ(arrowLayer->getChildrenCount(), children + 4);
+    run(4.9f);
+    for (int i = 0; i < Model::kArrowCount; ++i) EXPECT_FALSE(zelly->getTipArrow(i)->isVisible()) << names[i];
+    run(0.6f);  // half a second into the first slide
+    for (int i = 0; i < Model::kArrowCount; ++i) {
+        TipArrowSprite* arrow = zelly->getTipArrow(i);
+        EXPECT_TRUE(arrow->isVisible()) << names[i];
+        const eng::Vec2 moved = arrow->getPosition() - arrow->getSavedPosition();
+        EXPECT_NEAR(moved.x, ways[i].x * 10, 1.5f) << names[i];
+        EXPECT_NEAR(moved.y, ways[i].y * 10, 1.5f) << names[i];
+    }
+
+    zelly->stopZellyTipsAction();
+    for (int i = 0; i < Model::kArrowCount; ++i) {
+        TipArrowSprite* arrow = zelly->getTipArrow(i);
+        EXPECT_FALSE(arrow->isVisible());
+        EXPECT_EQ(arrow->getPosition(), arrow->getSavedPosition());
+        EXPECT_EQ(arrow->getNumberOfRunningActions(), 0u);
+    }
+    // Again, now: no new arrows, sliding from the first frames on.
+    zelly->playZellyTipsAction(true);
+    EXPECT_EQ(arrowLayer->getChildrenCount(), children + 4);
+    run(0.2f);
+    for (int i = 0; i < Model::kArrowCount; ++i) EXPECT_TRUE(zelly->getTipArrow(i)->isVisible()) << names[i];
+}
+
+// The map gives an event townsperson a bubble with its job's icon; the
+// character keeps it, also after the map that laid it out is gone.
+TEST_F(ModelTest, TheThoughtBubbleShowsTheJobIconOfTheEvent) {
+    Model* m = addModel(kVampire);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->getThoughtBubble(), nullptr);
+    m->loadModelThought(4, kGameNumberP071);  // no bubble: only the game number
+    EXPECT_EQ(m->getGameNumber(), kGameNumberP071);
+
+    eng::Node* mapLayout = eng::Node::create();
+    scene->addChild(mapLayout);
+    ThoughtBubble* bubble = ThoughtBubble::create();
+    ASSERT_NE(bubble, nullptr);
+    mapLayout->addChild(bubble, 3000);
+    m->setThoughtBubble(bubble);
+    EXPECT_EQ(m->getThoughtBubble(), bubble);
+
+    m->loadModelThought(3, kGameNumberP052);
+    EXPECT_EQ(m->getGameNumber(), kGameNumberP052);
+    const eng::skel::Slot* icon = bubble->getBubble()->findSlot("icon");
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(icon->attachment(), nullptr);
+    const auto* region = static_cast<const eng::skel::RegionAttachment*>(icon->attachment())->region();
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->page->name, "game/p000_map/icon/job03.png");
+
+    mapLayout->removeFromParent();  // the map scene goes; the character stays
+    run(0.1f);
+    EXPECT_EQ(m->getThoughtBubble(), bubble);
+    m->loadModelThought("game/p000_map/icon/job01.png");
 }
 
 TEST_F(ModelTest, VoicesAreTheSoundGroupsKeysAndMissingKeysStaySilent) {
