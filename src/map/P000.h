@@ -34,10 +34,10 @@
 // The file is one class in topic files: P000.cpp (set-up, entry, frame, the
 // heads-up buttons), P000Camera.cpp, P000Walking.cpp, P000Townspeople.cpp
 // (characters and events), P000DayCycle.cpp, P000PhoneBooth.cpp,
-// P000Objects.cpp (buildings, props, trees), P000HeartBar.cpp, and the
-// pieces that come later (crossings, construction sites, scene events, the
-// bird, achievements, the theme-music show, the minimap), whose steps stay
-// empty until they land.
+// P000Objects.cpp (buildings, props, trees), P000HeartBar.cpp,
+// P000Minimap.cpp, and the pieces that come later (crossings, construction
+// sites, scene events, the bird, achievements, the theme-music show), whose
+// steps stay empty until they land.
 //
 // Main thread only.
 #include <cstdint>
@@ -230,7 +230,13 @@ public:
     void throwBag();
     void themeModeTime();
     void themeModeOver();
+    // --- the minimap (P000Minimap.cpp) -----------------------------------------------------------------
+    // The heart bar's minimap button: the buttons go off and the minimap slides in.
     void onMiniMapCallback(eng::Node* node, YKTouchEvent* event);
+    // The minimap has slid out: the new-day question when the player chose
+    // to skip, otherwise the buttons come back.
+    void onMinimapHideback(bool skip);
+
     // The building plot of a place (1 .. 9); null when there is none.
     Build* getBuild(int place);
 

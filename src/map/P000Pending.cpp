@@ -1,6 +1,6 @@
 // The steps of the town map's pieces that are not built yet: crossings and
 // the train and ships, construction sites, scene events, the bird,
-// achievements, the theme-music show and the minimap. Each stays empty until
+// achievements and the theme-music show. Each stays empty until
 // its piece lands in a topic file of its own.
 #include "map/P000.h"
 
@@ -16,7 +16,6 @@ void P000::checkAddTrainEvent() {}
 void P000::throwBag() {}
 void P000::themeModeTime() {}
 void P000::themeModeOver() {}
-void P000::onMiniMapCallback(eng::Node*, YKTouchEvent*) {}
 Build* P000::getBuild(int) { return nullptr; }
 YKSkeletonAnimation* P000::plotBuildingSkeletonOf(int) { return nullptr; }
 
