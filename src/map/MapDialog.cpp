@@ -27,6 +27,20 @@ void placeAtWindowCentre(YKLayer* dialog) {
     dialog->setPosition(eng::Vec2(win.width / 2, win.height / 2));
 }
 
+void anchorAtCentreInPlace(eng::Node* node) {
+    if (!node) return;
+    const eng::Size& size = node->getContentSize();
+    const eng::Vec2 middle = node->getNodeToParentAffineTransform().apply(eng::Vec2(size.width / 2, size.height / 2));
+    node->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    node->setIgnoreAnchorPointForPosition(false);
+    node->setPosition(middle);
+}
+
+eng::Vec2 anchorPointInParent(const eng::Node* node) {
+    if (!node) return eng::Vec2(0, 0);
+    return node->getNodeToParentAffineTransform().apply(node->getAnchorPointInPoints());
+}
+
 QMModalDialogEx* wrapInModalDialog(YKLayer* dialog, eng::Node* parent, int zOrder, std::function<void()> onBack) {
     if (!dialog || !parent) {
         eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", "wrapInModalDialog", "no dialog or no scene to put it on");

@@ -30,6 +30,14 @@ inline constexpr int kOpaqueAlpha = 50;
 // counting for its position) at the middle of the window.
 void placeAtWindowCentre(YKLayer* dialog);
 
+// Makes the node's position its centre (anchor (0.5, 0.5), counting for its
+// position) without moving it on the screen: layout layers are placed by
+// their corner, and a node that scales or moves about its middle needs this.
+void anchorAtCentreInPlace(eng::Node* node);
+// Where the node's anchor point lies in its parent's space, whether or not
+// the anchor counts for its position (a way-point layer's mark).
+eng::Vec2 anchorPointInParent(const eng::Node* node);
+
 // Wraps the dialog in a modal dialog that removes itself, and the dialog with
 // it, once closed; adds that to `parent` at `zOrder`, switches its own BACK
 // closing off and gives the dialog a BACK catcher that runs `onBack`. Null

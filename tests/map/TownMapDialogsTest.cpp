@@ -1,6 +1,6 @@
-// The minimap opened on the real town map: the heads-up buttons go off while
-// it is open and come back when it has slid out; Zelly's mark shows where she
-// stands on the pack's map.
+// The map's dialogs opened on the real town map: the heads-up buttons go off
+// while one is open and come back when it closes; the minimap's marks show
+// where Zelly and the day's events stand on the pack's map.
 #include <gtest/gtest.h>
 
 #include "MapFixture.h"
@@ -8,6 +8,7 @@
 #include "engine/events/TouchInput.h"
 #include "map/MapDialog.h"
 #include "map/P004.h"
+#include "map/P008.h"
 #include "platform/QMModalDialog.h"
 #include "platform/QMPopupMenu.h"
 #include "platform/QMToolbar.h"
@@ -15,18 +16,27 @@
 
 namespace {
 
-class TownMapMinimapTest : public MapFixture {
+class TownMapDialogsTest : public MapFixture {
 protected:
     void SetUp() override {
         MapFixture::SetUp();
         java.install();
         YKPlatform::start("", 0);
     }
-    static P004* minimapOn(P000* map) {
+    template <typename Dialog>
+    static Dialog* dialogOn(P000* map) {
         for (eng::Node* child : map->getChildren())
             if (auto* dialog = dynamic_cast<QMModalDialog*>(child))
-                if (auto* minimap = dynamic_cast<P004*>(dialog->getContentNode())) return minimap;
+                if (auto* content = dynamic_cast<Dialog*>(dialog->getContentNode())) return content;
         return nullptr;
+    }
+    static P004* minimapOn(P000* map) { return dialogOn<P004>(map); }
+    void tapNode(eng::Node* node) {
+        const eng::Rect r = YKBase::convertToYKBase(node)->getContentRectInWorld();
+        eng::TouchInput::began(1, eng::Vec2(r.getMidX(), r.getMidY()));
+        frame();
+        eng::TouchInput::ended(1, eng::Vec2(r.getMidX(), r.getMidY()));
+        frame();
     }
     void pressBack() {
         advanceMs(static_cast<int>(QMToolbar::KEY_INTERVAL_MS) + 1);
@@ -37,7 +47,7 @@ protected:
     FakeJavaSide java;
 };
 
-TEST_F(TownMapMinimapTest, TheButtonsGoOffWhileTheMinimapIsOpenAndComeBack) {
+TEST_F(TownMapDialogsTest, TheButtonsGoOffWhileTheMinimapIsOpenAndComeBack) {
     P000* map = enterMap();
     ASSERT_NE(map, nullptr);
     QMPopupMenu* menu = map->getPopupMenu();
@@ -61,6 +71,31 @@ TEST_F(TownMapMinimapTest, TheButtonsGoOffWhileTheMinimapIsOpenAndComeBack) {
     EXPECT_EQ(menu->getPosition(), menuRest);
     run(QMModalDialog::REMOVE_AFTER);
     EXPECT_EQ(minimapOn(map), nullptr);
+}
+
+// The board opens as the map's board opens it, with the buttons moved off;
+// closing it brings them back.
+TEST_F(TownMapDialogsTest, ClosingTheAchievementsBoardBringsTheButtonsBack) {
+    P000* map = enterMap();
+    ASSERT_NE(map, nullptr);
+    QMPopupMenu* menu = map->getPopupMenu();
+    ASSERT_NE(menu, nullptr);
+    const eng::Vec2 menuRest = menu->getPosition();
+    map->buttonOutScreen();
+    P008* board = P008::create(map);
+    ASSERT_NE(board, nullptr);
+    board->show();
+    EXPECT_EQ(dialogOn<P008>(map), board);
+    run(P008::kOpenSeconds + 0.1f);
+    ASSERT_TRUE(board->isReady());
+    tapNode(board->getGem(7));
+    run(0.7f);
+    pressBack();
+    EXPECT_FALSE(progress()->getHavePop());
+    run(0.4f + P000::kButtonInDelay + P000::kButtonMoveSeconds + 0.1f);
+    EXPECT_EQ(menu->getPosition(), menuRest);
+    run(QMModalDialog::REMOVE_AFTER);
+    EXPECT_EQ(dialogOn<P008>(map), nullptr);
 }
 
 } // namespace
