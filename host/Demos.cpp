@@ -5,6 +5,7 @@
 
 #include "DemosLayouts.h"
 #include "DemosEffects.h"
+#include "DemosDialogs.h"
 #include "DemosScenes.h"
 #include "DemosSkeletons.h"
 #include "DemoSupport.h"
@@ -213,6 +214,7 @@ eng::ApplicationDelegate* createDelegateFor(const std::string& demo, const std::
     if (demo == "tmx") return new TileMapDemo();
     if (eng::ApplicationDelegate* d = createEffectsDemo(demo)) return d;
     if (eng::ApplicationDelegate* scene = createSceneDemo(demo)) return scene;
+    if (eng::ApplicationDelegate* dialog = createDialogsDemo(demo)) return dialog;
     return createSkeletonDemo(demo);
 }
 

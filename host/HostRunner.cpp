@@ -10,7 +10,10 @@
 #include <memory>
 #include <thread>
 
+#include "config/ConfigLanguageSetting.h"
 #include "core/AppDelegateFactory.h"
+#include "core/Common.h"
+#include "core/GameManager.h"
 #include "map/MapLibrary.h"
 #include "engine/base/ProcessReset.h"
 #include "engine/base/Clock.h"
@@ -37,7 +40,7 @@ std::string usage() {
            "                  [--window]\n"
            "                  [--java-classpath PATH] [--java-answers FILE] [--java-libjvm FILE] [--no-java]\n"
            "demos: pictures, sprite3d, particles, platform, tmx, characters, props, townmap, effects,\n"
-           "wardrobe, layout (--layout "
+           "wardrobe, prepare, finish, layout (--layout "
            "names a layout of the pack: its file, or a part of it such as p301_homepage; --play\n"
            "plays one of its animations once)\n"
            "--window shows the frames in a window on the wall clock until it is closed (or for --seconds):\n"
@@ -280,6 +283,9 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
                 break;
             case Step::Kind::Background: app->enterBackground(); break;
             case Step::Kind::Foreground: app->enterForeground(); break;
+            case Step::Kind::Hearts: GameManager::getInstance()->addHeart(s.id); break;
+            case Step::Kind::List: Common::updateListByKey(s.file.c_str(), s.index, s.id, true); break;
+            case Step::Kind::Language: ConfigLanguageSetting::instance()->setCurLanguage(s.id); break;
             }
         }
     };

@@ -74,6 +74,23 @@ bool Scenario::parse(const std::string& text, std::string* error) {
         } else if (verb == "screenshot") {
             s.kind = Step::Kind::Screenshot;
             if (!(words >> s.file)) return fail("screenshot needs a file");
+        } else if (verb == "hearts" || verb == "language") {
+            s.kind = verb == "hearts" ? Step::Kind::Hearts : Step::Kind::Language;
+            std::string n;
+            long value = 0;
+            const long lowest = verb == "hearts" ? -1000000 : 0;
+            if (!(words >> n) || !parseWhole(n, lowest, 1000000, &value))
+                return fail(verb + " needs a whole number");
+            s.id = static_cast<int>(value);
+        } else if (verb == "list") {
+            s.kind = Step::Kind::List;
+            std::string index, n;
+            long indexValue = 0, value = 0;
+            if (!(words >> s.file >> index >> n)) return fail("list needs <key> <index> <n>");
+            if (!parseWhole(index, 0, 1000, &indexValue)) return fail("bad list index '" + index + "'");
+            if (!parseWhole(n, -1000000, 1000000, &value)) return fail("bad list amount '" + n + "'");
+            s.index = static_cast<int>(indexValue);
+            s.id = static_cast<int>(value);
         } else if (verb == "background") {
             s.kind = Step::Kind::Background;
         } else if (verb == "foreground") {

@@ -10,6 +10,12 @@
 //   <seconds> screenshot <file.png>  the current frame as a PNG
 //   <seconds> background             the app goes to the background
 //   <seconds> foreground             and comes back
+//   <seconds> hearts <n>             the player earns n hearts (pays, when negative)
+//   <seconds> list <key> <index> <n> entry <index> of the stored list <key> grows by n
+//   <seconds> language <n>           the language setting becomes n
+//
+// The last three write the game progress the way the scenes do, for runs
+// that exercise the store (the kill tests).
 //
 // Steps run in time order (lines with equal times in file order) on the frame
 // whose clock first reaches their time.
@@ -19,12 +25,13 @@
 namespace host {
 
 struct Step {
-    enum class Kind { Down, Move, Up, Cancel, Key, Screenshot, Background, Foreground };
+    enum class Kind { Down, Move, Up, Cancel, Key, Screenshot, Background, Foreground, Hearts, List, Language };
     double time = 0;
     Kind kind = Kind::Down;
-    int id = 0;          // finger id or key code
+    int id = 0;          // finger id, key code, hearts, list amount or language
+    int index = 0;       // list entry
     float x = 0, y = 0;
-    std::string file;    // screenshot target
+    std::string file;    // screenshot target, or the stored list's key
     int line = 0;
 };
 

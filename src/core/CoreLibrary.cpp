@@ -4,8 +4,10 @@
 #include "core/GameApplication.h"
 #include "core/GameManager.h"
 #include "core/Loading.h"
+#include "core/P301.h"
 #include "core/PLoader.h"
 #include "core/ScreenScale.h"
+#include "core/Splash.h"
 #include "core/StoreFacts.h"
 #include "core/WorldStandIns.h"
 #include "engine/base/ProcessReset.h"
@@ -13,9 +15,12 @@
 
 void registerCoreLibrary() {
     registerPlatformLibrary();
-    // The scene registry is filled here for the core's own scenes and by the
-    // register functions of the map and mini-game layers for theirs (each
-    // entry through PLoader::add); none of those scenes exists yet.
+    // The scene registry is filled here for the core's own scenes (the home
+    // page) and by the register functions of the world, map and mini-game
+    // layers for theirs (each entry through PLoader::add).
+    PLoader::add(kGameNumberHomePage, &P301::createScene, &P301::asyncLoadSceneResource);
+    // The launch's first scene.
+    GameApplication::setFirstSceneMaker(&Splash::createScene);
     // Resets run in the reverse order: the game progress first.
     eng::addProcessReset("core.storeFacts", [] { StoreFacts::reset(); });
     eng::addProcessReset("core.gameApplication", [] { GameApplication::resetForProcess(); });

@@ -52,6 +52,11 @@ Screen screenFor(int jumpType) {
 
 int jumpType() { return GameManager::getInstance()->getJumpType(); }
 
+void logChangeUnderWay(const char* caller, GameNumber target) {
+    eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s %d", caller, "a scene change is under way; refused",
+                  static_cast<int>(target));
+}
+
 // Ends the restart fade's change when it hands over to the new scene (or is
 // replaced itself).
 class RestartFade : public eng::TransitionFade {
@@ -124,8 +129,7 @@ void Loading::setMinWaitTime() {
 Loading* Loading::gotoNextScene(GameNumber target, void* argument) {
     if (!PLoader::loaderForChange(target, "gotoNextScene")) return nullptr;
     if (isChanging()) {
-        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s %d", "gotoNextScene", "a scene change is under way; refused",
-                      static_cast<int>(target));
+        logChangeUnderWay("gotoNextScene", target);
         return nullptr;
     }
     // No delayed start and no timed stop of a sound key outlives the scene.
@@ -150,6 +154,24 @@ Loading* Loading::gotoNextScene(GameNumber target, void* argument) {
     s_isFading = true;
     director->replaceScene(fade);
     return nullptr;
+}
+
+bool Loading::canChangeTo(GameNumber target, const char* caller) {
+    if (isChanging()) {
+        logChangeUnderWay(caller, target);
+        return false;
+    }
+    return PLoader::loaderForChange(target, caller) != nullptr;
+}
+
+bool Loading::changeScene(int type, GameNumber target, void* argument) {
+    if (isChanging()) {
+        logChangeUnderWay("changeScene", target);
+        return false;
+    }
+    GameManager::getInstance()->setJumpType(static_cast<JumpType>(type));
+    gotoNextScene(target, argument);
+    return isChanging();
 }
 
 Loading* Loading::gotoScene(GameNumber target, void* argument, Phase phase) {

@@ -62,6 +62,14 @@ public:
     // The one entry for a scene change. The phase-0 layer; null for the
     // restart fade and for a change that does not start (logged).
     static Loading* gotoNextScene(GameNumber target, void* argument);
+    // A change to the target could start now: none is under way and the
+    // number is registered (logged otherwise, naming `caller`).
+    static bool canChangeTo(GameNumber target, const char* caller);
+    // Sets the jump type and starts the change. While a change is under way it
+    // is refused (logged) and the jump type stays as it was, since the running
+    // change reads it. True when a change now runs (false also for a number
+    // nobody registered).
+    static bool changeScene(int jumpType, GameNumber target, void* argument = nullptr);
     // The loading layer of a phase: phase 0 is added over the running scene,
     // phase 1 replaces the scene, phase 2 is only returned (the caller adds it).
     // A phase-0 request while a change is under way gives null.

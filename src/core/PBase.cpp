@@ -7,7 +7,7 @@
 #include "core/Common.h"
 #include "core/GameManager.h"
 #include "core/Loading.h"
-#include "core/QuestionStandIn.h"
+#include "core/P006.h"
 #include "core/ScreenScale.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -28,12 +28,6 @@ constexpr float kBackButtonInset = 10;
 
 bool isMiniGame(int number) { return number >= 1 && number <= kMiniGameCount; }
 
-// Starts a change unless one is under way; true when a change now runs.
-bool changeScene(GameNumber number) {
-    if (Loading::isChanging()) return false;
-    Loading::gotoNextScene(number, nullptr);
-    return Loading::isChanging();
-}
 }  // namespace
 
 PBase::PBase() = default;
@@ -131,11 +125,10 @@ void PBase::onBackButtonClick(eng::Node* sender, YKTouchEvent*) {
     Common::sound().play("Common:button");
     if (_backButton) _backButton->setEnabled(false, true);
     if (getGameNumber() == kGameNumberCloth) {
-        GameManager::getInstance()->setJumpType(kJumpTypeBack);
-        if (!changeScene(kGameNumberMap)) backButtonBackIfStaying();
+        if (!Loading::changeScene(kJumpTypeBack, kGameNumberMap)) backButtonBackIfStaying();
         return;
     }
-    QuestionStandIn* question = QuestionStandIn::create();
+    P006* question = P006::create();
     if (!question) {
         backButtonBackIfStaying();
         return;
@@ -146,17 +139,16 @@ void PBase::onBackButtonClick(eng::Node* sender, YKTouchEvent*) {
     Common::sound().play("Zelly:return");
     MessageTemplate::InitData();
     if (const MessageTemplate* row = MessageTemplate::getRow("zelly:return")) {
-        question->setText(row->Text);
+        question->setText(row->Text.c_str());
     } else {
         eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", "zelly:return", "no message; the question shows its own text");
     }
-    question->show(this, kQuestionZOrder);
+    if (!question->show(this, kQuestionZOrder)) backButtonBackIfStaying();
 }
 
 void PBase::onYesClick(eng::Node*, YKTouchEvent*) {
     if (!isMiniGame(getGameNumber())) return;
-    GameManager::getInstance()->setJumpType(kJumpTypeBack);
-    if (!changeScene(kGameNumberMap)) backButtonBackIfStaying();
+    if (!Loading::changeScene(kJumpTypeBack, kGameNumberMap)) backButtonBackIfStaying();
 }
 
 void PBase::onNoClick(eng::Node*, YKTouchEvent*) {

@@ -89,15 +89,34 @@ public:
     void setGameFinish();
     bool isGameFinish() const { return _gameFinished; }
 
-    // --- finish (thin until the finish dialog exists) ---------------------------------------------------
+    // --- the end of a game ------------------------------------------------------------------------
+    // Hides the banner, counts the game for the day and opens the finish
+    // dialog with the stars as hearts (1 .. 3) and this scene's number. When
+    // the dialog cannot be made the game ends as its OK would end it.
     void finishGame(int stars);
+    // Rates the play by its whole seconds since `startTime` (milliseconds of
+    // YKUtils::millisecond) against the game's row of the star table and
+    // finishes with that; three stars for a game without a row (logged).
     void finishScreenByTime(long long startTime);
-    void onFinishOkCallback(eng::Node*, void*) {}
+    // At or under the first limit three stars, at or under the second two, else one.
+    static int starsForSeconds(long long seconds, int threeStarSeconds, int twoStarSeconds);
+    // The finish dialog's OK callback; the dialog's OK does the work itself.
+    void onFinishOkCallback(eng::Node*, YKTouchEvent*) {}
 
-    // --- event preparation on the town map (thin until the prepare dialog exists) -----------------------
+    // --- event preparation on the town map ----------------------------------------------------------
+    // Opens the prepare dialog of today's event of mini-game n (1 .. 19) with
+    // the three callbacks below, after the map's buttons go off screen;
+    // nothing for other numbers or a game without an event today. The map is
+    // reached through TownMapHooks; a running scene without it is left alone.
     void prepareGame(GameNumber number);
+    // Play: the event completed, the first ship or train under way over, and
+    // perhaps a new delivery.
     void onPreparePlayCallback();
+    // Leave: the map's buttons back, its new achievements shown, the event
+    // completed and its townsperson walking off unhappy, then the map's sleep
+    // tip and its completion marks.
     void onPrepareLeaveCallback();
+    // Close: the map's buttons back and its new achievements shown.
     void onPrepareCloseCallback();
 
     // --- geometry -------------------------------------------------------------------------------

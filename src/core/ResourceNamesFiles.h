@@ -14,7 +14,7 @@ inline constexpr std::string_view kKinds[] = {"", "_01", "_02"};
 inline constexpr std::string_view kOpened[] = {"", "_opened"};
 
 // The face of the Arabic labels (a free font in place of the original one).
-inline constexpr std::string_view kArabicLabelFont = "fonts/NotoNaskhArabic-Regular.ttf";
+inline constexpr std::string_view kArabicLabelFont = "fonts/Bahij_Myriad.ttf";
 } // namespace picture
 
 // The wardrobe's clothes pictures, in "game/p001_cloth/" + category + "/image/"

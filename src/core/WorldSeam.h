@@ -14,6 +14,7 @@
 namespace eng {
 class Node;
 }
+class YKSkeletonAnimation;
 
 // A map character as the game progress holds it: a townsperson or Zelly's
 // walking figure. The node is reference-counted; whoever keeps a character
@@ -32,6 +33,8 @@ public:
     virtual void playSkeletonSound(const std::string& name) = 0;
     // Dresses Zelly's figure: -1 the stored choice, otherwise that item.
     virtual void loadClothes(int item) = 0;
+    // The character's skeleton (the layout's "stand"); null when it has none.
+    virtual YKSkeletonAnimation* getModelSkeleton() const = 0;
 };
 
 // The dressed Zelly shown by the core's scenes.

@@ -22,6 +22,7 @@ public:
     void playSkeletonAniUnhappy() override {}
     void playSkeletonSound(const std::string&) override {}
     void loadClothes(int item) override { _clothes = item; }
+    YKSkeletonAnimation* getModelSkeleton() const override { return nullptr; }
     void changeSuit(int suit) override { _clothes = suit + 3; }
     void playIdleAni() override {}
     void playYeahAni() override {}

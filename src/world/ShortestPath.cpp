@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
 
 #include "world/TileMath.h"
 #include "world/TiledMapHelper.h"
@@ -143,96 +146,183 @@ struct Node {
     int column, row;
     int g, h;
     int parent;      // index, -1 for the start
-    uint32_t order;  // the insertion counter of its latest entry in the open heap
+    uint32_t order;  // the order of its latest insertion into the open steps
     bool closed;
 };
 
-// Steps by tile: open addressing over (column, row), linear probing.
+// Steps by map tile on maps of up to kTableTiles tiles: a table of every
+// tile's step (-1 for none) by its place in the map's row-by-row order, made
+// afresh for each search. (A start off the map has no place and is not kept:
+// no step ever reaches it, as every neighbour lies on the map.)
+class TileTable {
+public:
+    static constexpr size_t kTableTiles = size_t(1) << 14;
+
+    explicit TileTable(const TiledMapHelper& map)
+        : _columns(static_cast<uint32_t>(map.getColumns())),
+          _steps(new int[static_cast<size_t>(map.getColumns()) * static_cast<size_t>(map.getRows())]) {
+        // All bytes 0xff: -1 everywhere.
+        std::memset(_steps.get(), 0xff,
+                    static_cast<size_t>(map.getColumns()) * static_cast<size_t>(map.getRows()) * sizeof(int));
+    }
+    uint32_t placeOf(int column, int row) const {
+        return static_cast<uint32_t>(row) * _columns + static_cast<uint32_t>(column);
+    }
+    int find(uint32_t place) const { return _steps[place]; }
+    void add(uint32_t place, int step) { _steps[place] = step; }
+
+private:
+    uint32_t _columns;
+    std::unique_ptr<int[]> _steps;
+};
+
+// Steps by map tile on larger maps: a hash index over the tile's place in
+// the map's row-by-row order, Fibonacci hashing, linear probing, at most 7
+// slots in 10 taken; it grows with the search, not with the map.
 class StepIndex {
 public:
-    explicit StepIndex(size_t capacity) { resize(capacity); }
-    int find(int column, int row) const {
-        const uint64_t key = keyOf(column, row);
-        for (size_t i = slotOf(key);; i = (i + 1) & _mask) {
-            if (_values[i] < 0) return -1;
-            if (_keys[i] == key) return _values[i];
+    explicit StepIndex(const TiledMapHelper& map) : _columns(static_cast<uint32_t>(map.getColumns())) {
+        resize(256);
+    }
+    uint32_t placeOf(int column, int row) const {
+        return static_cast<uint32_t>(row) * _columns + static_cast<uint32_t>(column);
+    }
+    int find(uint32_t place) const {
+        for (size_t i = slotOf(place);; i = (i + 1) & _mask) {
+            const Slot& s = _slots[i];
+            if (s.placeAfter == place + 1) return s.step;
+            if (s.placeAfter == 0) return -1;
         }
     }
-    void add(int column, int row, int value) {
-        if ((_count + 1) * 2 > _values.size()) grow();
-        put(keyOf(column, row), value);
+    void add(uint32_t place, int step) {
+        if ((_count + 1) * 10 > _capacity * 7) grow();
+        put(place, step);
         ++_count;
     }
 
 private:
-    static uint64_t keyOf(int column, int row) {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(column)) << 32) | static_cast<uint32_t>(row);
-    }
-    size_t slotOf(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> _shift); }
-    void put(uint64_t key, int value) {
-        size_t i = slotOf(key);
-        while (_values[i] >= 0) i = (i + 1) & _mask;
-        _keys[i] = key;
-        _values[i] = value;
+    // All bytes 0 is an empty slot (a map holds at most kMaxTilesPerLayer
+    // tiles, so place + 1 never wraps).
+    struct Slot {
+        uint32_t placeAfter;  // place + 1; 0 for an empty slot
+        int32_t step;
+    };
+    size_t slotOf(uint32_t place) const { return static_cast<size_t>((place * 0x9E3779B1u) >> _shift); }
+    void put(uint32_t place, int step) {
+        size_t i = slotOf(place);
+        while (_slots[i].placeAfter != 0) i = (i + 1) & _mask;
+        _slots[i] = Slot{place + 1, step};
     }
     void resize(size_t capacity) {
-        _keys.assign(capacity, 0);
-        _values.assign(capacity, -1);
+        _slots.reset(new Slot[capacity]);
+        std::memset(_slots.get(), 0, capacity * sizeof(Slot));
+        _capacity = capacity;
         _mask = capacity - 1;
-        _shift = 64;
+        _shift = 32;
         for (size_t c = capacity; c > 1; c >>= 1) --_shift;
     }
     void grow() {
-        std::vector<uint64_t> keys = std::move(_keys);
-        std::vector<int32_t> values = std::move(_values);
-        resize(values.size() * 2);
-        for (size_t i = 0; i < values.size(); ++i)
-            if (values[i] >= 0) put(keys[i], values[i]);
+        std::unique_ptr<Slot[]> old = std::move(_slots);
+        const size_t oldCapacity = _capacity;
+        resize(oldCapacity * 2);
+        for (size_t i = 0; i < oldCapacity; ++i)
+            if (old[i].placeAfter != 0) put(old[i].placeAfter - 1, old[i].step);
     }
-    std::vector<uint64_t> _keys;
-    std::vector<int32_t> _values;  // -1: empty
+    uint32_t _columns;
+    std::unique_ptr<Slot[]> _slots;
+    size_t _capacity = 0;
     size_t _mask = 0;
-    int _shift = 64;
+    int _shift = 32;
     size_t _count = 0;
 };
 
-// An entry of the open heap; stale once its node was inserted again or closed.
-struct OpenEntry {
-    int f;
-    uint32_t order;
-    int node;
-};
-// The heap's top is the least F, of equal F the latest inserted.
-inline bool comesLater(const OpenEntry& a, const OpenEntry& b) {
-    return a.f > b.f || (a.f == b.f && a.order < b.order);
-}
+// The open steps, ordered by (F, insertion order): least F first, of equal F
+// the latest inserted. Each F below kStackedF has a stack of its own (the
+// latest insertion on top), found through an array by F; the lowest stack
+// with an entry is taken, and as F may fall below the least taken so far (the
+// estimate can exceed the cost left) the search for it starts again at the
+// least F inserted since. F at or above kStackedF (only on maps far larger
+// than a town) goes to a binary heap of (F, order) keys, taken when no stack
+// holds an entry. An entry is stale once its step was inserted again (a newer
+// order) or closed; the search skips those.
+class OpenSteps {
+public:
+    static constexpr size_t kStackedF = size_t(1) << 16;
 
-int searchFast(const TiledMapHelper& map, const eng::Vec2& startTile, const eng::Vec2& endTile, PathWalker walker,
+    OpenSteps() {
+        _entries.reserve(256);
+        _entries.push_back(Entry{-1, 0});  // orders count from 1
+        _tops.resize(1024);
+    }
+    // Inserts a step; returns the insertion's order.
+    uint32_t push(int f, int step) {
+        const auto order = static_cast<uint32_t>(_entries.size());
+        const auto at = static_cast<size_t>(f);
+        if (at >= kStackedF) {
+            _entries.push_back(Entry{step, 0});
+            // A later order makes a smaller key.
+            _heap.push_back((static_cast<uint64_t>(static_cast<uint32_t>(f)) << 32) | (UINT32_MAX - order));
+            std::push_heap(_heap.begin(), _heap.end(), std::greater<uint64_t>());
+            return order;
+        }
+        if (at >= _tops.size()) _tops.resize(std::min(kStackedF, std::max(at + 1, _tops.size() * 2)), 0);
+        _entries.push_back(Entry{step, _tops[at]});
+        _tops[at] = order;
+        ++_stacked;
+        _least = std::min(_least, at);
+        return order;
+    }
+    // The least entry's step and order; there must be one.
+    std::pair<int, uint32_t> pop() {
+        uint32_t order = 0;
+        if (_stacked > 0) {
+            while (_tops[_least] == 0) ++_least;
+            order = _tops[_least];
+            _tops[_least] = _entries[order].below;
+            --_stacked;
+        } else {
+            std::pop_heap(_heap.begin(), _heap.end(), std::greater<uint64_t>());
+            order = UINT32_MAX - static_cast<uint32_t>(_heap.back());
+            _heap.pop_back();
+        }
+        return {_entries[order].step, order};
+    }
+
+private:
+    struct Entry {
+        int step;
+        uint32_t below;  // the entry under it on its stack, 0 for none
+    };
+    std::vector<Entry> _entries;  // by order
+    std::vector<uint32_t> _tops;  // by F: the latest entry on its stack, 0 for none
+    size_t _stacked = 0;          // entries on the stacks
+    size_t _least = SIZE_MAX;     // no stack below it holds an entry
+    std::vector<uint64_t> _heap;  // F at or above kStackedF
+};
+
+template <class Index>
+int searchWith(const TiledMapHelper& map, const eng::Vec2& startTile, const eng::Vec2& endTile, PathWalker walker,
                std::vector<eng::Vec2>* tiles) {
     const int endColumn = static_cast<int>(endTile.x), endRow = static_cast<int>(endTile.y);
-    // A townsperson reaches at most 1 + 20 x 8 steps.
+    // A townsperson reaches at most 1 + 20 x 8 steps; Zelly's searches grow.
     std::vector<Node> nodes;
-    nodes.reserve(walker == PathWalker::Townsperson ? 192 : 512);
-    StepIndex index(walker == PathWalker::Townsperson ? 512 : 1024);
-    std::vector<OpenEntry> open;
-    open.reserve(256);
-    uint32_t counter = 0;
+    nodes.reserve(192);
+    Index index(map);
+    OpenSteps open;
     int openCount = 0;
 
-    nodes.push_back(Node{truncClamped(startTile.x), truncClamped(startTile.y), 0, 0, -1, ++counter, false});
-    index.add(nodes[0].column, nodes[0].row, 0);
-    open.push_back(OpenEntry{0, counter, 0});
+    nodes.push_back(Node{truncClamped(startTile.x), truncClamped(startTile.y), 0, 0, -1, 0, false});
+    if (map.isValidTileCoord(startTile)) index.add(index.placeOf(nodes[0].column, nodes[0].row), 0);
+    nodes[0].order = open.push(0, 0);
     ++openCount;
     GiveUp giveUp(walker, computeHScore(startTile, endTile));
 
     for (int k = 1;; ++k) {
         int current = -1;
         while (current < 0) {
-            std::pop_heap(open.begin(), open.end(), comesLater);
-            const OpenEntry top = open.back();
-            open.pop_back();
-            const Node& n = nodes[static_cast<size_t>(top.node)];
-            if (!n.closed && n.order == top.order) current = top.node;
+            const auto [id, order] = open.pop();
+            const Node& n = nodes[static_cast<size_t>(id)];
+            if (!n.closed && n.order == order) current = id;
         }
         nodes[static_cast<size_t>(current)].closed = true;
         --openCount;
@@ -250,28 +340,33 @@ int searchFast(const TiledMapHelper& map, const eng::Vec2& startTile, const eng:
         for (int i = 0; i < count; ++i) {
             const TiledMapHelper::Cell p = next[i];
             const int g = cur.g + (p.column == cur.column || p.row == cur.row ? kPathStraightCost : kPathDiagonalCost);
-            const int found = index.find(p.column, p.row);
+            const uint32_t place = index.placeOf(p.column, p.row);
+            const int found = index.find(place);
             if (found < 0) {
                 const int h = hScoreOfCells(p.column, p.row, endColumn, endRow);
                 const int id = static_cast<int>(nodes.size());
-                nodes.push_back(Node{p.column, p.row, g, h, current, ++counter, false});
-                index.add(p.column, p.row, id);
-                open.push_back(OpenEntry{g + h, counter, id});
-                std::push_heap(open.begin(), open.end(), comesLater);
+                nodes.push_back(Node{p.column, p.row, g, h, current, 0, false});
+                index.add(place, id);
+                nodes.back().order = open.push(g + h, id);
                 ++openCount;
             } else {
                 Node& s = nodes[static_cast<size_t>(found)];
                 if (s.closed || g >= s.g) continue;
                 // Cheaper now: inserted again, its first parent kept.
                 s.g = g;
-                s.order = ++counter;
-                open.push_back(OpenEntry{g + s.h, counter, found});
-                std::push_heap(open.begin(), open.end(), comesLater);
+                s.order = open.push(g + s.h, found);
             }
         }
         if (giveUp.after(k, cur.h)) return 2;
         if (openCount == 0) return 2;
     }
+}
+
+int searchFast(const TiledMapHelper& map, const eng::Vec2& startTile, const eng::Vec2& endTile, PathWalker walker,
+               std::vector<eng::Vec2>* tiles) {
+    const size_t tileCount = static_cast<size_t>(map.getColumns()) * static_cast<size_t>(map.getRows());
+    return tileCount <= TileTable::kTableTiles ? searchWith<TileTable>(map, startTile, endTile, walker, tiles)
+                                               : searchWith<StepIndex>(map, startTile, endTile, walker, tiles);
 }
 
 // --- the reference search over plain lists ----------------------------------------------------------

@@ -27,11 +27,13 @@
 //   on while the steps taken whose estimate exceeds the start's outnumber
 //   those whose estimate does not.
 //
-// findShortestPath keeps the open steps in a heap ordered by (F, insertion
-// order) and finds steps by tile in a hash index; findShortestPathPlainLists
-// is the same search over plain lists of ShortestPathStep, scanned and kept
-// sorted by insertion (the reference the fast one is measured and tested
-// against). Both give the same answers.
+// findShortestPath finds its steps by tile in a table of the map's tiles (on
+// maps of up to 16,384 tiles, the town's size and more) or a hash index
+// (larger maps), and keeps the open steps ordered by (F, insertion order) in
+// one stack per F (a binary heap for F past any town's).
+// findShortestPathPlainLists is the same search over plain lists of
+// ShortestPathStep, scanned and kept sorted by insertion: the reference the
+// fast one is measured and tested against. Both give the same answers.
 //
 // Main thread only (the map is read, never changed).
 #include <string>

@@ -66,6 +66,9 @@ TEST_F(CommonServicesTest, WithoutTheFontTheOldLabelStays) {
     eng::Label* old = eng::Label::createWithTTF("old", font, 12);
     ASSERT_NE(old, nullptr);
     scene->addChild(old);
+    // Files from an empty folder only: the pack's face is not found.
+    testsupport::TempFolder empty("core-no-fonts");
+    eng::FileUtils::getInstance()->setSearchPaths({empty.dir() + "/"});
     eng::LogCapture log;
     EXPECT_EQ(Common::convertBMFontLabelToSystemFontLabel(old), old);
     EXPECT_TRUE(old->isVisible());

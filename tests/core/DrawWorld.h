@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CoreFixture.h"
+#include "config/GameControlTemplate.h"
 #include "core/Common.h"
 #include "core/GameManager.h"
 #include "core/WorldSeam.h"
@@ -34,12 +35,14 @@ public:
     eng::Vec2 getCurrentPatrolPoint() const override { return _patrol; }
     void playSkeletonAniWalk() override {}
     void playSkeletonAniRun() override {}
-    void playSkeletonAniUnhappy() override {}
+    void playSkeletonAniUnhappy() override { ++unhappy; }
     void playSkeletonSound(const std::string&) override {}
     void loadClothes(int) override {}
+    YKSkeletonAnimation* getModelSkeleton() const override { return nullptr; }
 
     // Characters made and not yet destroyed.
     static int live() { return s_live; }
+    int unhappy = 0;  // unhappy turns played
 
 private:
     explicit CountedCharacter(int modelNo) : _modelNo(modelNo) { ++s_live; }
@@ -97,6 +100,28 @@ private:
     }
     std::map<std::string, std::vector<GameEventPoint>> _points;
 };
+
+// One of today's events by hand: game n (its added cooldown from the control
+// table) carried by a new townsperson of kind `modelNo` standing at `at`,
+// bound to `prop` (not owned). The progress holds the event and the event its
+// townsperson.
+inline GameEvent* addTodaysEvent(GameManager* gm, int n, int modelNo, eng::Node* prop = nullptr,
+                                 eng::Vec2 at = {0, 0}) {
+    GameControlTemplate::InitData();
+    const GameControlTemplate* row = GameControlTemplate::getRow(std::to_string(n));
+    GameEvent* e = GameEvent::create();
+    e->setGameNumber(static_cast<GameNumber>(n));
+    e->setAddCd(row ? row->addCd : 0);
+    e->setSelectId(modelNo);
+    CountedCharacter* model = CountedCharacter::create(modelNo);
+    model->setPosition(at);
+    model->retain();
+    e->setModel(model);
+    e->setBingNode(prop);
+    e->retain();
+    gm->getGameEventList().push_back(e);
+    return e;
+}
 
 class TestWorld : public WorldServices {
 public:

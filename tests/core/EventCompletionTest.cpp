@@ -24,19 +24,7 @@ protected:
     // One of today's events by hand: game n carried by a townsperson of kind
     // `modelNo` standing at `at`, bound to `prop`.
     GameEvent* addEvent(int n, int modelNo, eng::Node* prop = nullptr, eng::Vec2 at = {0, 0}) {
-        const GameControlTemplate* row = GameControlTemplate::getRow(std::to_string(n));
-        GameEvent* e = GameEvent::create();
-        e->setGameNumber(static_cast<GameNumber>(n));
-        e->setAddCd(row ? row->addCd : 0);
-        e->setSelectId(modelNo);
-        CountedCharacter* model = CountedCharacter::create(modelNo);
-        model->setPosition(at);
-        model->retain();
-        e->setModel(model);
-        e->setBingNode(prop);
-        e->retain();
-        gm->getGameEventList().push_back(e);
-        return e;
+        return addTodaysEvent(gm, n, modelNo, prop, at);
     }
     CountedCharacter* addPatrol(int modelNo) {
         CountedCharacter* model = CountedCharacter::create(modelNo);

@@ -19,6 +19,16 @@ public:
     static constexpr int kStoreName = 78;
     static constexpr int kAppVersion = 18;
     static constexpr int kChannel = 126;
+    static constexpr int kDeviceType = 33;
+    // Request codes the tests read back.
+    static constexpr int kOpenUrl = 1;
+    static constexpr int kEmail = 2;
+    static constexpr int kHideSplashPicture = 14;
+    static constexpr int kQuit = 16;
+    static constexpr int kShowMoreGames = 19;
+    static constexpr int kHideMoreGames = 20;
+    static constexpr int kRatingNow = 23;
+    static constexpr int kParentalGate = 63;
 
     struct Request {
         int action;

@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
-#include "FakeJavaSide.h"
+#include "DialogsFixture.h"
 #include "GameScenes.h"
 #include "core/Common.h"
 #include "core/GameManager.h"
 #include "core/Loading.h"
 #include "core/PLoader.h"
 #include "core/PBase.h"
-#include "core/QuestionStandIn.h"
+#include "core/P006.h"
 #include "core/ScreenScale.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/events/TouchInput.h"
 #include "engine/render/Image.h"
+#include "engine/render/Label.h"
 #include "engine/render/LayerColor.h"
 #include "layout/YKLayerJson1x.h"
 #include "nodes/YKSprite.h"
@@ -36,15 +36,8 @@ using coretest::TestGameScene;
 constexpr int kQuitAction = 16;
 constexpr int kShowBannerAction = 12;
 
-class GameSceneBaseTest : public CoreFixture {
+class GameSceneBaseTest : public DialogsFixture {
 protected:
-    void SetUp() override {
-        CoreFixture::SetUp();
-        java.install();
-        YKPlatform::start("", 0);
-        eng::AudioEngine::lazyInit();
-    }
-
     // The scene of a number, running (entered, its entry transition done).
     TestGameScene* enter(GameNumber number) {
         TestGameScene* layer = TestGameScene::create(number);
@@ -53,28 +46,8 @@ protected:
         return layer;
     }
     static int stored(const char* key) { return eng::UserDefault::getInstance()->getIntegerForKey(key, 0); }
-    static void pressBack() {
-        eng::TouchInput::keyPressed(eng::EventKeyboard::KeyCode::KEY_BACK);
-        eng::TouchInput::keyReleased(eng::EventKeyboard::KeyCode::KEY_BACK);
-    }
-    static void tapNode(eng::Node* node, int id = 1) {
-        auto* yk = dynamic_cast<YKSprite*>(node);
-        ASSERT_NE(yk, nullptr);
-        const eng::Rect r = yk->getContentRectInWorld();
-        tap(id, eng::Vec2(r.getMidX(), r.getMidY()));
-    }
     // The questions open on the scene layer.
-    static std::vector<QuestionStandIn*> questions(PBase* layer) {
-        std::vector<QuestionStandIn*> out;
-        for (eng::Node* child : layer->getChildren())
-            if (auto* dialog = dynamic_cast<QMModalDialog*>(child))
-                if (auto* q = dynamic_cast<QuestionStandIn*>(dialog->getContentNode()))
-                    if (dialog->isShowing()) out.push_back(q);
-        return out;
-    }
-    static const ConParam* record(const char* key) { return Common::sound().findConParam(key); }
-
-    FakeJavaSide java;
+    static std::vector<P006*> questions(PBase* layer) { return openDialogs<P006>(layer); }
 };
 
 // What each kind of scene builds: the home page only a BACK catcher, the town
@@ -166,12 +139,13 @@ TEST_F(GameSceneBaseTest, TheBackButtonAsksAndBackAnswersNo) {
     tapNode(back);
     frame();
     ASSERT_EQ(questions(game).size(), 1u);
-    QuestionStandIn* question = questions(game).front();
+    P006* question = questions(game).front();
     EXPECT_EQ(question->getDialog()->getLocalZOrder(), PBase::kQuestionZOrder);
     EXPECT_FALSE(back->isEnabled());
     MessageTemplate::InitData();
     ASSERT_NE(MessageTemplate::getRow("zelly:return"), nullptr);
-    EXPECT_EQ(question->getText(), MessageTemplate::getRow("zelly:return")->Text);
+    ASSERT_NE(question->getText(), nullptr);
+    EXPECT_EQ(question->getText()->getString(), MessageTemplate::getRow("zelly:return")->Text);
     ASSERT_NE(record("Zelly:return"), nullptr);
     EXPECT_TRUE(YKUtils::isEffectPlaying(record("Zelly:return")->audioId));
 
@@ -201,8 +175,7 @@ TEST_F(GameSceneBaseTest, YesSetsJumpTypeSixAndNoChangeLeavesTheButtonUsable) {
     tapNode(game->getBackButton());
     frame();
     ASSERT_EQ(questions(game).size(), 1u);
-    YKLayerJson1x* layout = questions(game).front()->getLayout();
-    tapNode(layout->getSubNode("yes"), 2);
+    tapNode(questions(game).front()->getSubNode("yes"), 2);
     frame();
     EXPECT_EQ(game->yesAnswers, 1);
     EXPECT_EQ(GameManager::getInstance()->getJumpType(), kJumpTypeBack);
@@ -230,7 +203,7 @@ TEST_F(GameSceneBaseTest, LeavingGoesToTheTownMapThroughTheLoadingScreen) {
         frame();
         if (from != kGameNumberCloth) {
             ASSERT_EQ(questions(leaving).size(), 1u);
-            tapNode(questions(leaving).front()->getLayout()->getSubNode("yes"), 2);
+            tapNode(questions(leaving).front()->getSubNode("yes"), 2);
         }
         EXPECT_TRUE(Loading::isLoading()) << from;
         EXPECT_EQ(GameManager::getInstance()->getJumpType(), kJumpTypeBack);

@@ -16,6 +16,7 @@
 
 #include "CoreFixture.h"
 #include "config/ConfigLanguageSetting.h"
+#include "StoredListForms.h"
 #include "core/Common.h"
 #include "core/GameManager.h"
 #include "support/TestFiles.h"
@@ -23,15 +24,6 @@
 namespace {
 
 using KilledWritesTest = CoreFixture;
-
-struct ListForm {
-    const char* key;
-    size_t length;
-};
-const ListForm kForms[] = {
-    {GameManager::kCurrentCdKey, 19},        {GameManager::kAchievementKey, 12}, {GameManager::kAchievementShowKey, 12},
-    {GameManager::kGameEventCompleteKey, 19}, {GameManager::kSceneEventCompleteKey, 4}, {GameManager::kBuildKey, 9},
-    {GameManager::kBirdColorKey, 4}};
 
 // One run of the game as far as it writes progress.
 void playOneRun(int run) {
@@ -112,7 +104,7 @@ TEST_F(KilledWritesTest, EveryNextStartLoadsWithValidListsAndNothingEarnedLost) 
         GameManager::resetForProcess();
         GameManager* gm = GameManager::getInstance();
         gm->initCommon();
-        for (const ListForm& form : kForms) {
+        for (const StoredListForm& form : kStoredListForms) {
             const std::string text = stored(form.key);
             const std::vector<int> list = Common::getListByKey(form.key);
             EXPECT_EQ(Common::formatList(list), text) << form.key << " after kill " << i;

@@ -96,6 +96,8 @@ protected:
         java.install();
         YKPlatform::start("", 0);
         eng::AudioEngine::lazyInit();
+        // Only the test's own scenes (the core registers its home page).
+        PLoader::resetForProcess();
         PLoader::add(kGameNumberMap, createTarget<20>, preloadNothing<20>);
         PLoader::add(kGameNumberCloth, createTarget<21>, preloadNothing<21>);
         PLoader::add(kGameNumberHomePage, createTarget<22>, preloadNothing<22>);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Common.h"
+#include "core/P301.h"
 #include "core/PLoader.h"
 #include "core/ZellyHR.h"
 #include "engine/base/Log.h"
@@ -24,7 +25,16 @@ bool preloadNothing() { return false; }
 bool preloadSomething() { return true; }
 
 TEST_F(SceneRegistryTest, UnregisteredNumbersHaveNoLoader) {
-    for (int n : {0, 23, -1, 22}) EXPECT_EQ(PLoader::getLoader(static_cast<GameNumber>(n)), nullptr) << n;
+    for (int n : {0, 23, -1, 20, 21}) EXPECT_EQ(PLoader::getLoader(static_cast<GameNumber>(n)), nullptr) << n;
+}
+
+// The core registers its own scene, the home page; the layers above add theirs.
+TEST_F(SceneRegistryTest, TheCoreRegistersTheHomePage) {
+    const PLoader* home = PLoader::getLoader(kGameNumberHomePage);
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->getCreateSceneSelector(), &P301::createScene);
+    EXPECT_EQ(home->getAsyncLoadSceneSelector(), &P301::asyncLoadSceneResource);
+    EXPECT_EQ(PLoader::registeredNumbers(), std::vector<int>{kGameNumberHomePage});
 }
 
 TEST_F(SceneRegistryTest, TheFirstRegistrationOfANumberStays) {

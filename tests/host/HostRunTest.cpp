@@ -411,3 +411,38 @@ TEST(HostRun, WardrobeScenarioDressesZellyInASuit) {
     ASSERT_TRUE(img.initWithImageFile(dir + "wardrobe.png"));
     EXPECT_EQ(img.getWidth(), 1363);
 }
+
+// The frame's dialogs: the prepare dialog over the town map and the finish
+// dialog with three hearts, each written by its scenario; the finish dialog's
+// show sounds the voice of three hearts.
+TEST(HostRun, DialogScenariosShowThePrepareAndFinishDialogs) {
+    struct Case {
+        const char* demo;
+        const char* scenario;
+        double seconds;
+        const char* heard;  // a sound file the run plays
+    };
+    const Case cases[] = {{"prepare", "prepare-dialog", 1.2, "sound/popup.mp3"},
+                          {"finish", "finish-dialog", 7, "sound/zelly_win01.mp3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.demo);
+        testsupport::TempFolder folder(std::string("host-") + c.demo);
+        const std::string dir = folder.path();
+        const host::Options opts = demoOptions(dir, c.demo, c.seconds);
+        host::Scenario scenario;
+        std::string err;
+        ASSERT_TRUE(scenario.load(std::string(ZELLY_ASSETS_DIR) + "/../host/scenarios/" + c.scenario + ".txt", &err))
+            << err;
+        for (host::Step& step : scenario.steps)
+            if (step.kind == host::Step::Kind::Screenshot) step.file = dir + c.scenario + ".png";
+        eng::LogCapture log;
+        host::RunResult r = host::run(opts, scenario);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(log.contains(c.heard));
+        if (r.screenshotsWritten == 0) continue;  // no GL on this machine: nothing drawn
+        eng::Image img;
+        ASSERT_TRUE(img.initWithImageFile(dir + c.scenario + ".png"));
+        EXPECT_EQ(img.getWidth(), 1363);
+        EXPECT_EQ(img.getHeight(), 768);
+    }
+}

@@ -53,6 +53,13 @@ TEST(Scenario, RejectsBadLinesWithTheirNumber) {
         {"1 up 1 2 0x3\n", "line 1: bad y"},
         {"1 key 0x10\n", "line 1: key needs"},
         {"1 key 12abc\n", "line 1: key needs"},
+        {"1 hearts\n", "line 1: hearts needs"},
+        {"1 hearts 2.5\n", "line 1: hearts needs"},
+        {"1 language -1\n", "line 1: language needs"},
+        {"1 list achievement_list 3\n", "line 1: list needs"},
+        {"1 list achievement_list -1 1\n", "line 1: bad list index"},
+        {"1 list achievement_list 1 x\n", "line 1: bad list amount"},
+        {"1 hearts 3 4\n", "line 1: unexpected"},
     };
     for (const auto& c : cases) {
         Scenario s;
@@ -60,6 +67,21 @@ TEST(Scenario, RejectsBadLinesWithTheirNumber) {
         EXPECT_FALSE(s.parse(c.text, &err)) << c.text;
         EXPECT_NE(err.find(c.expect), std::string::npos) << c.text << " -> " << err;
     }
+}
+
+TEST(Scenario, ProgressStepsCarryTheirValues) {
+    Scenario s;
+    std::string err;
+    ASSERT_TRUE(s.parse("1 hearts -2\n2 list game_event_complete_list 18 1\n3 language 12\n", &err)) << err;
+    ASSERT_EQ(s.steps.size(), 3u);
+    EXPECT_EQ(s.steps[0].kind, Step::Kind::Hearts);
+    EXPECT_EQ(s.steps[0].id, -2);
+    EXPECT_EQ(s.steps[1].kind, Step::Kind::List);
+    EXPECT_EQ(s.steps[1].file, "game_event_complete_list");
+    EXPECT_EQ(s.steps[1].index, 18);
+    EXPECT_EQ(s.steps[1].id, 1);
+    EXPECT_EQ(s.steps[2].kind, Step::Kind::Language);
+    EXPECT_EQ(s.steps[2].id, 12);
 }
 
 TEST(Scenario, ANulByteAnywhereInALineIsRefused) {

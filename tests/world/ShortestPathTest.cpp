@@ -180,28 +180,38 @@ TEST_F(ShortestPathTest, ZellyGivesUpFromThe50thIterationWhileTheSearchDriftsAwa
     EXPECT_EQ(searchTiles(open, 0, 1, 65, 1, PathWalker::Zelly).tiles.size(), 65u);
 }
 
-TEST_F(ShortestPathTest, AStepReachedAgainMoreCheaplyKeepsItsFirstParent) {
-    TownText t;
-    t.rows = {"...", ".#.", "...", "##.", "..."};
-    ASSERT_TRUE(load(t));
-    // (2, 1) is first reached diagonally from (1, 2) and later more cheaply
-    // from (2, 2); it keeps (1, 2), so the walk zigzags.
-    const PathSearchResult r = searchTiles(t, 2, 4, 1, 0, PathWalker::Zelly);
-    ASSERT_EQ(r.result, 1);
-    EXPECT_EQ(r.tiles, (Tiles{{2, 3}, {1, 2}, {2, 1}, {1, 0}}));
-    EXPECT_EQ(pathCost(Vec2(2, 4), r.tiles), 52);
-    EXPECT_EQ(cheapestCost(Vec2(2, 4), Vec2(1, 0)), 44);
-}
-
-TEST_F(ShortestPathTest, OfTwoEqualOpenStepsTheLaterInsertedIsTakenFirst) {
-    TownText t;
-    t.rows = {"...", ".#.", "...", "..#", "..#"};
-    ASSERT_TRUE(load(t));
-    // From (0, 1) the diagonals up-right (1, 0) and down-right (1, 2) have the
-    // same F; down-right is inserted later and leads the path.
-    const PathSearchResult r = searchTiles(t, 0, 1, 2, 1, PathWalker::Townsperson);
-    ASSERT_EQ(r.result, 1);
-    EXPECT_EQ(r.tiles, (Tiles{{1, 2}, {2, 1}}));
+// Two rules of the open list that decide which of two walks is taken.
+TEST_F(ShortestPathTest, TheOpenListsRulesChooseTheWalk) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        Vec2 start, end;
+        PathWalker walker;
+        Tiles walk;
+        int cost, cheapest;
+    };
+    const Case cases[] = {
+        {"(2, 1) is first reached diagonally from (1, 2) and later more cheaply from (2, 2); it keeps (1, 2), "
+         "so the walk zigzags",
+         {"...", ".#.", "...", "##.", "..."}, {2, 4}, {1, 0}, PathWalker::Zelly,
+         {{2, 3}, {1, 2}, {2, 1}, {1, 0}}, 52, 44},
+        {"from (0, 1) the diagonals up-right (1, 0) and down-right (1, 2) have the same F; down-right is "
+         "inserted later and leads the walk",
+         {"...", ".#.", "...", "..#", "..#"}, {0, 1}, {2, 1}, PathWalker::Townsperson,
+         {{1, 2}, {2, 1}}, 28, 28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TownText t;
+        t.rows = c.rows;
+        ASSERT_TRUE(load(t));
+        const PathSearchResult r = search(helper()->positionForTileCoord(c.start),
+                                          helper()->positionForTileCoord(c.end), c.walker);
+        ASSERT_EQ(r.result, 1);
+        EXPECT_EQ(r.tiles, c.walk);
+        EXPECT_EQ(pathCost(c.start, r.tiles), c.cost);
+        EXPECT_EQ(cheapestCost(c.start, c.end), c.cheapest);
+    }
 }
 
 TEST_F(ShortestPathTest, TheTargetTileAndTheMapsEdges) {
@@ -291,6 +301,53 @@ TEST_F(ShortestPathTest, UnwalkableEnds) {
     EXPECT_EQ(searchTiles(t, 0, 3, 4, 3, PathWalker::Townsperson).tiles.back(), Vec2(4, 3));
 }
 
+// A corridor winding down a 121 x 121 map into a room with pillars: a walk of
+// over 7,000 tiles whose costs pass 65,536, where the open steps leave their
+// per-F stacks for the heap. (Too long for the plain lists' quadratic
+// scans.) Through the room it takes the same steps as a walk from the room's
+// door: the costs differ by the corridor's, which keeps every order.
+TEST_F(ShortestPathTest, AWalkWhoseCostPassesEveryTownsKeepsItsOrder) {
+    const int size = 121;
+    const std::vector<std::string> room = {
+        "#..................",  //
+        "#..#..#..#..#..#...",  //
+        "#..................",  //
+        "#.#.#.#.#.#.#.#.#..",  //
+        "#..................",  //
+        "#....##....##....#.",  //
+        "#..................",  //
+        "...#..#..#..#..#...",  // the door at the left
+    };
+    TownText t;
+    for (int r = 0; r < size; ++r) {
+        std::string row;
+        if (r % 2 == 0) {
+            row = std::string(size, '.');
+        } else {
+            row = std::string(size, '#');
+            row[r % 4 == 1 ? size - 1 : 0] = '.';  // the turn, right and left in turn
+        }
+        const int roomRow = r - (size - static_cast<int>(room.size()));
+        row += roomRow >= 0 ? room[static_cast<size_t>(roomRow)] : std::string(room[0].size(), '#');
+        t.rows.push_back(row);
+    }
+    ASSERT_TRUE(load(t));
+    const int door = size, goalColumn = size + 17, goalRow = size - static_cast<int>(room.size()) + 1;
+    ASSERT_TRUE(helper()->isFreeCell(goalColumn, goalRow));
+    const PathSearchResult r = findShortestPath(*helper(), t.centre(0, 0), t.centre(goalColumn, goalRow), PathWalker::Zelly);
+    ASSERT_EQ(r.result, 1);
+    EXPECT_GT(r.tiles.size(), 7000u);
+    expectWalkable(Vec2(0, 0), r.tiles);
+    EXPECT_GT(pathCost(Vec2(0, 0), r.tiles), 65536);
+    const Vec2 doorTile(static_cast<float>(door), static_cast<float>(size - 1));
+    auto at = std::find(r.tiles.begin(), r.tiles.end(), doorTile);
+    ASSERT_NE(at, r.tiles.end());
+    const PathSearchResult fromDoor =
+        search(t.centre(door, size - 1), t.centre(goalColumn, goalRow), PathWalker::Zelly);
+    ASSERT_EQ(fromDoor.result, 1);
+    EXPECT_EQ(Tiles(at + 1, r.tiles.end()), fromDoor.tiles);
+}
+
 TEST_F(ShortestPathTest, AMapWithNothingLoaded) {
     EXPECT_EQ(search(Vec2(10, 10), Vec2(100, 100), PathWalker::Zelly).result, 0);  // both off any map
     EXPECT_EQ(findNearFreeCoord(*helper(), Vec2(0, 0), Vec2(3, 3)), Vec2(-1, -1));
@@ -302,7 +359,7 @@ class PackPathTest : public ShortestPathTest {
 protected:
     void SetUp() override {
         ShortestPathTest::SetUp();
-        ASSERT_TRUE(helper()->initTmxData(GameManager::kTileMapPath));
+        ASSERT_TRUE(loadPackTown());
     }
 };
 
@@ -366,14 +423,18 @@ TEST_F(PackPathTest, TownspeopleWalkEveryPatrolLinkAndAroundClosedCrossings) {
 
 // --- the fast search against the plain lists ----------------------------------------------------------
 
+// Maps of up to 26 x 18 tiles with any queries, and maps past 16,384 tiles
+// (whose steps the fast search finds through its hash index) with queries
+// close by.
 TEST_F(ShortestPathTest, TheFastSearchAnswersAsThePlainListsOverRandomMaps) {
     std::mt19937 rng(20240611);
     auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const char kinds[] = {'.', '#', '1', '2', '3', '4', 'o', 'n', ' '};
     int found = 0, givenUp = 0, same = 0, searches = 0;
-    for (int m = 0; m < 160; ++m) {
+    for (int m = 0; m < 172; ++m) {
         TownText t;
-        const int w = uniform(1, 26), h = uniform(1, 18);
+        const bool large = m >= 160;
+        const int w = large ? uniform(140, 170) : uniform(1, 26), h = large ? uniform(120, 140) : uniform(1, 18);
         const int walls = uniform(0, 55);
         for (int r = 0; r < h; ++r) {
             std::string row;
@@ -394,8 +455,13 @@ TEST_F(ShortestPathTest, TheFastSearchAnswersAsThePlainListsOverRandomMaps) {
             return Vec2(std::uniform_real_distribution<float>(-70, width + 70)(rng),
                         std::uniform_real_distribution<float>(-70, height + 70)(rng));
         };
+        auto near = [&](const Vec2& p) {
+            const float reach = 8.0f * static_cast<float>(t.tileWidth);
+            return p + Vec2(std::uniform_real_distribution<float>(-reach, reach)(rng),
+                            std::uniform_real_distribution<float>(-reach, reach)(rng));
+        };
         for (int q = 0; q < 30; ++q) {
-            const Vec2 from = position(), to = position();
+            const Vec2 from = position(), to = large ? near(from) : position();
             for (PathWalker walker : {PathWalker::Townsperson, PathWalker::Zelly}) {
                 const PathSearchResult fast = findShortestPath(*helper(), from, to, walker);
                 const PathSearchResult plain = findShortestPathPlainLists(*helper(), from, to, walker);

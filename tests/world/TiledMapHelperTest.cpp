@@ -617,7 +617,7 @@ class PackTownMapTest : public worldtest::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        ASSERT_TRUE(helper()->initTmxData(GameManager::kTileMapPath));
+        ASSERT_TRUE(loadPackTown());
     }
 };
 
@@ -663,7 +663,7 @@ TEST_F(PackTownMapTest, TheTownsGroundAndPoints) {
 TEST_F(PackTownMapTest, ClosedCrossingsAtLoadAreNotWalkable) {
     storeBool("is_phy_01_free", false);
     storeBool("is_phy_03_free", false);
-    ASSERT_TRUE(helper()->initTmxData(GameManager::kTileMapPath));
+    ASSERT_TRUE(loadPackTown());
     TiledMapHelper* map = helper();
     for (const char* area : {"01", "03"})
         for (const Vec2& tile : map->getFreeList(area)) EXPECT_TRUE(map->isPropertyAtTileCoord(area, tile)) << area;

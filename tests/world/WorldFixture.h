@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/GameManager.h"
 #include "engine/math/Math.h"
 #include "engine/platform/UserDefault.h"
 #include "support/ConfigFixture.h"
@@ -126,6 +127,8 @@ protected:
         return helper()->initTmxData(path);
     }
     static TiledMapHelper* helper() { return TiledMapHelper::getInstance(); }
+    // Loads the pack's town map.
+    static bool loadPackTown() { return helper()->initTmxData(GameManager::kTileMapPath); }
     static void storeBool(const char* key, bool value) { eng::UserDefault::getInstance()->setBoolForKey(key, value); }
     static void storeText(const char* key, const std::string& text) {
         eng::UserDefault::getInstance()->setStringForKey(key, text);
