@@ -9,6 +9,7 @@
 #include "core/Common.h"
 #include "core/GameManager.h"
 #include "core/ParticleSystemQuadEx.h"
+#include "core/TownMapHooks.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -254,6 +255,7 @@ void P008::hide() {
 void P008::finishHide() {
     eng::RefPtr<P008> keep(this);
     if (auto* map = dynamic_cast<P000*>(_owner)) map->buttonInScreen();
+    if (auto* map = dynamic_cast<TownMapHooks*>(_owner)) map->showAchievement();
     if (_panel) _panel->setVisible(false);
     if (_dialog) _dialog->close(-1);
 }
