@@ -8,14 +8,29 @@
 #include "engine/events/Touch.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Director.h"
+#include "layout/YKLayerJson1x.h"
 #include "nodes/YKLayer.h"
 #include "nodes/YKSprite.h"
+#include "nodes/YKUtils.h"
 #include "platform/QMModalDialog.h"
 #include "platform/QMToolbar.h"
 
 namespace mapdialog {
 namespace {
 const char* const kTag = "YKUtils";
+}
+
+bool readDialogLayout(YKLayerJson1x* dialog, const char* file, const eng::Node* scene, bool needsScene) {
+    YKUtils::randomize();
+    if (needsScene && !scene) {
+        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", file, "no scene to show the dialog on; no dialog");
+        return false;
+    }
+    if (!dialog || !dialog->initFromJsonFile(file)) {
+        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", file, "dialog layout missing; no dialog");
+        return false;
+    }
+    return true;
 }
 
 void placeAtWindowCentre(YKLayer* dialog) {

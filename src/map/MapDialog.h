@@ -16,6 +16,7 @@ class Touch;
 } // namespace eng
 class QMModalDialogEx;
 class YKLayer;
+class YKLayerJson1x;
 class YKSprite;
 
 namespace mapdialog {
@@ -25,6 +26,11 @@ inline constexpr int kDeleteDialogZOrder = 9999;
 inline constexpr int kDialogZOrder = 99999;
 // A pixel whose alpha is below this is not part of the picture.
 inline constexpr int kOpaqueAlpha = 50;
+
+// The start of a dialog's init: the random generator seeded, then the
+// layout read into the dialog. False, with a log line, for a null scene to
+// show it on (when one is needed) or a layout that cannot be read.
+bool readDialogLayout(YKLayerJson1x* dialog, const char* file, const eng::Node* scene, bool needsScene);
 
 // Scales the dialog by TO_SCALE_HEIGHT and puts its centre (the anchor
 // counting for its position) at the middle of the window.

@@ -1,5 +1,6 @@
 // The town map's minimap: opened from the heart bar's button with the
 // heads-up buttons moved away, and what follows when it has slid out.
+#include "core/GameManager.h"
 #include "engine/base/Log.h"
 #include "map/P000.h"
 #include "map/P004.h"
@@ -20,7 +21,9 @@ void P000::onMiniMapCallback(eng::Node*, YKTouchEvent*) {
 void P000::onMinimapHideback(bool skip) {
     if (skip) {
         showNewDayQuestion(NewDayAsker::Minimap);
-        return;
+        // The question brings the buttons back when it is answered; a
+        // question that did not open must not leave them off screen.
+        if (GameManager::getInstance()->getHavePop()) return;
     }
     buttonInScreen();
 }

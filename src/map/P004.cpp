@@ -8,11 +8,9 @@
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "nodes/YKSprite.h"
-#include "nodes/YKUtils.h"
 #include "platform/QMModalDialog.h"
 
 namespace {
-const char* const kTag = "YKUtils";
 const char* const kTipsKey = "updateTips";
 constexpr float kDesignWidth = 1363;
 constexpr unsigned int kTipsRepeats = 1000;
@@ -35,15 +33,7 @@ P004::P004() = default;
 P004::~P004() = default;
 
 bool P004::init(eng::Node* scene) {
-    YKUtils::randomize();
-    if (!scene) {
-        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", "P004", "no scene to show the minimap on");
-        return false;
-    }
-    if (!initFromJsonFile(kLayout)) {
-        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", kLayout, "minimap layout missing; no minimap");
-        return false;
-    }
+    if (!mapdialog::readDialogLayout(this, kLayout, scene, true)) return false;
     _scene = scene;
     mapdialog::placeAtWindowCentre(this);
     saveCurrentPosition();

@@ -18,7 +18,6 @@
 #include "nodes/YKActions.h"
 #include "nodes/YKScrollLayer.h"
 #include "nodes/YKSprite.h"
-#include "nodes/YKUtils.h"
 #include "platform/QMModalDialog.h"
 #include "platform/YKPlatform.h"
 
@@ -80,15 +79,7 @@ YKLayer* P005::getCard(int n) const {
 }
 
 bool P005::init(eng::Node* owner, int place) {
-    YKUtils::randomize();
-    if (!owner) {
-        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", "P005", "no scene to show the build shop on");
-        return false;
-    }
-    if (!initFromJsonFile(kLayout)) {
-        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", kLayout, "build shop layout missing; no shop");
-        return false;
-    }
+    if (!mapdialog::readDialogLayout(this, kLayout, owner, true)) return false;
     _place = place;
     _owner = owner;
     _hearts = GameManager::getInstance()->getHeartCount();
@@ -181,6 +172,8 @@ void P005::show() {
 }
 
 void P005::hide(eng::Node* sender, bool bought) {
+    if (_hiding) return;
+    _hiding = true;
     _touchEnabled = false;
     Common::sound().play("Common:close");
     unscheduleUpdate();

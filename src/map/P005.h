@@ -18,8 +18,8 @@
 // The hearts shown and compared are those of the moment the shop was made.
 //
 // Touches are taken only between the end of the opening slide and the start
-// of closing. The popup-open flag of the game progress is set by show() and
-// cleared when closing starts.
+// of closing; the shop closes once. The popup-open flag of the game progress
+// is set by show() and cleared when closing starts.
 //
 // Main thread only.
 #include <functional>
@@ -107,6 +107,7 @@ private:
     int _place = 0;
     YKLayer* _chosen = nullptr;
     bool _touchEnabled = false;
+    bool _hiding = false;
     YKLayerJson1x* _heartCopy = nullptr;
     bool _cardTap = false;
     bool _backgroundTap = false;

@@ -23,10 +23,7 @@ P007::P007() = default;
 P007::~P007() = default;
 
 bool P007::init(int place, int buildingId, int price) {
-    if (!initFromJsonFile(kLayout)) {
-        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", kLayout, "delete dialog layout missing; no dialog");
-        return false;
-    }
+    if (!mapdialog::readDialogLayout(this, kLayout, nullptr, false)) return false;
     _place = place;
     mapdialog::placeAtWindowCentre(this);
 

@@ -18,7 +18,6 @@
 #include "map/P000.h"
 #include "nodes/YKSprite.h"
 #include "nodes/YKSpriteShader.h"
-#include "nodes/YKUtils.h"
 #include "platform/QMModalDialog.h"
 
 namespace {
@@ -65,15 +64,7 @@ P008::P008() = default;
 P008::~P008() = default;
 
 bool P008::init(eng::Node* owner) {
-    YKUtils::randomize();
-    if (!owner) {
-        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", "P008", "no scene to show the achievements on");
-        return false;
-    }
-    if (!initFromJsonFile(kLayout)) {
-        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s", kLayout, "achievements layout missing; no board");
-        return false;
-    }
+    if (!mapdialog::readDialogLayout(this, kLayout, owner, true)) return false;
     _owner = owner;
     _newSlot = eng::UserDefault::getInstance()->getIntegerForKey(kLastAchievementKey, -1);
     if (_newSlot < -1 || _newSlot >= kSlots) {

@@ -1,5 +1,6 @@
 // The town map's dialogs over a garbled layout: the input stands for the
-// layout of the minimap, the delete dialog and the achievements board; each
+// layout of the minimap, the build shop, the delete dialog and the
+// achievements board (and the shop's popup question); each
 // dialog that can be made is shown, answered and closed on the virtual
 // clock, and afterwards the popup-open flag must be clear again.
 #include <filesystem>
@@ -9,11 +10,13 @@
 #include "core/GameManager.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/FileUtils.h"
+#include "core/P006.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "map/MapLibrary.h"
 #include "map/P004.h"
+#include "map/P005.h"
 #include "map/P007.h"
 #include "map/P008.h"
 #include "nodes/YKLayer.h"
@@ -54,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quiet();
     eng::Scene* scene = dialogScene();
     const std::string& dir = fuzz::scratch();
-    for (const char* file : {P004::kLayout, P007::kLayout, P008::kLayout})
+    for (const char* file : {P004::kLayout, P005::kLayout, P006::kLayout, P007::kLayout, P008::kLayout})
         if (!fuzz::writeFile(dir + file, data, size)) return 0;
     eng::FileUtils::getInstance()->purgeCachedEntries();
     YKLayer* host = YKLayer::create();
@@ -79,6 +82,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         minimap->onSkipClick(nullptr, nullptr);
         minimap->onBgClick(nullptr, nullptr);
         run(1.5f);
+        requireFlagClear();
+    }
+
+    GameManager::getInstance()->setHeartCount(static_cast<int>(size % 40));
+    if (P005* shop = P005::create(host, 4)) {
+        shop->setOnBuyClick([](eng::Node*, int, int) {});
+        shop->show();
+        run(2.0f);
+        for (int n = 1; n <= P005::kCards; ++n) {
+            if (YKLayer* card = shop->getCard(n)) {
+                shop->onSubItemTouchAble(card, nullptr);
+                shop->onSubItemTouchEnd(card, nullptr);
+                run(0.3f);
+            }
+        }
+        shop->showConfirmDialog(shop->getChosenCard());
+        shop->onYesClick(nullptr, nullptr);
+        shop->hide(nullptr, false);
+        run(2.0f);
         requireFlagClear();
     }
 

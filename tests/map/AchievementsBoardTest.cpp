@@ -43,11 +43,7 @@ protected:
         runFor(P008::kOpenSeconds + 0.05);
         return board;
     }
-    bool onScene() const {
-        for (eng::Node* child : map->getChildren())
-            if (dynamic_cast<QMModalDialog*>(child) && child->getLocalZOrder() == mapdialog::kDialogZOrder) return true;
-        return false;
-    }
+    bool onScene() const { return dialogOnScene(mapdialog::kDialogZOrder); }
     // Touches gem `slot` and lets the move run to its end.
     void touchGem(P008* board, int slot, int id = 1) {
         tapNode(board->getGem(slot), id);

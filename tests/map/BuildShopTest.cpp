@@ -59,11 +59,7 @@ protected:
         EXPECT_TRUE(shop && shop->isTouchEnabled());
         return shop;
     }
-    bool onScene() const {
-        for (eng::Node* child : map->getChildren())
-            if (dynamic_cast<QMModalDialog*>(child) && child->getLocalZOrder() == mapdialog::kDialogZOrder) return true;
-        return false;
-    }
+    bool onScene() const { return dialogOnScene(mapdialog::kDialogZOrder); }
     static bool isUnderMark(P005* shop, YKLayer* card) {
         return std::abs(card->getPositionX() - shop->markInStrip().x) < 0.5f;
     }

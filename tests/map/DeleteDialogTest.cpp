@@ -27,12 +27,7 @@ protected:
         runFor(0.5);
         return dialog;
     }
-    // Whether the dialog is still on the scene.
-    bool onScene() const {
-        for (eng::Node* child : map->getChildren())
-            if (dynamic_cast<QMModalDialog*>(child) && child->getLocalZOrder() == mapdialog::kDeleteDialogZOrder) return true;
-        return false;
-    }
+    bool onScene() const { return dialogOnScene(mapdialog::kDeleteDialogZOrder); }
     // A point on the screen of a pixel of "bg"'s picture, given from its top left.
     static eng::Vec2 onBackground(P007* dialog, float x, float yFromTop) {
         eng::Node* bg = dialog->getSubNode("bg");

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "DialogInput.h"
 #include "core/Common.h"
 #include "core/CoreFixture.h"
 #include "core/FakeJavaSide.h"
@@ -27,6 +28,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "nodes/YKBase.h"
+#include "platform/QMModalDialog.h"
 #include "platform/QMToolbar.h"
 #include "platform/YKPlatform.h"
 #include "support/OffscreenSurface.h"
@@ -62,14 +64,7 @@ protected:
         progress->initNewDay();
     }
 
-    // The middle of a node on the screen.
-    static eng::Vec2 middleOf(eng::Node* node) {
-        YKBase* yk = YKBase::convertToYKBase(node);
-        EXPECT_NE(yk, nullptr);
-        if (!yk) return eng::Vec2(-1, -1);
-        const eng::Rect r = yk->getContentRectInWorld();
-        return eng::Vec2(r.getMidX(), r.getMidY());
-    }
+    static eng::Vec2 middleOf(eng::Node* node) { return dialoginput::middleOf(node); }
     // A point of a node's own space on the screen.
     static eng::Vec2 worldOf(eng::Node* node, const eng::Vec2& local) { return node->convertToWorldSpace(local); }
     void tapAt(const eng::Vec2& p, int id = 1) {
@@ -90,12 +85,15 @@ protected:
         eng::TouchInput::ended(id, to);
         frame();
     }
-    // BACK pressed and released, past the 800 ms every toolbar waits between presses.
     void pressBack() {
-        advanceMs(static_cast<int>(QMToolbar::KEY_INTERVAL_MS) + 1);
-        eng::TouchInput::keyPressed(eng::EventKeyboard::KeyCode::KEY_BACK);
-        eng::TouchInput::keyReleased(eng::EventKeyboard::KeyCode::KEY_BACK);
+        dialoginput::pressBackKey();
         frame();
+    }
+    // Whether a modal dialog stands on the map scene at the z-order.
+    bool dialogOnScene(int zOrder) const {
+        for (eng::Node* child : map->getChildren())
+            if (dynamic_cast<QMModalDialog*>(child) && child->getLocalZOrder() == zOrder) return true;
+        return false;
     }
     static bool played(const char* key) { return Common::sound().findConParam(key) != nullptr; }
     static void forgetSounds() { Common::sound().forgetAll(); }

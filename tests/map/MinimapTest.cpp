@@ -45,11 +45,7 @@ protected:
         runFor(P004::kSlideInSeconds + 0.05);
         return minimap;
     }
-    bool onScene() const {
-        for (eng::Node* child : map->getChildren())
-            if (dynamic_cast<QMModalDialog*>(child) && child->getLocalZOrder() == mapdialog::kDialogZOrder) return true;
-        return false;
-    }
+    bool onScene() const { return dialogOnScene(mapdialog::kDialogZOrder); }
     // Every event of the day played or left.
     void finishAllEvents() {
         std::vector<GameEvent*>& events = progress->getGameEventList();

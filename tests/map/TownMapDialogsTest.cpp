@@ -3,6 +3,7 @@
 // where Zelly and the day's events stand on the pack's map.
 #include <gtest/gtest.h>
 
+#include "DialogInput.h"
 #include "MapFixture.h"
 #include "core/FakeJavaSide.h"
 #include "engine/events/TouchInput.h"
@@ -32,18 +33,17 @@ protected:
     }
     static P004* minimapOn(P000* map) { return dialogOn<P004>(map); }
     void tapNode(eng::Node* node) {
-        const eng::Rect r = YKBase::convertToYKBase(node)->getContentRectInWorld();
-        eng::TouchInput::began(1, eng::Vec2(r.getMidX(), r.getMidY()));
+        const eng::Vec2 p = dialoginput::middleOf(node);
+        eng::TouchInput::began(1, p);
         frame();
-        eng::TouchInput::ended(1, eng::Vec2(r.getMidX(), r.getMidY()));
+        eng::TouchInput::ended(1, p);
         frame();
     }
     void pressBack() {
-        advanceMs(static_cast<int>(QMToolbar::KEY_INTERVAL_MS) + 1);
-        eng::TouchInput::keyPressed(eng::EventKeyboard::KeyCode::KEY_BACK);
-        eng::TouchInput::keyReleased(eng::EventKeyboard::KeyCode::KEY_BACK);
+        dialoginput::pressBackKey();
         frame();
     }
+    static void storeBool(const char* key, bool value) { eng::UserDefault::getInstance()->setBoolForKey(key, value); }
     FakeJavaSide java;
 };
 
@@ -71,6 +71,24 @@ TEST_F(TownMapDialogsTest, TheButtonsGoOffWhileTheMinimapIsOpenAndComeBack) {
     EXPECT_EQ(menu->getPosition(), menuRest);
     run(QMModalDialog::REMOVE_AFTER);
     EXPECT_EQ(minimapOn(map), nullptr);
+}
+
+// Skipping to a new day from the minimap: the new-day question takes over
+// the buttons; where no question opens they come back all the same.
+TEST_F(TownMapDialogsTest, SkippingFromTheMinimapNeverLeavesTheButtonsOff) {
+    storeBool(GameManager::kFirstDayKey, false);
+    P000* map = enterMap();
+    ASSERT_NE(map, nullptr);
+    QMPopupMenu* menu = map->getPopupMenu();
+    const eng::Vec2 menuRest = menu->getPosition();
+    map->onMiniMapCallback(nullptr, nullptr);
+    P004* minimap = minimapOn(map);
+    ASSERT_NE(minimap, nullptr);
+    run(P004::kSlideInSeconds + 0.1f);
+    ASSERT_NE(minimap->getSubSprite("skip"), nullptr);
+    tapNode(minimap->getSubSprite("skip"));
+    run(P004::kSlideOutSeconds + P000::kButtonInDelay + P000::kButtonMoveSeconds + 0.2f);
+    EXPECT_TRUE(progress()->getHavePop() || menu->getPosition() == menuRest);
 }
 
 // The board opens as the map's board opens it, with the buttons moved off;
