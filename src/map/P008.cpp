@@ -41,14 +41,23 @@ eng::FiniteTimeAction* moveTo(float seconds, const eng::Vec2& to) {
     return eng::EaseOut::create(eng::MoveTo::create(seconds, to), 1.0f);
 }
 
+// A glow of the board: it stays with the board (a list that ends would
+// otherwise take it away while the board still shows and hides it) and
+// starts again when shown after its list has run out.
 ParticleSystemQuadEx* makeGlow(const char* file, const eng::Vec2& at) {
     ParticleSystemQuadEx* glow = ParticleSystemQuadEx::create(file);
     if (!glow) return nullptr;
     glow->setPosition(at);
     glow->setPositionType(eng::ParticleSystemQuad::PositionType::RELATIVE);
-    glow->setAutoRemoveOnFinish(true);
+    glow->setAutoRemoveOnFinish(false);
     glow->setVisible(false);
     return glow;
+}
+
+void showGlow(ParticleSystemQuadEx* glow, bool visible) {
+    if (!glow) return;
+    if (visible && !glow->isActive()) glow->resetSystem();
+    glow->setVisible(visible);
 }
 
 void centreHorizontally(eng::Label* label) {
@@ -341,7 +350,7 @@ void P008::changeText() {
         _picture->loadSpriteTexture(numbered(kPictureFormat, slot + 1).c_str(), false, true);
         _picture->setGrayEnabled(!isReached, false);
     }
-    if (_panelGlow) _panelGlow->setVisible(isReached);
+    showGlow(_panelGlow, isReached);
     if (_unreachedMark) _unreachedMark->setVisible(!isReached);
 }
 
@@ -356,12 +365,10 @@ bool P008::onGemTouchAble(eng::Node* node, YKTouchEvent*) {
     for (YKSprite* mark : _marks)
         if (mark) mark->setVisible(false);
     if (_chosenSlot == -1) {
-        if (_gemGlow) _gemGlow->setVisible(false);
+        showGlow(_gemGlow, false);
     } else {
-        if (_gemGlow) {
-            _gemGlow->setVisible(gem->isVisible());
-            if (gem->isVisible()) _gemGlow->setPosition(gem->getPosition());
-        }
+        if (_gemGlow && gem->isVisible()) _gemGlow->setPosition(gem->getPosition());
+        showGlow(_gemGlow, gem->isVisible());
         if (YKSprite* mark = getMark(gem->getTag())) mark->setVisible(true);
     }
     moveStone(type);

@@ -210,6 +210,23 @@ TEST_F(AchievementsBoardTest, ThePanelTellsAReachedGemFromAnEmptySlot) {
     EXPECT_EQ(visibleMarks(board), std::vector<int>{5});
 }
 
+// The glows' lists run 20 s: a board left open longer still shows its glows
+// (started again) when a gem is touched.
+TEST_F(AchievementsBoardTest, TheGlowsOutliveTheirParticleLists) {
+    reach({0, 1});
+    P008* board = openReady();
+    ASSERT_NE(board, nullptr);
+    touchGem(board, 1);
+    runFor(25);
+    touchGem(board, 0);
+    ASSERT_NE(board->getGemGlow(), nullptr);
+    EXPECT_EQ(board->getGemGlow()->getParent(), board->getStone());
+    EXPECT_TRUE(board->getGemGlow()->isVisible());
+    EXPECT_TRUE(board->getGemGlow()->isActive());
+    EXPECT_TRUE(board->getPanelGlow()->isActive());
+    EXPECT_EQ(board->getPanelGlow()->getParent(), board->getPanel());
+}
+
 TEST_F(AchievementsBoardTest, GemsTakeNoTouchWhileTheBoardMoves) {
     P008* board = openReady();
     ASSERT_NE(board, nullptr);
