@@ -49,6 +49,7 @@ private:
 
 eng::ApplicationDelegate* createSceneDemo(const std::string& demo) {
     if (demo == "wardrobe") return new SceneDemo(kGameNumberCloth);
+    if (demo == "map") return new SceneDemo(kGameNumberMap);
     return nullptr;
 }
 

@@ -7,8 +7,9 @@
 
 namespace host {
 
-// "wardrobe" (the scene of game number 21, Zelly undressed at the start);
-// null for another name.
+// "wardrobe" (the scene of game number 21, Zelly undressed at the start) and
+// "map" (the town map, game number 20, entered as the first entry of a run:
+// a new day); null for another name.
 eng::ApplicationDelegate* createSceneDemo(const std::string& demo);
 
 } // namespace host

@@ -40,7 +40,7 @@ std::string usage() {
            "                  [--window]\n"
            "                  [--java-classpath PATH] [--java-answers FILE] [--java-libjvm FILE] [--no-java]\n"
            "demos: pictures, sprite3d, particles, platform, tmx, characters, props, townmap, effects,\n"
-           "wardrobe, prepare, finish, layout (--layout "
+           "wardrobe, map, prepare, finish, layout (--layout "
            "names a layout of the pack: its file, or a part of it such as p301_homepage; --play\n"
            "plays one of its animations once)\n"
            "--window shows the frames in a window on the wall clock until it is closed (or for --seconds):\n"

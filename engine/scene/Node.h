@@ -176,6 +176,10 @@ public:
     // a parent set, a local or global z-order set, children sorted. Whatever
     // keeps an order of nodes (the event dispatcher) compares it.
     static uint64_t getSceneGraphRevision() { return s_sceneGraphRevision; }
+    // A number that moves on whenever any node's transform, content size or
+    // parent changes (and with the revision): an answer computed from world
+    // transforms holds while it stays the same.
+    static uint64_t getTransformEpoch() { return s_transformEpoch; }
     // Moves the revision on (and the epoch of world transforms); a process
     // reset does so, so that nothing kept from before it is trusted.
     static void sceneGraphChanged() {

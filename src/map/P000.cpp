@@ -250,10 +250,12 @@ ModelSprite* P000::asModel(MapCharacter* character) { return dynamic_cast<ModelS
 ModelSprite* P000::zelly() { return asModel(GameManager::getInstance()->getModelZelly()); }
 
 void P000::startZellyTips(bool now) {
-    (void)now;  // Zelly's hint arrows come with her map character's arrows
+    if (ModelSprite* z = zelly()) z->playZellyTipsAction(now);
 }
 
-void P000::stopZellyTips() {}
+void P000::stopZellyTips() {
+    if (ModelSprite* z = zelly()) z->stopZellyTipsAction();
+}
 
 YKTouchCallback P000::whileAlive(void (P000::*handler)(eng::Node*, YKTouchEvent*)) {
     std::weak_ptr<P000*> alive = _alive;

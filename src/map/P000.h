@@ -39,6 +39,10 @@
 // sites, scene events, the bird, achievements, the theme-music show), whose
 // steps stay empty until they land.
 //
+// The core's scenes reach the running map through its hooks
+// (core/TownMapHooks.h): the heads-up buttons, the day's completion marks,
+// Zelly's sleep hints and the heart bar's achievements.
+//
 // Main thread only.
 #include <cstdint>
 #include <memory>
@@ -46,6 +50,7 @@
 #include <vector>
 
 #include "core/PBase.h"
+#include "core/TownMapHooks.h"
 #include "engine/math/Math.h"
 
 namespace eng {
@@ -59,13 +64,14 @@ class MapHeart;
 class Model;
 class ModelSprite;
 class Phy;
+class SceneEvent;
 class ThoughtBubble;
 class Tree;
 class YKLayer;
 class YKSkeletonAnimation;
 class YKSprite;
 
-class P000 : public PBase {
+class P000 : public PBase, public TownMapHooks {
 public:
     static constexpr const char* kLayoutFile = "game/json/p000_map.json";
     static constexpr const char* kTileMapFile = "game/p000_map/tiledMap/map_64.tmx";
@@ -144,8 +150,8 @@ public:
     void initFixedLayer();
     // The heads-up buttons go off (popup menu left, heart bar right) and come
     // back; each call moves them 150 points, so callers pair them.
-    void buttonOutScreen();
-    void buttonInScreen();
+    void buttonOutScreen() override;
+    void buttonInScreen() override;
 
     // --- camera and depth (P000Camera.cpp) ------------------------------------------------
     // Keeps Zelly in view: only while she walks (or when forced), with a dead
@@ -187,8 +193,8 @@ public:
     void closeToHome();
     void getGohomePhase();
     void zellyGoHome();
-    void zellySleepTips();
-    void resetAllComplete();
+    void zellySleepTips() override;
+    void resetAllComplete() override;
     void onClothBubbleClick();
     void onSleepBubbleClick();
     void onZellyBubbleClick();
@@ -216,29 +222,59 @@ public:
 
     // --- the heart bar (P000HeartBar.cpp) --------------------------------------------------------------
     void initHeartLayer();
+    // The heart bar shows the achievements newly reached.
+    void showAchievement() override;
 
     // --- pieces that land later ----------------------------------------------------------------------
-    void initPhyElement();
-    void initBuildFeildElement();
     void initAchievementLayer();
     void initMarlixBird(bool newDay);
+    void themeModeTime();
+    void themeModeOver();
+
+    // --- the minimap (P000Minimap.cpp) -----------------------------------------------------------------
+    // The heart bar's minimap button: the buttons go off and the minimap slides in.
+    void onMiniMapCallback(eng::Node* node, YKTouchEvent* event);
+    // The minimap has slid out: the new-day question when the player chose
+    // to skip (the buttons come back with its answer), otherwise the buttons
+    // come back and the achievements are tested again.
+    void onMinimapHideback(bool skip);
+
+    // --- crossings (P000Crossings.cpp), building plots (P000Building.cpp) ------------------------------
+    void initPhyElement();
+    // Crossing n (1 .. 4); null when there is none.
+    Phy* getPhy(int number) const;
+    const std::vector<Phy*>& getPhyList() const { return _phyList; }
+    void initBuildFeildElement();
+    // The building plot of a place (1 .. 9); null when there is none.
+    Build* getBuild(int place);
+    const std::vector<Build*>& getBuildList() const { return _buildList; }
+
+    // --- scene events: deliveries, ships, the train (P000SceneEvents.cpp) ------------------------------
+    static constexpr float kShipSeconds = 60;           // a new ship at most this often
+    static constexpr float kShipHornSquared = 112500;   // Zelly this near a waiting ship
+    static constexpr int kShipStartEntries = 3;         // entries past the wharf that start it
+    static constexpr float kBagLift = 65;               // the bag flies this far above feet
+    static constexpr float kBagWaitSeconds = 2;
+    static constexpr float kBagFlightSeconds = 0.5f;
+    static constexpr float kTipTurnSeconds = 0.5f;
     void initSceneEvent();
     void initSceneEventTips(YKLayer* container);
     void checkSceneEvent();
     void checkAddShipEvent(float dt);
     void checkAddTrainEvent();
-    void throwBag();
-    void themeModeTime();
-    void themeModeOver();
-    // --- the minimap (P000Minimap.cpp) -----------------------------------------------------------------
-    // The heart bar's minimap button: the buttons go off and the minimap slides in.
-    void onMiniMapCallback(eng::Node* node, YKTouchEvent* event);
-    // The minimap has slid out: the new-day question when the player chose
-    // to skip, otherwise the buttons come back.
-    void onMinimapHideback(bool skip);
-
-    // The building plot of a place (1 .. 9); null when there is none.
-    Build* getBuild(int place);
+    // Throws the delivery's bag between Zelly and its current target;
+    // nothing while a bag is in the air.
+    void throwBag(SceneEvent* event);
+    // The pick-up and the hand-over, at the end of a throw.
+    void sendComplete(SceneEvent* event);
+    void ReceiveComplete(SceneEvent* event);
+    float getShipTimer() const { return _shipTimer; }
+    bool isShipHornOn(int place) const { return place >= 1 && place <= 2 && _shipHorn[place - 1]; }
+    bool isTrainArmed() const { return _trainArmed; }
+    // The heart bar's part of the map objects' rewards.
+    void showMapAchievement();
+    void refreshMapHeartCount();
+    void showSceneCompleteHeart(int kind, eng::Vec2 position);
 
     // --- inspection --------------------------------------------------------------------------------------
     YKLayer* getMapContainer() const { return _mapContainer; }
@@ -279,6 +315,10 @@ protected:
     void releaseSiteLists();
     // Zelly's own thought bubble follows her "bubbleLayer".
     void placeZellyBubble();
+    // A new thought bubble for a character (the default skin when null), in
+    // the layout at its "bubbleLayer"; null without a layout.
+    ThoughtBubble* attachBubble(ModelSprite* character, const char* skin);
+    void placeBubbleOf(ModelSprite* character);
     // An event townsperson's bubble shown and hidden.
     void showEventBubble(ModelSprite* townsperson);
     void hideEventBubble(ModelSprite* townsperson);
@@ -327,6 +367,11 @@ protected:
     bool _isDayCountPending = false;
     bool _isNearHome = false;
     bool _isNewDay = false;
+    // Scene events: the horn latch of each wharf place, the new-ship timer,
+    // the train trigger armed.
+    bool _shipHorn[2] = {false, false};
+    float _shipTimer = 0;
+    bool _trainArmed = false;
 
 private:
     // Lives as long as the map; callbacks bound to characters hold it weakly.

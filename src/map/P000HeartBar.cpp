@@ -5,5 +5,6 @@
 void P000::initHeartLayer() {}
 MapHeart* P000::getMapHeart() { return _mapHeart; }
 void P000::setMapHeart(MapHeart* heart) { _mapHeart = heart; }
+void P000::showAchievement() {}
 void P000::heartBarOutScreen() {}
 void P000::heartBarInScreen() {}

@@ -24,6 +24,8 @@ void P000::onMinimapHideback(bool skip) {
         // The question brings the buttons back when it is answered; a
         // question that did not open must not leave them off screen.
         if (GameManager::getInstance()->getHavePop()) return;
+    } else {
+        showAchievement();
     }
     buttonInScreen();
 }

@@ -28,6 +28,7 @@
 #include "nodes/YKTouchEvent.h"
 #include "nodes/YKUtils.h"
 #include "world/ModelSprite.h"
+#include "world/ThoughtBubble.h"
 #include "world/TiledMapHelper.h"
 
 namespace {
@@ -100,6 +101,16 @@ void P000::initModelControl() {
             skeleton->setOnTouchEnded(whileAlive(&P000::onZellyTouchEnded));
         }
     }
+    if (ModelSprite* z = zelly()) {
+        ThoughtBubble* bubble = attachBubble(z, "pao02");
+        if (bubble) {
+            std::weak_ptr<P000*> alive = _alive;
+            bubble->setOnBubbleClick([alive](eng::Node*, YKTouchEvent*) {
+                if (std::shared_ptr<P000*> map = alive.lock()) (*map)->onZellyBubbleClick();
+            });
+            z->loadModelThought(ThoughtBubble::kSleepPicture);
+        }
+    }
     _lastTapTime = 0;
     if (_sceneJson) {
         _walkMarker = YKSprite::create(kWalkMarkerPicture, true);
@@ -117,9 +128,37 @@ void P000::initModelControl() {
         skeleton->noClickMoveEffect();
         skeleton->setOnClick(whileAlive(&P000::onModelClick));
     };
-    for (GameEvent* event : progress->getGameEventList())
-        if (event) bindTaps(asModel(event->getModel()));
+    for (GameEvent* event : progress->getGameEventList()) {
+        ModelSprite* m = event ? asModel(event->getModel()) : nullptr;
+        if (!m) continue;
+        bindTaps(m);
+        if (ThoughtBubble* bubble = attachBubble(m, nullptr)) {
+            std::weak_ptr<P000*> alive = _alive;
+            bubble->setOnBubbleClick([alive, m](eng::Node*, YKTouchEvent*) {
+                if (std::shared_ptr<P000*> map = alive.lock()) (*map)->onEventBubbleClick(m);
+            });
+            m->loadModelThought(event->getJobId(), event->getGameNumber());
+        }
+    }
     for (MapCharacter* character : progress->getPatrolNpcList()) bindTaps(asModel(character));
+}
+
+ThoughtBubble* P000::attachBubble(ModelSprite* character, const char* skin) {
+    if (!_sceneJson) return nullptr;
+    ThoughtBubble* bubble = ThoughtBubble::create();
+    if (!bubble) return nullptr;
+    if (YKSkeletonAnimation* skeleton = bubble->getBubble()) skeleton->defaultClickMoveEffect();
+    if (skin) bubble->setBubbleSkin(skin);
+    _sceneJson->addChild(bubble, kThoughtBubbleZOrder);
+    character->setThoughtBubble(bubble);
+    placeBubbleOf(character);
+    return bubble;
+}
+
+void P000::placeBubbleOf(ModelSprite* character) {
+    ThoughtBubble* bubble = character ? character->getThoughtBubble() : nullptr;
+    YKLayer* place = character ? character->getBubbleLayer() : nullptr;
+    if (bubble && place && _sceneJson) bubble->setPosition(place->getPositionInNode(_sceneJson));
 }
 
 void P000::initGameEventSkeleton() {
@@ -282,7 +321,7 @@ void P000::onModelClick(eng::Node* node, YKTouchEvent* event) {
         if (!_isGoingToSceneEvent) {
             _isGoingToSceneEvent = true;
             if (isZellyNearPoint(m->getPosition(), false)) {
-                throwBag();
+                throwBag(delivery);
                 _isGoingToSceneEvent = false;
                 return;
             }
@@ -368,7 +407,7 @@ void P000::onEventTipTouchEnded(eng::Node*, YKTouchEvent*) {
         MapCharacter* receiver = delivery ? delivery->getReceiverModel() : nullptr;
         if (delivery && delivery->getState() && receiver &&
             isZellyNearPoint(receiver->characterNode()->getPosition(), false)) {
-            throwBag();
+            throwBag(delivery);
             _isGoingToSceneEvent = false;
         }
         return;
@@ -379,6 +418,12 @@ void P000::onEventTipTouchEnded(eng::Node*, YKTouchEvent*) {
 
 // --- thought bubbles ------------------------------------------------------------------------------------------
 
-void P000::showEventBubble(ModelSprite*) {}
-void P000::hideEventBubble(ModelSprite*) {}
-void P000::placeZellyBubble() {}
+void P000::showEventBubble(ModelSprite* townsperson) {
+    if (ThoughtBubble* bubble = townsperson ? townsperson->getThoughtBubble() : nullptr) bubble->show();
+}
+
+void P000::hideEventBubble(ModelSprite* townsperson) {
+    if (ThoughtBubble* bubble = townsperson ? townsperson->getThoughtBubble() : nullptr) bubble->hide();
+}
+
+void P000::placeZellyBubble() { placeBubbleOf(zelly()); }

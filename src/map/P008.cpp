@@ -15,7 +15,6 @@
 #include "engine/base/Ref.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/Label.h"
-#include "map/P000.h"
 #include "nodes/YKSprite.h"
 #include "nodes/YKSpriteShader.h"
 #include "platform/QMModalDialog.h"
@@ -254,8 +253,10 @@ void P008::hide() {
 
 void P008::finishHide() {
     eng::RefPtr<P008> keep(this);
-    if (auto* map = dynamic_cast<P000*>(_owner)) map->buttonInScreen();
-    if (auto* map = dynamic_cast<TownMapHooks*>(_owner)) map->showAchievement();
+    if (auto* map = dynamic_cast<TownMapHooks*>(_owner)) {
+        map->buttonInScreen();
+        map->showAchievement();
+    }
     if (_panel) _panel->setVisible(false);
     if (_dialog) _dialog->close(-1);
 }

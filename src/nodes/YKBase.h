@@ -127,6 +127,13 @@ public:
     virtual eng::Size getContentScaleSize() = 0;
     virtual eng::Rect getContentRectInWorld() = 0;
     virtual eng::Rect getContentRectInNode() = 0;
+    // Whether getContentRectInWorld() depends on nothing but transforms,
+    // content sizes and children, so that a rectangle kept while the transform
+    // epoch and the scene-graph revision stay the same is still the answer.
+    // False here (skeletons and 3D sprites measure what they show); sprites
+    // say true, layers when every YKBase child does. A kind that measures
+    // anything else in these operations answers false.
+    virtual bool isContentRectKeptByTransforms() { return false; }
 
     // --- opacity and colour over a subtree --------------------------------------
     virtual void setOpacityAndChildren(uint8_t opacity);

@@ -201,7 +201,19 @@ eng::Rect YKLayer::getContentRectInWorld() {
 }
 
 eng::Rect YKLayer::getContentRectInNode() {
-    return getWorldToNodeAffineTransform().applyRect(getContentRectInWorld());
+    const uint64_t epoch = getTransformEpoch(), revision = getSceneGraphRevision();
+    if (_keptContentRect.epoch == epoch && _keptContentRect.revision == revision) return _keptContentRect.inNode;
+    const eng::Rect r = getWorldToNodeAffineTransform().applyRect(getContentRectInWorld());
+    if (isContentRectKeptByTransforms()) _keptContentRect = {epoch, revision, r};
+    return r;
+}
+
+bool YKLayer::isContentRectKeptByTransforms() {
+    for (eng::Node* child : getChildren()) {
+        YKBase* yk = convertToYKBase(child);
+        if (yk && !yk->isContentRectKeptByTransforms()) return false;
+    }
+    return true;
 }
 
 eng::Size YKLayer::getContentScaleSize() { return getContentRectInWorld().size; }

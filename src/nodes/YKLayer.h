@@ -57,7 +57,11 @@ public:
     void unloadSpriteTexture() override;
     eng::Size getContentScaleSize() override;
     eng::Rect getContentRectInWorld() override;
+    // Kept between calls while no transform, content size or child changed
+    // (and the children's rectangles depend on nothing else): every touch
+    // offered to the layer asks for it.
     eng::Rect getContentRectInNode() override;
+    bool isContentRectKeptByTransforms() override;
     virtual eng::Rect getSelfRectInWorld();
     virtual eng::Rect getSelfRectInNode();
     YKBase* clone(bool withTouch, bool withPlainNodes) override;
@@ -89,4 +93,13 @@ protected:
     eng::Rect _previousScissorBox;
     eng::CustomCommand _beforeVisitCommand;
     eng::CustomCommand _afterVisitCommand;
+
+private:
+    // The content rectangle in node space as last computed, with the
+    // transform epoch and scene-graph revision it holds for (0: none kept).
+    struct KeptContentRect {
+        uint64_t epoch = 0, revision = 0;
+        eng::Rect inNode;
+    };
+    KeptContentRect _keptContentRect;
 };

@@ -77,6 +77,7 @@ public:
     // The content box through the node-to-world transform (bounding box).
     eng::Rect getContentRectInWorld() override;
     eng::Rect getContentRectInNode() override;
+    bool isContentRectKeptByTransforms() override { return true; }
 
     // The YKBase enabled state, then the disabled picture when one is set.
     void setEnabled(bool enabled, bool applyToChildren) override;

@@ -3,7 +3,7 @@
 // stone, touches on gems moving the stone and the panel with the
 // achievement's text and picture, the notes of a finger sliding over the
 // stone, the ways out and the popup-open flag. Writes achievements-board.png
-// (see the fixture).
+// (<build>/test-pictures).
 #include <gtest/gtest.h>
 
 #include <string>

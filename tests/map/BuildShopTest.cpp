@@ -4,7 +4,7 @@
 // question, the hearts missing, the ways out and the popup-open flag. The
 // test plays the construction site's part: it stores the bought building in
 // the progress's building list, and takes it away again through the delete
-// dialog with its recovery price. Writes build-shop.png (see the fixture).
+// dialog with its recovery price. Writes build-shop.png (<build>/test-pictures).
 #include <gtest/gtest.h>
 
 #include <string>

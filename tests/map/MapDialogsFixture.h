@@ -5,7 +5,7 @@
 // progress over the pack's town map, and a game scene of the map's number
 // running on the virtual clock for the dialogs to open on. Helpers tap
 // layout nodes by their middle or by a point of their own space, press BACK,
-// and write what the screen shows as a PNG.
+// and write what the screen shows as a PNG into <build>/test-pictures.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -100,13 +100,11 @@ protected:
     bool havePop() const { return progress->getHavePop(); }
 
     // Draws the running scene at the design size and writes it as a PNG into
-    // the folder of the test pictures: $ZELLY_TEST_PICTURES_DIR, else
-    // "test-pictures" in the working folder (build/tests under ctest). The
-    // path written, or "" without GL.
+    // the build's folder of test pictures (<build>/test-pictures). The path
+    // written, or "" without GL.
     std::string savePicture(const std::string& name) {
         if (!hasGL()) return "";
-        const char* env = std::getenv("ZELLY_TEST_PICTURES_DIR");
-        const std::filesystem::path folder = env && *env ? env : "test-pictures";
+        const std::filesystem::path folder(ZELLY_TEST_PICTURES_DIR);
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         const std::string path = (folder / name).string();

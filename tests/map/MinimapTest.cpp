@@ -2,7 +2,7 @@
 // the pack's town map: the marks of Zelly, the deliveries and the day's events
 // at their map points shrunk into the town picture, the slide in and out on
 // the virtual clock, taps on the town picture told apart by alpha, the skip
-// button, BACK and the popup-open flag. Writes minimap.png (see the fixture).
+// button, BACK and the popup-open flag. Writes minimap.png (<build>/test-pictures).
 #include <gtest/gtest.h>
 
 #include <string>

@@ -7,6 +7,8 @@
 #include "MapFixture.h"
 #include "core/GameEvent.h"
 #include "core/PLoader.h"
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/tilemap/TMXTiledMap.h"
 #include "layout/YKLayerJson1x.h"
 #include "nodes/YKLayer.h"
@@ -68,6 +70,80 @@ TEST_F(TownMapSceneTest, TheLayoutSitsInTheContainerWithTheHiddenTileMap) {
     ASSERT_NE(map->getWalkMarker(), nullptr);
     EXPECT_FALSE(map->getWalkMarker()->isVisible());
     EXPECT_EQ(map->getWalkMarker()->getLocalZOrder(), P000::kWalkMarkerZOrder);
+}
+
+// A later entry draws a new day only for jump types 1 (from the home page)
+// and 5 (a new day); 1 also resets the run of all-done days.
+TEST_F(TownMapSceneTest, LaterEntriesDrawADayByJumpType) {
+    ASSERT_NE(enterMap(), nullptr);
+    for (int jump = 1; jump <= 7; ++jump) {
+        SCOPED_TRACE(jump);
+        const std::vector<GameEvent*> before = progress()->getGameEventList();
+        storeInt(GameManager::kAllCompleteDayKey, 3);
+        P000* map = enterMap(static_cast<JumpType>(jump), 100 + static_cast<unsigned>(jump));
+        ASSERT_NE(map, nullptr);
+        const bool newDay = jump == kJumpTypeStart || jump == kJumpTypeNewDay;
+        EXPECT_EQ(map->isNewDay(), newDay);
+        EXPECT_EQ(progress()->getGameEventList() != before, newDay);
+        EXPECT_EQ(progress()->getJumpType(), jump);
+        EXPECT_EQ(progress()->getAllGameEventCompleteDay(), jump == kJumpTypeStart ? 0 : 3);
+        // Every build puts the characters into its own layout.
+        EXPECT_EQ(zelly()->getParent(), map->getSceneJson());
+        for (GameEvent* e : progress()->getGameEventList())
+            EXPECT_EQ(e->getModel()->characterNode()->getParent(), map->getSceneJson());
+        eng::AutoreleasePool::current()->clear();
+    }
+}
+
+// The first entry of a process, even after other maps were made in an earlier
+// one: the process reset makes the next build the first entry again.
+TEST_F(TownMapSceneTest, TheProcessResetMakesTheNextBuildTheFirstEntry) {
+    ASSERT_NE(enterMap(), nullptr);
+    EXPECT_FALSE(P000::isFirstEntry());
+    P000::resetForProcess();
+    EXPECT_TRUE(P000::isFirstEntry());
+    P000* map = enterMap(kJumpTypeBack);
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->isNewDay());
+    EXPECT_EQ(progress()->getJumpType(), kJumpTypeStart);
+}
+
+// The show of the theme music holds the town still: no patrols and no calls
+// for help, while the frame goes on.
+TEST_F(TownMapSceneTest, TheThemeMusicShowHoldsTheTownspeopleStill) {
+    P000* map = enterMap();
+    ASSERT_NE(map, nullptr);
+    run(4);
+    GameEvent* e = progress()->getGameEventList().front();
+    zelly()->setPosition(tiles()->positionForTileCoord(eng::Vec2(1, 13)));  // far from every event
+    frame();
+    ASSERT_FALSE(P000::asModel(e->getModel())->getNearZelly());
+    progress()->setThemeMode(true);
+    for (MapCharacter* c : progress()->getPatrolNpcList()) c->characterNode()->stopAllActions();
+    zelly()->setPosition(e->getEventPoint() + eng::Vec2(100, 0));
+    std::vector<eng::Vec2> where;
+    for (MapCharacter* c : progress()->getPatrolNpcList()) where.push_back(c->characterNode()->getPosition());
+    run(3);
+    for (size_t i = 0; i < where.size(); ++i)
+        EXPECT_EQ(progress()->getPatrolNpcList()[i]->characterNode()->getPosition(), where[i]);
+    EXPECT_FALSE(P000::asModel(e->getModel())->getNearZelly());
+    progress()->setThemeMode(false);
+    frame();
+    EXPECT_TRUE(P000::asModel(e->getModel())->getNearZelly());
+}
+
+// A layout that cannot be read leaves an empty map that still runs its
+// frame (the popup menu's home button leads away from it).
+TEST_F(TownMapSceneTest, AMapWithoutItsLayoutStillRuns) {
+    ASSERT_NE(enterMap(), nullptr);
+    eng::FileUtils::getInstance()->setSearchPaths({"/nonexistent"});
+    eng::LogCapture log;
+    P000* map = enterMap(kJumpTypeBack);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->getSceneJson(), nullptr);
+    EXPECT_TRUE(log.contains("town map layout missing"));
+    run(1);
+    EXPECT_NE(map->getPopupMenu(), nullptr);
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 // the children, and cloning.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "support/NodesFixture.h"
 #include "engine/render/LayerColor.h"
+#include "nodes/YKSprite.h"
 #include "nodes/YKUtils.h"
 
 namespace nodestest {
@@ -159,6 +161,177 @@ TEST_F(YKLayerTest, ALayerIsTouchedThroughItsChildrenContent) {
     EXPECT_EQ(clicks, 0);
     tap(2, Vec2(310, 310));
     EXPECT_EQ(clicks, 1);
+}
+
+// --- the kept content rectangle -------------------------------------------------------------
+
+// What a layer's rectangle in node space is when computed afresh.
+Rect freshContentRectInNode(YKLayer* layer) {
+    return layer->getWorldToNodeAffineTransform().applyRect(layer->getContentRectInWorld());
+}
+
+// A YKBase child that measures what it shows (as a skeleton measures its pose),
+// not its transform: a layer cannot keep a rectangle that includes it.
+class MeasuredNode : public RecordingNode {
+public:
+    static MeasuredNode* create() {
+        auto* n = new MeasuredNode();
+        n->autorelease();
+        return n;
+    }
+    eng::Rect getContentRectInWorld() override { return shown; }
+    Rect shown{10, 10, 20, 20};
+};
+
+// A turned and skewed layer under a turned parent, with a sprite child and a
+// child layer holding a sprite of its own.
+struct KeptRectTree {
+    eng::Node* parent;
+    YKLayer* layer;
+    YKSprite* child;
+    YKLayer* inner;
+    YKSprite* grandchild;
+};
+
+KeptRectTree keptRectTree(eng::Node* scene) {
+    KeptRectTree t{};
+    t.parent = eng::Node::create();
+    t.parent->setPosition(Vec2(200, 100));
+    t.parent->setRotation(20);
+    scene->addChild(t.parent);
+    t.layer = YKLayer::create();
+    t.layer->setContentSize(Size(120, 80));
+    t.layer->setPosition(Vec2(40, 30));
+    t.layer->setRotation(30);
+    t.layer->setSkewX(10);
+    t.parent->addChild(t.layer);
+    t.child = YKSprite::create();
+    t.child->setTextureRect(Rect(0, 0, 30, 20));
+    t.child->setPosition(Vec2(10, 15));
+    t.layer->addChild(t.child);
+    t.inner = YKLayer::create();
+    t.inner->setContentSize(Size(10, 10));
+    t.inner->setPosition(Vec2(60, 5));
+    t.inner->setRotation(-45);
+    t.layer->addChild(t.inner);
+    t.grandchild = YKSprite::create();
+    t.grandchild->setTextureRect(Rect(0, 0, 16, 12));
+    t.grandchild->setPosition(Vec2(5, 40));
+    t.inner->addChild(t.grandchild);
+    return t;
+}
+
+TEST_F(YKLayerTest, TheKeptContentRectangleFollowsEveryChangeItDependsOn) {
+    struct Case {
+        const char* what;
+        std::function<void(KeptRectTree&)> change;
+    };
+    const Case cases[] = {
+        {"layer moved", [](KeptRectTree& t) { t.layer->setPosition(Vec2(-5, 7)); }},
+        {"layer turned", [](KeptRectTree& t) { t.layer->setRotation(75); }},
+        {"layer skewed", [](KeptRectTree& t) { t.layer->setSkewY(-25); }},
+        {"layer scaled", [](KeptRectTree& t) { t.layer->setScaleX(0.5f); }},
+        {"layer's anchor moved", [](KeptRectTree& t) { t.layer->setAnchorPoint(Vec2(1, 1)); }},
+        {"parent turned", [](KeptRectTree& t) { t.parent->setRotation(-60); }},
+        {"child moved", [](KeptRectTree& t) { t.child->setPosition(Vec2(-50, 90)); }},
+        {"child resized", [](KeptRectTree& t) { t.child->setTextureRect(Rect(0, 0, 90, 5)); }},
+        {"child flipped in scale", [](KeptRectTree& t) { t.child->setScaleY(-3); }},
+        {"grandchild moved", [](KeptRectTree& t) { t.grandchild->setPosition(Vec2(80, -60)); }},
+        {"inner layer turned", [](KeptRectTree& t) { t.inner->setRotation(135); }},
+        {"child added",
+         [](KeptRectTree& t) {
+             YKSprite* far = YKSprite::create();
+             far->setTextureRect(Rect(0, 0, 4, 4));
+             far->setPosition(Vec2(300, -200));
+             t.layer->addChild(far);
+         }},
+        {"child removed", [](KeptRectTree& t) { t.inner->removeFromParent(); }},
+        {"grandchild removed", [](KeptRectTree& t) { t.grandchild->removeFromParent(); }},
+        {"only plain children left",
+         [](KeptRectTree& t) {
+             t.child->removeFromParent();
+             t.inner->removeFromParent();
+             t.layer->addChild(eng::Node::create());
+         }},
+        {"child moved to another parent",
+         [](KeptRectTree& t) {
+             t.child->retain();
+             t.child->removeFromParent();
+             t.inner->addChild(t.child);
+             t.child->release();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeptRectTree t = keptRectTree(scene);
+        const Rect before = t.layer->getContentRectInNode();
+        EXPECT_EQ(before, freshContentRectInNode(t.layer));
+        EXPECT_EQ(t.layer->getContentRectInNode(), before);  // asked again, unchanged
+        c.change(t);
+        const Rect after = t.layer->getContentRectInNode();
+        EXPECT_EQ(after, freshContentRectInNode(t.layer));
+        EXPECT_NE(after, before);  // the change does move the rectangle
+        t.parent->removeFromParent();
+    }
+}
+
+TEST_F(YKLayerTest, ALayerWithAChildThatMeasuresWhatItShowsKeepsNoRectangle) {
+    KeptRectTree t = keptRectTree(scene);
+    MeasuredNode* measured = MeasuredNode::create();
+    t.inner->addChild(measured);  // below a child layer: the whole layer depends on it
+    const Rect before = t.layer->getContentRectInNode();
+    EXPECT_EQ(before, freshContentRectInNode(t.layer));
+    measured->shown = Rect(-400, -300, 10, 10);  // a new pose: no transform changed
+    const Rect after = t.layer->getContentRectInNode();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, freshContentRectInNode(t.layer));
+    // Without it the layer keeps its rectangle again, and the right one.
+    measured->removeFromParent();
+    EXPECT_EQ(t.layer->getContentRectInNode(), freshContentRectInNode(t.layer));
+}
+
+TEST_F(YKLayerTest, TouchesFollowMovesChildrenCustomRectanglesAndVisibility) {
+    eng::Node* parent = eng::Node::create();
+    scene->addChild(parent);
+    YKLayer* layer = addLayer(Vec2(100, 100), Size(50, 50), parent);
+    layer->setRotation(45);  // turned: the rectangle in node space is the box of the box
+    int clicks = 0;
+    layer->setOnClick([&](eng::Node*, YKTouchEvent*) { ++clicks; });
+    int id = 1;
+    auto clicked = [&](const Vec2& p) {
+        const int was = clicks;
+        tap(id++, p);
+        return clicks > was;
+    };
+    EXPECT_TRUE(clicked(Vec2(100, 110)));
+    EXPECT_FALSE(clicked(Vec2(300, 310)));
+    layer->setPosition(Vec2(300, 300));
+    EXPECT_TRUE(clicked(Vec2(300, 310)));
+    EXPECT_FALSE(clicked(Vec2(100, 110)));
+    // A child far away widens the rectangle to the children's content alone.
+    YKSprite* child = YKSprite::create();
+    child->setTextureRect(Rect(0, 0, 10, 10));
+    child->setPosition(Vec2(400, 0));
+    layer->addChild(child);
+    EXPECT_FALSE(clicked(Vec2(300, 310)));
+    EXPECT_TRUE(clicked(layer->convertToWorldSpace(Vec2(405, 5))));
+    child->removeFromParent();
+    EXPECT_TRUE(clicked(Vec2(300, 310)));
+    // An invisible parent, then the layer itself, then both visible again.
+    parent->setVisible(false);
+    EXPECT_FALSE(clicked(Vec2(300, 310)));
+    parent->setVisible(true);
+    layer->setVisible(false);
+    EXPECT_FALSE(clicked(Vec2(300, 310)));
+    layer->setVisible(true);
+    EXPECT_TRUE(clicked(Vec2(300, 310)));
+    // A custom rectangle in world space takes over; cancelled, the content again.
+    layer->setCustomizeTouchRect(Rect(0, 0, 20, 20), false);
+    EXPECT_FALSE(clicked(Vec2(300, 310)));
+    EXPECT_TRUE(clicked(Vec2(10, 10)));
+    layer->cancelCustomizeTouchRect();
+    EXPECT_TRUE(clicked(Vec2(300, 310)));
+    EXPECT_FALSE(clicked(Vec2(10, 10)));
 }
 
 // --- drawing and the protected node ---------------------------------------------------------
