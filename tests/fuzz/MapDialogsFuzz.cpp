@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "LayoutFuzzSupport.h"
 #include "core/GameManager.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/FileUtils.h"
@@ -122,6 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     host->removeFromParent();
     eng::Director::getInstance()->advance(0);
-    eng::AutoreleasePool::current()->clear();
+    fuzz::clearLayoutCaches();
     return 0;
 }
