@@ -21,10 +21,12 @@
 #include "engine/events/TouchInput.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "HostGraphics.h"
 #include "HostWindow.h"
 #include "Numbers.h"
+#include "layout/YKLayerJsonPreload.h"
 #include "platform/YKJavaBridge.h"
 #include "platform/YKJavaSide.h"
 
@@ -306,8 +308,16 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
         if (now >= end - 1e-9) break;
         // The Java side hands its answers over on this thread, between frames.
         YKJavaBridge::pump();
-        if (realtime) director->mainLoop();
-        else director->advance(static_cast<float>(interval));
+        if (realtime) {
+            director->mainLoop();
+        } else {
+            // On the virtual clock the background work of a frame (layout and
+            // skeleton parsing, picture decoding) is finished before the next
+            // frame, so a run does not depend on how fast this machine is.
+            YKLayerJsonPreload::getInstance()->waitForParsingIdle(30.0);
+            eng::TextureCache::getInstance()->waitForLoaderIdle();
+            director->advance(static_cast<float>(interval));
+        }
         ++result.frames;
         if (graphics->lastFrameFailed()) {
             frameFailed = true;

@@ -1,5 +1,8 @@
 #include "layout/YKLayerJsonPreload.h"
 
+#include <chrono>
+#include <thread>
+
 #include <utility>
 
 #include "engine/base/Log.h"
@@ -167,6 +170,7 @@ void YKLayerJsonPreload::parseJsonThreadRun() {
             if (!requestQueue.empty()) {
                 request = std::move(requestQueue.front());
                 requestQueue.pop_front();
+                ++parsingCount;
             }
         }
         if (!request) {
@@ -198,8 +202,23 @@ void YKLayerJsonPreload::parseJsonThreadRun() {
                 parseJson(*result);
             }
         }
-        std::lock_guard<std::mutex> lock(resultMutex);
-        resultQueue.push_back(std::move(result));
+        {
+            std::lock_guard<std::mutex> lock(resultMutex);
+            resultQueue.push_back(std::move(result));
+        }
+        --parsingCount;
+    }
+}
+
+bool YKLayerJsonPreload::waitForParsingIdle(double timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(requestMutex);
+            if (requestQueue.empty() && parsingCount.load() == 0) return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }
 

@@ -91,6 +91,11 @@ public:
     unsigned getTaskCount() const { return taskCount; }
     // Results the workers have handed back and the poll has not taken yet.
     size_t getWaitingResultCount();
+    // Blocks until the workers have parsed every queued request (the results
+    // may still wait for the main thread's poll), or until `timeoutSeconds`
+    // have passed; true when they are idle. Runs on the virtual clock use it
+    // so that background parsing never lags behind the clock.
+    bool waitForParsingIdle(double timeoutSeconds);
 
     // --- scans (any thread) ---------------------------------------------------------------
     // The atlas's page images that exist, into info; true also when the atlas
@@ -135,6 +140,7 @@ private:
     bool quit = false;            // under wakeMutex
     std::atomic<bool> quitting{false};
     std::vector<std::thread> workerThreads;
+    std::atomic<unsigned> parsingCount{0};  // requests taken by a worker and not yet handed back
 
     unsigned taskCount = 0;
     bool loadingTextures = false;

@@ -34,10 +34,9 @@
 // The file is one class in topic files: P000.cpp (set-up, entry, frame, the
 // heads-up buttons), P000Camera.cpp, P000Walking.cpp, P000Townspeople.cpp
 // (characters and events), P000DayCycle.cpp, P000PhoneBooth.cpp,
-// P000Objects.cpp (buildings, props, trees), P000HeartBar.cpp,
-// P000Minimap.cpp, and the pieces that come later (crossings, construction
-// sites, scene events, the bird, achievements, the theme-music show), whose
-// steps stay empty until they land.
+// P000Objects.cpp (buildings, props, trees), P000HeartBar.cpp, P000Bird.cpp,
+// P000ThemeMusic.cpp, P000Achievements.cpp, P000Crossings.cpp,
+// P000Building.cpp (building plots), P000SceneEvents.cpp and P000Minimap.cpp.
 //
 // The core's scenes reach the running map through its hooks
 // (core/TownMapHooks.h): the heads-up buttons, the day's completion marks,
@@ -225,12 +224,6 @@ public:
     // The heart bar shows the achievements newly reached.
     void showAchievement() override;
 
-    // --- pieces that land later ----------------------------------------------------------------------
-    void initAchievementLayer();
-    void initMarlixBird(bool newDay);
-    void themeModeTime();
-    void themeModeOver();
-
     // --- the minimap (P000Minimap.cpp) -----------------------------------------------------------------
     // The heart bar's minimap button: the buttons go off and the minimap slides in.
     void onMiniMapCallback(eng::Node* node, YKTouchEvent* event);
@@ -275,6 +268,78 @@ public:
     void showMapAchievement();
     void refreshMapHeartCount();
     void showSceneCompleteHeart(int kind, eng::Vec2 position);
+
+    // --- the bird and its egg (P000Bird.cpp) --------------------------------------------------------
+    // The bird is the progress's (one per day); the map owns the bird that
+    // flies off the map and the egg. The bird's node tag is its waypoint (1 to
+    // 6; 0 while it is away) and its user tag its colour (0 to 3, skin "01" to
+    // "04").
+    static constexpr const char* kBirdJson = "game/skeleton/map/bird.json";
+    static constexpr const char* kBirdAtlas = "game/skeleton/map/bird.atlas";
+    static constexpr const char* kEggJson = "game/skeleton/map/egg.json";
+    static constexpr const char* kEggAtlas = "game/skeleton/map/egg.atlas";
+    static constexpr const char* kBirdParticle = "particles/marlix.plist";
+    static constexpr const char* kEggSound = "P000:sfx_01";
+    static constexpr int kBirdRouteEnd = 6;      // the last waypoint of the route
+    static constexpr int kBirdOffMap = 7;        // the waypoint off the map
+    static constexpr float kBirdSpeed = 120;     // points per second
+    static constexpr float kEggWaitSeconds = 2;  // shown, before it calls
+    static constexpr float kEggFadeSeconds = 0.5f;
+    static constexpr float kBirdHeartLift = 140;
+    static constexpr int kBirdTouchPriority = 2;
+    static constexpr int kBirdFlightActionTag = 30501;
+    // The egg: at rest (hidden), waiting to be tapped, tapped (its reaction
+    // playing), hatching (fading away).
+    enum class EggState { Resting, Waiting, Tapped, Hatching };
+
+    void initMarlixBird(bool newDay);
+    // A new colour unlike the bird's (random) or the stored last one.
+    void randomBirdColor(bool random);
+    // The bird faces the waypoint after its own.
+    void setBirdDirection();
+    // The layout point of waypoint n; false (point untouched) when the layout
+    // has no such waypoint.
+    bool getWaypoint(int n, eng::Vec2& point) const;
+    void flyToNextWay(int n);
+    void randomGetHeartWithBird();
+    void onBirdClick(eng::Node* node, YKTouchEvent* event);
+    void onBirdComplete(int track, int loopCount);
+    void onEggClick(eng::Node* node, YKTouchEvent* event);
+    void onEggComplete(int track, int loopCount);
+    YKSkeletonAnimation* getLeavingBird() const { return _leavingBird; }
+    YKSkeletonAnimation* getEgg() const { return _egg; }
+    EggState getEggState() const { return _eggState; }
+    bool isBirdFlightAsked() const { return _isBirdFlightAsked; }
+
+    // --- the theme-music show (P000ThemeMusic.cpp) ------------------------------------------------------
+    static constexpr const char* kThemeMusicKey = "BGM:p000_map_theme";
+    static constexpr const char* kMapMusicKey = "BGM:p000_map";
+    static constexpr float kDeliveryTipTurnSeconds = 0.5f;
+    void themeModeTime();
+    void themeModeOver();
+    // The props, buildings, trees and built plots play their show loops (on)
+    // or rest again (off), each by the state in its skeleton's user tag.
+    void playObjectsInShow(bool on);
+
+    // --- achievements (P000Achievements.cpp) ---------------------------------------------------------
+    static constexpr const char* kAchievementBoardName = "achievementLayer";
+    static constexpr const char* kAchievementTouchName = "achievementCon";
+    static constexpr float kGemFadeSeconds = 0.5f;
+    static constexpr float kBoardPulseSeconds = 0.15f;
+    static constexpr float kBoardPulseScale = 1.1f;
+    void initAchievementLayer();
+    // The board's gem of the slot sparkles and fades in.
+    void getAchievement(int slot);
+    bool onAchievementTouchAble(eng::Node* node, YKTouchEvent* event);
+    bool onAchievementWillMoveTo(eng::Node* node, YKTouchEvent* event);
+    void onAchievementTouchEnded(eng::Node* node, YKTouchEvent* event);
+    // One heart flown from a world point into the heart bar (and counted).
+    void giveHeartFrom(eng::Vec2 worldPoint);
+    // Opens the achievements dialog on this map; false when none opened.
+    bool openAchievementsBoard();
+    YKLayer* getAchievementBoard() const { return _achievementBoard; }
+    // The board's gem of a slot (0 .. 11); null when the layout has none.
+    eng::Node* getAchievementGem(int slot) const;
 
     // --- inspection --------------------------------------------------------------------------------------
     YKLayer* getMapContainer() const { return _mapContainer; }
@@ -372,6 +437,14 @@ protected:
     bool _shipHorn[2] = {false, false};
     float _shipTimer = 0;
     bool _trainArmed = false;
+
+    // The bird, its egg and the theme-music show (P000Bird.cpp, P000ThemeMusic.cpp).
+    YKSkeletonAnimation* _leavingBird = nullptr;  // children of the layout
+    YKSkeletonAnimation* _egg = nullptr;
+    bool _isBirdFlightAsked = false;
+    EggState _eggState = EggState::Resting;
+    // The achievement board of the layout (P000Achievements.cpp).
+    YKLayer* _achievementBoard = nullptr;
 
 private:
     // Lives as long as the map; callbacks bound to characters hold it weakly.

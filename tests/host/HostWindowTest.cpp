@@ -171,7 +171,9 @@ sleep 0.5
 xdotool key m
 sleep 0.3
 xdotool key Escape
-sleep 1
+# BACK presses count only 800 ms apart, timed when a frame takes them: leave
+# room for slow frames (sanitizer builds on a busy machine).
+sleep 2
 xdotool key BackSpace
 sleep 0.5
 kill -TERM $pid; wait $pid; echo $? >platform.rc

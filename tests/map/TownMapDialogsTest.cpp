@@ -91,20 +91,22 @@ TEST_F(TownMapDialogsTest, SkippingFromTheMinimapNeverLeavesTheButtonsOff) {
     EXPECT_TRUE(progress()->getHavePop() || menu->getPosition() == menuRest);
 }
 
-// The board opens as the map's board opens it, with the buttons moved off;
-// closing it brings them back.
+// The board on the map opens the achievements board, with the buttons moved
+// off; closing it brings them back. While a dialog is open it opens none.
 TEST_F(TownMapDialogsTest, ClosingTheAchievementsBoardBringsTheButtonsBack) {
     P000* map = enterMap();
     ASSERT_NE(map, nullptr);
     QMPopupMenu* menu = map->getPopupMenu();
     ASSERT_NE(menu, nullptr);
     const eng::Vec2 menuRest = menu->getPosition();
-    map->buttonOutScreen();
-    P008* board = P008::create(map);
+    map->onAchievementTouchEnded(nullptr, nullptr);
+    P008* board = dialogOn<P008>(map);
     ASSERT_NE(board, nullptr);
-    board->show();
-    EXPECT_EQ(dialogOn<P008>(map), board);
+    EXPECT_TRUE(progress()->getHavePop());
     run(P008::kOpenSeconds + 0.1f);
+    EXPECT_EQ(menu->getPosition(), menuRest - eng::Vec2(P000::kButtonShift, 0));
+    map->onAchievementTouchEnded(nullptr, nullptr);  // one at a time
+    EXPECT_EQ(menu->getPosition(), menuRest - eng::Vec2(P000::kButtonShift, 0));
     ASSERT_TRUE(board->isReady());
     tapNode(board->getGem(7));
     run(0.7f);

@@ -5,6 +5,8 @@
 // on the spot.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "MapFixture.h"
 #include "core/ParticleSystemQuadEx.h"
 #include "nodes/YKSprite.h"
@@ -40,7 +42,10 @@ TEST_F(WalkingTest, SheFollowsTheMarkerAndArrivesOnItsTile) {
     run(3);
     EXPECT_EQ(tileOf(z->getPosition()), eng::Vec2(7, 5));
     EXPECT_FALSE(map->isWalking()) << "0.15 s on the marker's tile ends the walk";
-    EXPECT_EQ(z->getCurrentAnimation(), "aniIdle");
+    // At rest: the idle, or one of the special rests it draws at random
+    // (every random draw of the map, the bird's too, moves which one).
+    const std::string rest = z->getCurrentAnimation();
+    EXPECT_TRUE(rest == "aniIdle" || rest.rfind("aniSpecial", 0) == 0) << rest;
     EXPECT_EQ(z->getStartPoint(), z->getPosition());
     up(1, worldOf(map, target));
     frame();
