@@ -1,12 +1,14 @@
 #pragma once
 // Input as the player gives it to the town map's dialogs, for both map
-// fixtures: where to touch a node, and the BACK key.
+// fixtures: where to touch a node, a tap, the BACK key, and the dialog of a
+// kind open on a scene.
 #include <gtest/gtest.h>
 
 #include "engine/base/Clock.h"
 #include "engine/events/TouchInput.h"
 #include "engine/scene/Node.h"
 #include "nodes/YKBase.h"
+#include "platform/QMModalDialog.h"
 #include "platform/QMToolbar.h"
 
 namespace dialoginput {
@@ -18,6 +20,24 @@ inline eng::Vec2 middleOf(eng::Node* node) {
     if (!yk) return eng::Vec2(-1, -1);
     const eng::Rect r = yk->getContentRectInWorld();
     return eng::Vec2(r.getMidX(), r.getMidY());
+}
+
+// A tap with a frame after the finger goes down and after it comes up.
+template <typename Frame>
+void tapAt(const eng::Vec2& p, Frame frame, int id = 1) {
+    eng::TouchInput::began(id, p);
+    frame();
+    eng::TouchInput::ended(id, p);
+    frame();
+}
+
+// The dialog of a kind in a modal dialog on the scene layer, or null.
+template <typename Dialog>
+Dialog* dialogOn(eng::Node* scene) {
+    for (eng::Node* child : scene->getChildren())
+        if (auto* modal = dynamic_cast<QMModalDialog*>(child))
+            if (auto* content = dynamic_cast<Dialog*>(modal->getContentNode())) return content;
+    return nullptr;
 }
 
 // BACK pressed and released, past the 800 ms every toolbar waits between presses.

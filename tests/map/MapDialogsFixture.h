@@ -67,12 +67,7 @@ protected:
     static eng::Vec2 middleOf(eng::Node* node) { return dialoginput::middleOf(node); }
     // A point of a node's own space on the screen.
     static eng::Vec2 worldOf(eng::Node* node, const eng::Vec2& local) { return node->convertToWorldSpace(local); }
-    void tapAt(const eng::Vec2& p, int id = 1) {
-        eng::TouchInput::began(id, p);
-        frame();
-        eng::TouchInput::ended(id, p);
-        frame();
-    }
+    void tapAt(const eng::Vec2& p, int id = 1) { dialoginput::tapAt(p, [this] { frame(); }, id); }
     void tapNode(eng::Node* node, int id = 1) { tapAt(middleOf(node), id); }
     // A drag from `from` to `to` in steps, lifted at the end.
     void dragFromTo(const eng::Vec2& from, const eng::Vec2& to, int steps = 10, int id = 1) {

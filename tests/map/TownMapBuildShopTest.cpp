@@ -23,19 +23,8 @@ namespace {
 class TownMapBuildShopTest : public SitesFixture {
 protected:
     template <typename Dialog>
-    static Dialog* dialogOn(P000* map) {
-        for (eng::Node* child : map->getChildren())
-            if (auto* dialog = dynamic_cast<QMModalDialog*>(child))
-                if (auto* content = dynamic_cast<Dialog*>(dialog->getContentNode())) return content;
-        return nullptr;
-    }
-    void tapNode(eng::Node* node) {
-        const eng::Vec2 p = dialoginput::middleOf(node);
-        eng::TouchInput::began(1, p);
-        frame();
-        eng::TouchInput::ended(1, p);
-        frame();
-    }
+    static Dialog* dialogOn(P000* map) { return dialoginput::dialogOn<Dialog>(map); }
+    void tapNode(eng::Node* node) { dialoginput::tapAt(dialoginput::middleOf(node), [this] { frame(); }); }
     static int storedHearts() { return eng::UserDefault::getInstance()->getIntegerForKey(GameManager::kHeartCountKey, -1); }
 };
 

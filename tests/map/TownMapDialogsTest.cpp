@@ -25,20 +25,9 @@ protected:
         YKPlatform::start("", 0);
     }
     template <typename Dialog>
-    static Dialog* dialogOn(P000* map) {
-        for (eng::Node* child : map->getChildren())
-            if (auto* dialog = dynamic_cast<QMModalDialog*>(child))
-                if (auto* content = dynamic_cast<Dialog*>(dialog->getContentNode())) return content;
-        return nullptr;
-    }
+    static Dialog* dialogOn(P000* map) { return dialoginput::dialogOn<Dialog>(map); }
     static P004* minimapOn(P000* map) { return dialogOn<P004>(map); }
-    void tapNode(eng::Node* node) {
-        const eng::Vec2 p = dialoginput::middleOf(node);
-        eng::TouchInput::began(1, p);
-        frame();
-        eng::TouchInput::ended(1, p);
-        frame();
-    }
+    void tapNode(eng::Node* node) { dialoginput::tapAt(dialoginput::middleOf(node), [this] { frame(); }); }
     void pressBack() {
         dialoginput::pressBackKey();
         frame();
