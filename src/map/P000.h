@@ -374,8 +374,22 @@ protected:
     // (P000HeartBar.cpp).
     void heartBarOutScreen();
     void heartBarInScreen();
+    // The day cycle's steps (P000DayCycle.cpp): the end of the wake-up walk;
+    // the layout's waves; going home with the heads-up buttons already off
+    // (buttonsOut) or not; the scene change at the door; going home given
+    // up (she comes back out, awake, the buttons back); a scene change that
+    // starts unless one is under way (true when it runs).
+    void wakeUpEnd();
+    void playWaves();
+    void goHome(bool buttonsOut);
+    void goHomeSceneChange();
+    void cancelGoingHome(const char* why);
+    bool startSceneChange(GameNumber number);
     // Lets go of the props, buildings and trees (P000Objects.cpp).
     void releaseObjectLists();
+    // Makes one of those lists from a layer's placeholders (P000Objects.cpp).
+    template <typename Object, typename Make>
+    void initObjectList(const char* layerName, bool withTag, std::vector<Object*>& list, Make make);
     // Lets go of the crossings and building plots (their pieces).
     void releaseSiteLists();
     // Zelly's own thought bubble follows her "bubbleLayer".

@@ -84,5 +84,3 @@ bool P000::openAchievementsBoard() {
     board->show();
     return true;
 }
-
-void P000::giveHeartFrom(eng::Vec2) { GameManager::getInstance()->addHeart(1); }

@@ -66,17 +66,6 @@ void showMark(MapCharacter* character, int kind, bool show, bool numberedVariant
 
 } // namespace
 
-// --- the heart bar's part --------------------------------------------------------------------------
-
-void P000::showMapAchievement() {
-    // Newly reached achievements are marked to be shown; the heart bar shows them.
-    GameManager::getInstance()->checkAchievementComplete();
-}
-
-void P000::refreshMapHeartCount() {}
-
-void P000::showSceneCompleteHeart(int, eng::Vec2) { GameManager::getInstance()->addHeart(1); }
-
 // --- set-up ------------------------------------------------------------------------------------------
 
 static YKSprite* tipsHeadOf(YKSprite* tips) {

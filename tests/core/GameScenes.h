@@ -5,9 +5,11 @@
 // mini-game that plays for a set time or until a tap and then finishes with
 // chosen stars or by time.
 #include <functional>
+#include <utility>
 
 #include "core/GameManager.h"
 #include "core/PBase.h"
+#include "core/PLoader.h"
 #include "core/TownMapHooks.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -161,5 +163,12 @@ private:
     MiniGamePlan _plan;
     YKLayer* _touchLayer = nullptr;
 };
+
+// Registers the small mini-game under every mini-game number (1 .. 19).
+template <size_t... I>
+inline void registerMiniGames(std::index_sequence<I...>) {
+    (PLoader::add(static_cast<GameNumber>(I + 1), TestMiniGame::createScene<static_cast<int>(I + 1)>, nullptr), ...);
+}
+inline void registerMiniGames() { registerMiniGames(std::make_index_sequence<kMiniGameCount>()); }
 
 } // namespace coretest

@@ -29,18 +29,13 @@ using coretest::MiniGamePlan;
 using coretest::TestMiniGame;
 using coretest::TestTownMap;
 
-template <size_t... I>
-void registerMiniGames(std::index_sequence<I...>) {
-    (PLoader::add(static_cast<GameNumber>(I + 1), TestMiniGame::createScene<static_cast<int>(I + 1)>, nullptr), ...);
-}
-
 class RoadOfAnEventTest : public DialogsFixture {
 protected:
     void SetUp() override {
         DialogsFixture::SetUp();
         setWorldServices(&world);
         PLoader::add(kGameNumberMap, TestTownMap::createScene, nullptr);
-        registerMiniGames(std::make_index_sequence<kMiniGameCount>());
+        coretest::registerMiniGames();
         TestTownMap::s_made = 0;
         TestMiniGame::s_made = 0;
         TestMiniGame::s_plan = MiniGamePlan{};

@@ -52,12 +52,16 @@ TEST(HostFirstRun, PlaysFromTheSplashToTheTownMapAndWritesEachScreen) {
     if (r.screenshotsWritten == 0) GTEST_SKIP() << "no GL on this machine: nothing drawn";
     ASSERT_EQ(r.screenshotsWritten, 5);
 
+    // Each screen by its share of black, sky and green samples: the town's
+    // grass is a good part of the map's frame, though buildings, roads and the
+    // heart bar cover much of it.
     struct Screen {
         const char* file;
-        bool black, sky, green;
-    } screens[] = {{"1-splash.png", true, false, false},
-                   {"3-home-page.png", false, true, false},
-                   {"5-town-map.png", false, false, true}};
+        bool black, sky;
+        int greenFrom, greenTo;  // percent of the samples
+    } screens[] = {{"1-splash.png", true, false, 0, 5},
+                   {"3-home-page.png", false, true, 0, 33},
+                   {"5-town-map.png", false, false, 20, 100}};
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.file);
         eng::Image img;
@@ -65,7 +69,8 @@ TEST(HostFirstRun, PlaysFromTheSplashToTheTownMapAndWritesEachScreen) {
         const Tally t = tallyOf(img);
         EXPECT_EQ(t.black > t.all * 9 / 10, s.black);
         EXPECT_EQ(t.sky > t.all / 3, s.sky);
-        EXPECT_EQ(t.green > t.all / 3, s.green);
+        EXPECT_GE(t.green * 100, t.all * s.greenFrom);
+        EXPECT_LE(t.green * 100, t.all * s.greenTo);
     }
     eng::Image loading;
     EXPECT_TRUE(loading.initWithImageFile(dir + "4-loading.png"));

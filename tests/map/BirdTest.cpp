@@ -18,6 +18,13 @@ namespace {
 
 class BirdTest : public MapFixture {
 protected:
+    // The map entered without the touch mask of a new day's wake-up (the
+    // bird's taps come at once; the town's clock is not moved on).
+    P000* enterMap(JumpType jump = kJumpTypeStart, unsigned seed = 1) {
+        P000* map = MapFixture::enterMap(jump, seed);
+        if (map && map->getSceneJson()) map->getSceneJson()->removeChildByName("maskLayer1");
+        return map;
+    }
     static YKSkeletonAnimation* bird() { return progress()->getMarlixBird(); }
 
     // The camera brought over the node (the map's own camera only follows

@@ -18,6 +18,7 @@ protected:
     P000* enterWith(const char* storedList) {
         eng::UserDefault::getInstance()->setStringForKey(GameManager::kBuildKey, storedList);
         P000* map = enterMap();
+        run(2.5f);  // the wake-up walk and its touch mask
         clearSceneEvents();
         holdPatrols();
         putZellyAside();

@@ -17,6 +17,7 @@ class CrossingsTest : public SitesFixture {
 protected:
     P000* enterQuiet() {
         P000* map = enterMap();
+        run(2.5f);  // the wake-up walk and its touch mask
         clearSceneEvents();
         holdPatrols();
         putZellyAside();
@@ -199,6 +200,7 @@ TEST_F(CrossingsTest, NobodyChangesACrossingWhileSomebodyStandsInIt) {
 TEST_F(CrossingsTest, ClosingACrossingStopsEveryWalkingTownsperson) {
     P000* map = enterMap();
     ASSERT_NE(map, nullptr);
+    run(2.5f);  // the wake-up walk and its touch mask
     clearSceneEvents();
     putZellyAside();
     int walking = 0;

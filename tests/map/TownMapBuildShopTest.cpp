@@ -33,6 +33,7 @@ TEST_F(TownMapBuildShopTest, ABuildingIsBoughtOnItsPlotAndDeletedForItsRecoveryP
     eng::UserDefault::getInstance()->setIntegerForKey(GameManager::kHeartCountKey, 20);
     P000* map = enterMap();
     ASSERT_NE(map, nullptr);
+    settle();  // the wake-up walk and its touch mask
     clearSceneEvents();
     holdPatrols();
     putZellyAside();

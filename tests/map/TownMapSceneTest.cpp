@@ -34,7 +34,8 @@ TEST_F(TownMapSceneTest, TheFirstEntryDrawsADayWhateverTheJumpType) {
     EXPECT_GE(progress()->getGameEventList().size(), 4u);
     ASSERT_NE(zelly(), nullptr);
     EXPECT_EQ(zelly()->getParent(), map->getSceneJson());
-    EXPECT_EQ(zelly()->getPosition(), tiles()->getZellyHomePoint(3));
+    // Placed at home point 3, she starts the day's wake-up walk from inside her house.
+    EXPECT_EQ(zelly()->getPosition(), tiles()->getZellyHomePoint(2));
     for (GameEvent* e : progress()->getGameEventList()) {
         eng::Node* m = e->getModel()->characterNode();
         EXPECT_EQ(m->getParent(), map->getSceneJson());
@@ -53,7 +54,8 @@ TEST_F(TownMapSceneTest, TheLayoutSitsInTheContainerWithTheHiddenTileMap) {
     YKLayerJson1x* layout = map->getSceneJson();
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->getParent(), map->getMapContainer());
-    EXPECT_EQ(map->getMapContainer()->getPosition(), map->getVisibleOrigin());
+    // Held at the visible origin; the wake-up's camera swoop settles there.
+    EXPECT_EQ(map->getMapContainer()->getSavedPosition(), map->getVisibleOrigin());
     eng::TMXTiledMap* tmx = tiles()->getTmxMap();
     ASSERT_NE(tmx, nullptr);
     EXPECT_EQ(tmx->getParent(), layout);
@@ -86,7 +88,8 @@ TEST_F(TownMapSceneTest, LaterEntriesDrawADayByJumpType) {
         EXPECT_EQ(map->isNewDay(), newDay);
         EXPECT_EQ(progress()->getGameEventList() != before, newDay);
         EXPECT_EQ(progress()->getJumpType(), jump);
-        EXPECT_EQ(progress()->getAllGameEventCompleteDay(), jump == kJumpTypeStart ? 0 : 3);
+        // A start resets the run; so does a return without hearts (a game abandoned).
+        EXPECT_EQ(progress()->getAllGameEventCompleteDay(), jump == kJumpTypeStart || jump == kJumpTypeBack ? 0 : 3);
         // Every build puts the characters into its own layout.
         EXPECT_EQ(zelly()->getParent(), map->getSceneJson());
         for (GameEvent* e : progress()->getGameEventList())

@@ -1,0 +1,202 @@
+// One day of play through the real scenes, on the virtual clock with
+// injected touches, for a returning player: the home page's start, the town
+// map waking up, Zelly led to the nearest event, its prepare dialog, play
+// (the core tests' small mini-game standing in for the game), the finish
+// dialog's OK, the hearts flying into the bar back on the map, Zelly walked
+// home to sleep, and a new day drawn.
+//
+// Pictures of the map (offscreen GL; none without it) are written to
+// <build>/test-pictures/: play-1-wake-up.png (Zelly stepping out of her
+// house), play-2-event.png (beside the event's townsperson calling with its
+// bubble), play-3-hearts.png (the hearts on their way into the bar),
+// play-4-home.png (at her door with the clothes and sleep bubbles) and
+// play-5-new-day.png (the next morning).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MapPlayFixture.h"
+#include "core/GameEvent.h"
+#include "core/GameScenes.h"
+#include "core/P003.h"
+#include "core/P301.h"
+#include "core/PLoader.h"
+#include "engine/render/Label.h"
+#include "engine/render/RenderView.h"
+#include "map/MapHeart.h"
+
+namespace {
+
+using coretest::MiniGamePlan;
+using coretest::TestMiniGame;
+using eng::Vec2;
+
+class ScriptedPlayTest : public MapPlayFixture {
+protected:
+    void SetUp() override {
+        MapPlayFixture::SetUp();
+        coretest::registerMiniGames();
+        TestMiniGame::s_plan = MiniGamePlan{};
+        TestMiniGame::s_plan.playSeconds = 3;
+        TestMiniGame::s_plan.stars = 2;
+        // A returning player: not the first day after installing, ten hearts.
+        eng::UserDefault::getInstance()->setBoolForKey(GameManager::kFirstDayKey, false);
+        storeInt(GameManager::kHeartCountKey, 10);
+        // Drawn only for the pictures: the frames between them run undrawn.
+        view = eng::RenderView::create(static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight), true);
+        undrawn();
+    }
+    // No renderer and no draw hook: the director neither visits nor draws.
+    static void undrawn() {
+        eng::Director::getInstance()->setDrawHook(nullptr);
+        eng::Director::getInstance()->setRenderer(nullptr);
+    }
+    void TearDown() override {
+        view.reset();
+        MapPlayFixture::TearDown();
+    }
+    template <class T>
+    static T* running() {
+        eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+        return scene ? findIn<T>(scene) : nullptr;
+    }
+    // Frames until `done` holds, at most `seconds` of map time.
+    template <class Done>
+    bool until(Done done, float seconds) {
+        for (float t = 0; t < seconds; t += kFrame) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+    static void tapCentre(eng::Node* node, int id = 1) {
+        ASSERT_NE(node, nullptr);
+        const eng::Size size = node->getContentSize();
+        tap(id, node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)));
+    }
+    void picture(const char* name) {
+        if (!view || !view->hasGL()) return;
+        view->attach(eng::Director::getInstance());
+        frame();
+        undrawn();
+        const std::filesystem::path dir(ZELLY_TEST_PICTURES_DIR);
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(view->saveFrame((dir / name).string())) << name;
+    }
+    // A walkable point beside a townsperson, within the 200 points of a call.
+    static Vec2 besideOf(const Vec2& at) {
+        for (const Vec2& step : {Vec2(-128, 0), Vec2(128, 0), Vec2(0, -128), Vec2(0, 128)})
+            if (tiles()->isFreeAtTileCoord(tileOf(at + step))) return at + step;
+        return at;
+    }
+
+    std::unique_ptr<eng::RenderView> view;
+};
+
+TEST_F(ScriptedPlayTest, FromTheHomePageThroughAGameToANewDay) {
+    // The home page, its intro played, and its start button.
+    const PLoader* home = PLoader::getLoader(kGameNumberHomePage);
+    ASSERT_NE(home, nullptr);
+    runScene(home->getCreateSceneSelector()(nullptr));
+    P301* page = running<P301>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(until([&] { return page->isIntroDone() && page->getStart()->isEnabled(); }, 20));
+    const eng::Rect start = page->getStart()->getContentRectInWorld();
+    tap(1, Vec2(start.getMidX(), start.getMidY()));
+    ASSERT_TRUE(until([] { return Loading::isChanging(); }, 1));
+    EXPECT_EQ(progress()->getJumpType(), kJumpTypeStart);
+
+    // The town map: a new day, Zelly stepping out of her house.
+    ASSERT_TRUE(waitForScene(kGameNumberMap));
+    P000* map = P000::running();
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->isNewDay());
+    const std::vector<GameEvent*> firstDay = progress()->getGameEventList();
+    ASSERT_FALSE(firstDay.empty());
+    run(0.9f);
+    picture("play-1-wake-up.png");
+    settle();
+    EXPECT_EQ(zelly()->getPosition(), tiles()->getZellyHomePoint(3));
+
+    // Led to the nearest event's townsperson, who calls with its bubble.
+    GameEvent* event = nullptr;
+    for (GameEvent* e : firstDay)
+        if (!event || e->getModel()->characterNode()->getPosition().distanceSquared(zelly()->getPosition()) <
+                          event->getModel()->characterNode()->getPosition().distanceSquared(zelly()->getPosition()))
+            event = e;
+    ModelSprite* townsperson = P000::asModel(event->getModel());
+    ASSERT_NE(townsperson, nullptr);
+    const GameNumber game = event->getGameNumber();
+    ASSERT_TRUE(walkZellyTo(map, besideOf(townsperson->getPosition())));
+    run(1.5f);
+    EXPECT_TRUE(townsperson->getThoughtBubble()->isShown());
+    picture("play-2-event.png");
+
+    // A tap on the townsperson opens its prepare dialog; play.
+    tap(1, boxPoint(townsperson->getModelSkeleton()));
+    frame();
+    ASSERT_TRUE(preparing(game));
+    P002* prepare = running<P002>();
+    run(0.6f);
+    tapCentre(prepare->getSubNode("playbutton"));
+    frame();
+    EXPECT_EQ(progress()->getJumpType(), kJumpTypePlay);
+    ASSERT_TRUE(waitForScene(game));
+    EXPECT_EQ(TestMiniGame::s_made, 1);
+
+    // The game plays, finishes with two stars; OK goes back to the map.
+    P003* finish = nullptr;
+    ASSERT_TRUE(until([&] { return (finish = running<P003>()) != nullptr; }, 10));
+    auto* ok = finish->getSubBase("ok");
+    ASSERT_NE(ok, nullptr);
+    ASSERT_TRUE(until([&] { return ok->isEnabled(); }, 10));
+    tapCentre(finish->getSubNode("ok"));
+    ASSERT_TRUE(until([] { return Loading::isChanging(); }, 1));
+    EXPECT_EQ(progress()->getJumpType(), kJumpTypeBack);
+    EXPECT_EQ(progress()->getGameEventCompleteHeartCount(), 2);
+
+    // Back on the map: the hearts fly in from above the freed townsperson.
+    ASSERT_TRUE(waitForScene(kGameNumberMap));
+    map = P000::running();
+    ASSERT_NE(map, nullptr);
+    EXPECT_FALSE(map->isNewDay());
+    MapHeart* heart = map->getMapHeart();
+    EXPECT_EQ(progress()->getHeartCount(), 12);
+    EXPECT_EQ(heart->getNumberLabel()->getString(), "10");
+    run(2.6f);
+    picture("play-3-hearts.png");
+    run(1.3f);
+    EXPECT_EQ(heart->getNumberLabel()->getString(), "12");
+    EXPECT_EQ(progress()->getGameEventList().size(), firstDay.size() - 1);
+    EXPECT_EQ(progress()->getGameCompleteCount(), 1);
+
+    // Home: one game done today is enough for the sleep bubble.
+    ASSERT_TRUE(walkZellyTo(map, tiles()->getZellyHomePoint(1) + Vec2(64, 0)));
+    run(1);
+    EXPECT_TRUE(map->getClothBubble()->isShown());
+    ASSERT_TRUE(map->getSleepBubble()->isShown());
+    picture("play-4-home.png");
+    tapBubble(map->getSleepBubble());
+    ASSERT_NE(question(), nullptr);
+    run(0.5f);
+    answer(true);
+    EXPECT_EQ(progress()->getIsSleep(), 2);
+    ASSERT_TRUE(until([] { return Loading::isChanging(); }, 5));
+    EXPECT_EQ(progress()->getJumpType(), kJumpTypeNewDay);
+
+    // The next morning: a new day drawn, Zelly waking up.
+    map = waitForTheNewDay();
+    ASSERT_NE(map, nullptr);
+    EXPECT_NE(progress()->getGameEventList(), firstDay);
+    run(1.2f);
+    picture("play-5-new-day.png");
+    settle();
+    EXPECT_EQ(zelly()->getPosition(), tiles()->getZellyHomePoint(3));
+    EXPECT_EQ(map->getMapHeart()->getNumberLabel()->getString(), "12");
+}
+
+} // namespace
