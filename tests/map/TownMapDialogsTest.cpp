@@ -7,7 +7,9 @@
 #include "MapFixture.h"
 #include "core/FakeJavaSide.h"
 #include "engine/events/TouchInput.h"
+#include "core/P006.h"
 #include "map/MapDialog.h"
+#include "map/MapHeart.h"
 #include "map/P004.h"
 #include "map/P008.h"
 #include "platform/QMModalDialog.h"
@@ -62,8 +64,21 @@ TEST_F(TownMapDialogsTest, TheButtonsGoOffWhileTheMinimapIsOpenAndComeBack) {
     EXPECT_EQ(minimapOn(map), nullptr);
 }
 
-// Skipping to a new day from the minimap: the new-day question takes over
-// the buttons; where no question opens they come back all the same.
+// The heart bar's minimap button opens the minimap.
+TEST_F(TownMapDialogsTest, TheHeartBarsButtonOpensTheMinimap) {
+    P000* map = enterMap();
+    ASSERT_NE(map, nullptr);
+    settle();
+    ASSERT_NE(map->getMapHeart(), nullptr);
+    eng::Node* button = map->getMapHeart()->getSubNode("minimap");
+    ASSERT_NE(button, nullptr);
+    tapNode(button);
+    ASSERT_NE(minimapOn(map), nullptr);
+    EXPECT_TRUE(progress()->getHavePop());
+}
+
+// Skipping to a new day from the minimap asks the new-day question, which
+// keeps the buttons off until it is answered.
 TEST_F(TownMapDialogsTest, SkippingFromTheMinimapNeverLeavesTheButtonsOff) {
     storeBool(GameManager::kFirstDayKey, false);
     P000* map = enterMap();
@@ -76,8 +91,16 @@ TEST_F(TownMapDialogsTest, SkippingFromTheMinimapNeverLeavesTheButtonsOff) {
     run(P004::kSlideInSeconds + 0.1f);
     ASSERT_NE(minimap->getSubSprite("skip"), nullptr);
     tapNode(minimap->getSubSprite("skip"));
-    run(P004::kSlideOutSeconds + P000::kButtonInDelay + P000::kButtonMoveSeconds + 0.2f);
-    EXPECT_TRUE(progress()->getHavePop() || menu->getPosition() == menuRest);
+    run(P004::kSlideOutSeconds + 0.1f);
+    P006* question = dialogOn<P006>(map);
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(progress()->getHavePop());
+    run(1.0f);  // the question popped in, the minimap's dialog gone
+    EXPECT_EQ(menu->getPosition(), menuRest - eng::Vec2(P000::kButtonShift, 0));
+    tapNode(question->getSubNode("no"));
+    EXPECT_FALSE(progress()->getHavePop());
+    run(P000::kButtonInDelay + P000::kButtonMoveSeconds + 0.1f);
+    EXPECT_EQ(menu->getPosition(), menuRest);
 }
 
 // The board on the map opens the achievements board, with the buttons moved
