@@ -153,7 +153,7 @@ inline constexpr PictureSet kPictureSets[] = {
     {"game/p008_achievement/achieve_11", picture::kPlain},
     {"game/p008_achievement/achieve_12", picture::kPlain},
     {"game/p008_achievement/achieve_not", picture::kPlain},
-    {"game/p005_build/card_bg", picture::kSelect},
+    {"game/p005_build/card", picture::kSelect},
     {"game/p004_minimap/mini_bg", picture::kPlain, true},
     {"game/p007_delete/bg", picture::kPlain, true},
     {"game/p008_achievement/stone", picture::kPlain, true},

@@ -9,8 +9,11 @@
 #include "core/ParticleSystemQuadEx.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "map/MapDialog.h"
 #include "map/MapSkeletons.h"
 #include "map/P000.h"
+#include "map/P005.h"
+#include "map/P007.h"
 #include "nodes/YKActions.h"
 #include "nodes/YKSkeletonAnimation.h"
 #include "nodes/YKSprite.h"
@@ -268,11 +271,20 @@ void Build::removeBuildCallBack(int place) {
 // --- the dialogs --------------------------------------------------------------------------------
 
 void Build::openBuildShop() {
-    // Until the shop is there the map's buttons come straight back.
-    eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s %d", "Build", "no build shop", _place);
-    onConstructionCallBack(nullptr, -1, -1);
+    P005* shop = _scene ? P005::create(_scene, _place) : nullptr;
+    if (!shop) {
+        // No shop to close: the map's buttons come straight back.
+        eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s %d", "Build", "no build shop", _place);
+        onConstructionCallBack(nullptr, -1, -1);
+        return;
+    }
+    shop->setOnBuyClick([this](eng::Node* sender, int place, int id) { onConstructionCallBack(sender, place, id); });
+    shop->show();
 }
 
 void Build::openDeleteDialog() {
-    eng::logPrint(eng::LOG_DEBUG, kTag, "%s: %s %d", "Build", "no delete dialog", _place);
+    P007* dialog = P007::create(_place, _buildId, _recoveryPrice);
+    if (!dialog) return;  // logged; the building stays
+    dialog->setDeleteCallBack([this](int place) { removeBuildCallBack(place); });
+    (void)dialog->show(_scene, mapdialog::kDeleteDialogZOrder);  // without a scene it is not shown (logged)
 }

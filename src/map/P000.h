@@ -35,9 +35,8 @@
 // heads-up buttons), P000Camera.cpp, P000Walking.cpp, P000Townspeople.cpp
 // (characters and events), P000DayCycle.cpp, P000PhoneBooth.cpp,
 // P000Objects.cpp (buildings, props, trees), P000HeartBar.cpp, P000Bird.cpp,
-// P000ThemeMusic.cpp, P000Achievements.cpp, and the pieces that come later
-// (crossings, construction sites, scene events, the minimap), whose steps
-// stay empty until they land.
+// P000ThemeMusic.cpp, P000Achievements.cpp, P000Crossings.cpp,
+// P000Building.cpp (building plots), P000SceneEvents.cpp and P000Minimap.cpp.
 //
 // The core's scenes reach the running map through its hooks
 // (core/TownMapHooks.h): the heads-up buttons, the day's completion marks,
@@ -225,8 +224,13 @@ public:
     // --- the heart bar (P000HeartBar.cpp) --------------------------------------------------------------
     void initHeartLayer();
 
-    // --- pieces that land later ----------------------------------------------------------------------
+    // --- the minimap (P000Minimap.cpp) -----------------------------------------------------------------
+    // The heart bar's minimap button: the buttons go off and the minimap slides in.
     void onMiniMapCallback(eng::Node* node, YKTouchEvent* event);
+    // The minimap has slid out: the new-day question when the player chose
+    // to skip (the buttons come back with its answer), otherwise the buttons
+    // come back and the achievements are tested again.
+    void onMinimapHideback(bool skip);
 
     // --- crossings (P000Crossings.cpp), building plots (P000Building.cpp) ------------------------------
     void initPhyElement();

@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "layout/YKLayerJson1x.h"
 #include "map/P000.h"
+#include "map/P008.h"
 #include "nodes/YKLayer.h"
 #include "nodes/YKTouchEvent.h"
 #include "nodes/YKUtils.h"
@@ -77,4 +78,9 @@ void P000::onAchievementTouchEnded(eng::Node*, YKTouchEvent*) {
     }
 }
 
-bool P000::openAchievementsBoard() { return false; }
+bool P000::openAchievementsBoard() {
+    P008* board = P008::create(this);
+    if (!board) return false;
+    board->show();
+    return true;
+}

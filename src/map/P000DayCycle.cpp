@@ -249,9 +249,15 @@ void P000::onClothBubbleClick() {
     if (_sleepBubble) _sleepBubble->hide();
 }
 
-void P000::onSleepBubbleClick() { showNewDayQuestion(NewDayAsker::SleepBubble); }
+// A tap that opened a dialog on its way (through the achievement banner, say)
+// asks nothing more: one dialog at a time.
+void P000::onSleepBubbleClick() {
+    if (!progress()->getHavePop()) showNewDayQuestion(NewDayAsker::SleepBubble);
+}
 
-void P000::onZellyBubbleClick() { showNewDayQuestion(NewDayAsker::ZellyBubble); }
+void P000::onZellyBubbleClick() {
+    if (!progress()->getHavePop()) showNewDayQuestion(NewDayAsker::ZellyBubble);
+}
 
 // --- going home --------------------------------------------------------------------------------------
 

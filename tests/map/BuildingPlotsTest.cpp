@@ -6,6 +6,8 @@
 
 #include "SitesFixture.h"
 #include "core/GameManager.h"
+#include "map/P005.h"
+#include "platform/QMModalDialog.h"
 #include "engine/skeleton/Animation.h"
 #include "nodes/YKSprite.h"
 
@@ -33,6 +35,17 @@ protected:
         return skeleton->getAnimation(animation)->duration;
     }
     static int stored(int place) { return progress()->getBuildList()[place - 1]; }
+    // Removes the build shop a site tap opened; whether there was one.
+    static bool takeShopAway(P000* map) {
+        for (eng::Node* child : map->getChildren())
+            if (auto* dialog = dynamic_cast<QMModalDialog*>(child))
+                if (dynamic_cast<P005*>(dialog->getContentNode())) {
+                    dialog->removeFromParent();
+                    progress()->setHavePop(false);
+                    return true;
+                }
+        return false;
+    }
 };
 
 TEST_F(BuildingPlotsTest, ThePlotsShowTheStoredBuildings) {
@@ -172,6 +185,9 @@ TEST_F(BuildingPlotsTest, SiteTapsShareOneDebounceAndAreRefusedWhileTheMapIsBusy
     forgetSounds();
     tapBox(map->getBuild(2)->getConstruction());
     EXPECT_TRUE(played("P000:sfx_06"));
+    // The tap opened the build shop over the map: take it away at once, so
+    // that the next taps reach the plots.
+    ASSERT_TRUE(takeShopAway(map));
     forgetSounds();
     tapBox(map->getBuild(4)->getConstruction());  // within 150 ms of the last
     EXPECT_FALSE(played("P000:sfx_06"));

@@ -13,6 +13,7 @@
 #include "engine/render/Label.h"
 #include "map/Building.h"
 #include "map/MapHeart.h"
+#include "map/P008.h"
 #include "nodes/YKLayer.h"
 #include "nodes/YKSprite.h"
 #include "world/P001.h"
@@ -319,6 +320,27 @@ TEST_F(DayCycleTest, AChangeThatCannotStartAtTheDoorBringsZellyBackOut) {
 
 // --- the new-day question ----------------------------------------------------------------------------
 
+// The achievement banner over the sleep bubble: the tap opens the
+// achievements board, and the bubble under it asks nothing more.
+TEST_F(DayCycleTest, ATapThroughTheBannerOpensTheBoardAlone) {
+    P000* map = enterSettled();
+    ASSERT_NE(map, nullptr);
+    finishAllEvents();
+    walkUpToTheHouse(home(0) + Vec2(60, -40));
+    run(1);
+    ASSERT_TRUE(map->getSleepBubble()->isShown());
+    MapHeart* heart = map->getMapHeart();
+    ASSERT_TRUE(heart->getBannerRun().isShowing());
+    const float barX = heart->getPositionX();
+    tapBubble(map->getSleepBubble());
+    EXPECT_NE(findIn<P008>(map), nullptr);
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_FALSE(map->isNewDayAsked());
+    EXPECT_TRUE(progress()->getHavePop());
+    run(0.5f);
+    EXPECT_NEAR(heart->getPositionX(), barX + P000::kButtonShift, 0.5f);  // moved once
+}
+
 TEST_F(DayCycleTest, NoToTheSleepQuestionBringsTheButtonsBackAndItCanBeAskedAgain) {
     P000* map = enterSettled();
     ASSERT_NE(map, nullptr);
@@ -327,6 +349,11 @@ TEST_F(DayCycleTest, NoToTheSleepQuestionBringsTheButtonsBackAndItCanBeAskedAgai
     run(1);
     ASSERT_TRUE(map->getSleepBubble()->isShown());
     MapHeart* heart = map->getMapHeart();
+    // The achievement banners first go by: a tap on one opens the
+    // achievements board instead.
+    for (int i = 0; i < 60 && heart->getBannerRun().isShowing(); ++i) run(0.5f);
+    ASSERT_FALSE(heart->getBannerRun().isShowing());
+    ASSERT_TRUE(map->getSleepBubble()->isShown());
     const float barX = heart->getPositionX();
 
     tapBubble(map->getSleepBubble());
