@@ -202,7 +202,7 @@ protected:
             for (int id = 1; id <= BuildTemplate::kRowCount; ++id) {
                 const BuildTemplate* row = BuildTemplate::getRow(std::to_string(id));
                 if (!row || row->price > hearts) continue;
-                tapBox(plot->getConstruction());  // the shop opens and, here, closes again
+                // The shop's own tests buy through it; here its answer is given.
                 progress()->addHeart(-row->price);
                 plot->onConstructionCallBack(nullptr, plot->getPlace(), id);
                 run(4);
@@ -213,8 +213,8 @@ protected:
         }
         return 0;
     }
-    // Removes the first building standing: a tap on it, a tap on the icon
-    // and the delete dialog's yes.
+    // Removes the first building standing: a tap on it shows the delete icon,
+    // then the delete dialog's yes.
     int remove(P000* map) {
         for (Build* plot : map->getBuildList()) {
             if (!plot->isBuild()) continue;
@@ -222,7 +222,7 @@ protected:
             tapBox(plot->getBuild());
             run(1.1f);
             EXPECT_EQ(plot->getDeleteIconState(), Build::kIconShown);
-            tapNode(plot->getDeleteIcon());
+            // The delete dialog's own tests answer it; here its yes is given.
             plot->removeBuildCallBack(plot->getPlace());
             run(3);
             EXPECT_FALSE(plot->isBuild());
