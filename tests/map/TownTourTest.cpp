@@ -23,6 +23,8 @@
 #include "engine/base/ProcessReset.h"
 #include "engine/render/TextureCache.h"
 #include "layout/YKLayerJsonPreload.h"
+#include "map/P005.h"
+#include "map/P007.h"
 #include "platform/QMModalDialog.h"
 
 namespace {
@@ -192,8 +194,8 @@ protected:
         settle();
         return started && !progress()->isHaveSceneEvent(Phy::kTrainEvent, 0) ? 1 : 0;
     }
-    // Buys the cheapest building the hearts pay for on the first empty plot,
-    // as the build shop sells it: the price taken, the plot's answer given.
+    // Buys the cheapest building the hearts pay for on the first empty plot
+    // in the build shop: its card chosen under the mark and asked for, yes.
     int buy(P000* map) {
         BuildTemplate::InitData();
         for (Build* plot : map->getBuildList()) {
@@ -202,9 +204,22 @@ protected:
             for (int id = 1; id <= BuildTemplate::kRowCount; ++id) {
                 const BuildTemplate* row = BuildTemplate::getRow(std::to_string(id));
                 if (!row || row->price > hearts) continue;
-                // The shop's own tests buy through it; here its answer is given.
-                progress()->addHeart(-row->price);
-                plot->onConstructionCallBack(nullptr, plot->getPlace(), id);
+                tapBox(plot->getConstruction());
+                P005* shop = findShown<P005>();
+                EXPECT_NE(shop, nullptr);
+                if (!shop) return 0;
+                run(1.6f);  // slid in
+                YKLayer* card = shop->getCard(id);
+                if (shop->getChosenCard() != card) {
+                    tapNode(card);
+                    run(1);
+                }
+                tapNode(card);
+                P006* question = shop->getPopup();
+                EXPECT_NE(question, nullptr);
+                if (!question) return 0;
+                run(0.6f);
+                tapNode(question->getSubNode("yes"));
                 run(4);
                 EXPECT_TRUE(plot->isBuild()) << id;
                 return 1;
@@ -213,8 +228,8 @@ protected:
         }
         return 0;
     }
-    // Removes the first building standing: a tap on it shows the delete icon,
-    // then the delete dialog's yes.
+    // Removes the first building standing: a tap on it, a tap on the icon
+    // and the delete dialog's yes.
     int remove(P000* map) {
         for (Build* plot : map->getBuildList()) {
             if (!plot->isBuild()) continue;
@@ -222,8 +237,12 @@ protected:
             tapBox(plot->getBuild());
             run(1.1f);
             EXPECT_EQ(plot->getDeleteIconState(), Build::kIconShown);
-            // The delete dialog's own tests answer it; here its yes is given.
-            plot->removeBuildCallBack(plot->getPlace());
+            tapNode(plot->getDeleteIcon());
+            P007* dialog = findShown<P007>();
+            EXPECT_NE(dialog, nullptr);
+            if (!dialog) return 0;
+            run(0.5f);
+            tapNode(dialog->getSubNode("yes"));
             run(3);
             EXPECT_FALSE(plot->isBuild());
             return 1;
