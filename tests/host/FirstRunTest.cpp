@@ -21,10 +21,14 @@
 #include "engine/render/Image.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/skeleton/Skeleton.h"
 #include "map/Build.h"
+#include "map/MapHeart.h"
 #include "map/P000.h"
 #include "map/P004.h"
 #include "map/P005.h"
+#include "nodes/YKBase.h"
+#include "nodes/YKSkeletonAnimation.h"
 #include "support/TestFiles.h"
 #include "world/ModelSprite.h"
 #include "world/ThoughtBubble.h"
@@ -125,7 +129,24 @@ struct TourFrame {
     bool plot4Built = false;    // and standing on it
     int hearts = -1;
     float zellyX = 0;           // Zelly's map x
+    // Where the tour's targets stand on the screen (the middles of their
+    // "box" attachments; the button's middle), for a tour to be mended.
+    eng::Vec2 woundedAt, plot4At, minimapButtonAt;
 };
+
+// The middle of a skeleton's "box" attachment on the screen; (-1, -1) without one.
+eng::Vec2 boxOnScreen(YKSkeletonAnimation* skeleton) {
+    if (!skeleton || !skeleton->getSkeleton()) return eng::Vec2(-1, -1);
+    skeleton->updateWorldTransform();
+    eng::skel::SkeletonBounds bounds;
+    bounds.update(*skeleton->getSkeleton());
+    const eng::skel::SkeletonBounds::Polygon* box = bounds.polygonForSlot("box");
+    if (!box || box->vertices.size() < 2) return eng::Vec2(-1, -1);
+    eng::Vec2 sum(0, 0);
+    const size_t n = box->vertices.size() / 2;
+    for (size_t i = 0; i < n; ++i) sum += eng::Vec2(box->vertices[2 * i], box->vertices[2 * i + 1]);
+    return skeleton->convertToWorldSpace(sum / static_cast<float>(n));
+}
 
 template <typename Dialog>
 Dialog* findInScene(eng::Node* node) {
@@ -146,9 +167,10 @@ TourFrame tourFrameNow() {
     for (GameEvent* event : progress->getGameEventList()) {
         ++f.events;
         ModelSprite* townsperson = P000::asModel(event->getModel());
-        if (event->getGameNumber() == 6 && townsperson && townsperson->getNearZelly() &&
-            townsperson->getThoughtBubble() && townsperson->getThoughtBubble()->isVisible())
-            f.bubble = true;
+        if (event->getGameNumber() != 6 || !townsperson) continue;
+        f.woundedAt = boxOnScreen(townsperson->getModelSkeleton());
+        f.bubble = townsperson->getNearZelly() && townsperson->getThoughtBubble() &&
+                   townsperson->getThoughtBubble()->isVisible();
     }
     if (findInScene<P002>(scene)) f.prepare = progress->getCurrentGameNumber();
     if (P005* shop = findInScene<P005>(scene)) {
@@ -159,19 +181,29 @@ TourFrame tourFrameNow() {
     if (P004* minimap = findInScene<P004>(scene)) f.minimap = minimap->isUpdating();
     f.popupOpen = progress->getHavePop();
     f.plot4 = progress->getBuildList()[3];
-    f.plot4Built = map->getBuild(4) && map->getBuild(4)->isBuild();
+    if (Build* plot = map->getBuild(4)) {
+        f.plot4Built = plot->isBuild();
+        f.plot4At = boxOnScreen(plot->isBuild() ? plot->getBuild() : plot->getConstruction());
+    }
+    if (MapHeart* bar = map->getMapHeart())
+        if (YKBase* button = YKBase::convertToYKBase(bar->getSubNode("minimap"))) {
+            const eng::Rect r = button->getContentRectInWorld();
+            f.minimapButtonAt = eng::Vec2(r.getMidX(), r.getMidY());
+        }
     f.hearts = progress->getHeartCount();
     if (ModelSprite* zelly = P000::zelly()) f.zellyX = zelly->getPosition().x;
     return f;
 }
 
 std::string describe(const TourFrame& f) {
-    char text[320];
+    char text[480];
     std::snprintf(text, sizeof text,
                   "map %d, bubble %d, prepare %d, shop %d (card %d, question %d), minimap %d, popup flag %d, "
-                  "events %d, plot 4 holds %d (built %d), hearts %d, Zelly at x %.0f",
+                  "events %d, plot 4 holds %d (built %d), hearts %d, Zelly at x %.0f; on the screen: the wounded "
+                  "townsperson at (%.0f, %.0f), plot 4 at (%.0f, %.0f), the minimap button at (%.0f, %.0f)",
                   f.map, f.bubble, f.prepare, f.shop, f.chosenCard, f.buyQuestion, f.minimap, f.popupOpen, f.events,
-                  f.plot4, f.plot4Built, f.hearts, f.zellyX);
+                  f.plot4, f.plot4Built, f.hearts, f.zellyX, f.woundedAt.x, f.woundedAt.y, f.plot4At.x, f.plot4At.y,
+                  f.minimapButtonAt.x, f.minimapButtonAt.y);
     return text;
 }
 
@@ -180,7 +212,7 @@ std::string describe(const TourFrame& f) {
 // change in the town that moves a target fails here rather than writing
 // frames of the wrong thing. The scenario's taps hit their targets where this
 // run puts them (the run starts at host::kVirtualEpochMillis); a failure
-// names what the scene held instead.
+// names what the scene held instead, with where the targets stood.
 TEST(HostFirstRun, TheTourOpensAnEventTheBuildShopAndTheMinimap) {
     testsupport::TempFolder folder("host-town-tour");
     const std::string dir = folder.path();
@@ -224,6 +256,8 @@ TEST(HostFirstRun, TheTourOpensAnEventTheBuildShopAndTheMinimap) {
         EXPECT_EQ(f.plot4Built, e.plot4 != 0);
         EXPECT_EQ(f.hearts, e.hearts);
         EXPECT_EQ(f.events, 4);  // the event was closed, not left
+        // The later frames follow from this one: the first that went wrong says most.
+        if (::testing::Test::HasFailure()) return;
     }
     EXPECT_TRUE(frames["1-town-map.png"].bubble);
     // Zelly walked to the right along the road and stayed there.
