@@ -12,7 +12,8 @@
 
 namespace host {
 
-// The moment headless runs start at: 2026-01-01 00:00 UTC.
+// The moment headless runs start at: 2026-01-01 00:00:05 UTC (a day whose
+// draw puts an event beside Zelly's door, which the town tour visits).
 constexpr int64_t kVirtualEpochMillis = 1767225605000;
 
 struct Options {
