@@ -120,6 +120,25 @@ const AffineTransform& Node::computeNodeToParent() const {
     return _transform;
 }
 
+const Mat4& Node::remakeModelViewTransform(const Mat4& parentTransform, bool fromParent) {
+    Mat4 mv;
+    if (_flatTransform) {
+        assert(getNodeToParentTransform() == Mat4::fromAffine(getNodeToParentAffineTransform()) &&
+               "a kind with a transform of its own says setFlatTransform(false)");
+        mv = parentTransform.timesAffine(getNodeToParentAffineTransform());
+    } else {
+        mv = parentTransform * getNodeToParentTransform();
+    }
+    if (!(mv == _modelViewTransform)) {
+        _modelViewTransform = mv;
+        _modelViewNumbers.own = _modelViewNumbers.own + 1 == 0 ? 1 : _modelViewNumbers.own + 1;
+    }
+    // A kind with a transform of its own may change it without saying so.
+    _modelViewStale = !_flatTransform;
+    _modelViewNumbers.parentsUsed = fromParent ? _parent->_modelViewNumbers.own : 0;
+    return _modelViewTransform;
+}
+
 Mat4 Node::getNodeToWorldTransform() const {
     Mat4 t = getNodeToParentTransform();
     for (Node* p = _parent; p; p = p->_parent) t = p->getNodeToParentTransform() * t;
