@@ -84,11 +84,11 @@ bool Sequence::init(const Vector<FiniteTimeAction*>& actions) {
 // Parts may choose their length when they start (a random delay): the ends and
 // the total follow the parts' present lengths.
 void Sequence::refreshTimes() {
-    _ends.clear();
+    _parts.clear();
     double total = 0;
     for (FiniteTimeAction* a : _actions) {
         total += a->getDuration();
-        _ends.push_back(total);
+        _parts.push_back({a, total});
     }
     _duration = static_cast<float>(total);
 }
@@ -131,29 +131,29 @@ void Sequence::stop() {
 }
 
 void Sequence::update(float tIn) {
-    const size_t n = _actions.size();
+    const size_t n = _parts.size();
     if (n == 0 || !_target) return;
     const double t = clampf(tIn, 0.0f, 1.0f);
     const double e = t * _duration;
     // The first action that has not reached its end at time e.
     size_t idx = 0;
-    while (idx < n && !(e + kEps < _ends[idx])) ++idx;
+    while (idx < n && !(e + kEps < _parts[idx].end)) ++idx;
     if (_duration <= 0 && t < 1) idx = 0;
 
     if (idx < _current) {  // time went backwards: leave the current action and restart an earlier one
         if (_current < n && _currentStarted) {
-            _actions[_current]->update(0);
+            _parts[_current].action->update(0);
             if (!_target) return;
-            _actions[_current]->stop();
+            _parts[_current].action->stop();
         }
         _current = idx;
         _currentStarted = false;
     }
     // Finish every action whose end has passed (several at once on a long frame).
     // (The ends are read afresh: a part that chose a new length on starting moves them.)
-    auto over = [&](size_t i) { return (_duration > 0 || t >= 1) && !(e + kEps < _ends[i]); };
+    auto over = [&](size_t i) { return (_duration > 0 || t >= 1) && !(e + kEps < _parts[i].end); };
     while (_current < n && over(_current)) {
-        FiniteTimeAction* a = _actions[_current];
+        FiniteTimeAction* a = _parts[_current].action;
         if (!_currentStarted) {
             startPart(_current);
             if (!over(_current)) break;  // it grew when it started: not over yet
@@ -165,10 +165,10 @@ void Sequence::update(float tIn) {
         _currentStarted = false;
     }
     if (_current < n && !(_duration <= 0)) {
-        FiniteTimeAction* a = _actions[_current];
+        FiniteTimeAction* a = _parts[_current].action;
         if (!_currentStarted) startPart(_current);
-        const double start = _current == 0 ? 0.0 : _ends[_current - 1];
-        const double d = _ends[_current] - start;
+        const double start = _current == 0 ? 0.0 : _parts[_current - 1].end;
+        const double d = _parts[_current].end - start;
         const float local = d > 0 ? static_cast<float>(std::clamp((e - start) / d, 0.0, 1.0)) : 1.0f;
         a->update(local);
     }

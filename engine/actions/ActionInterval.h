@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/actions/Action.h"
+#include "engine/base/SmallVector.h"
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
 #include "engine/math/Math.h"
@@ -78,7 +79,13 @@ private:
     void refreshTimes();
     void startPart(size_t i);
     Vector<FiniteTimeAction*> _actions;
-    std::vector<double> _ends;  // cumulative end time of each action
+    // The actions again (held by _actions), each with its cumulative end
+    // time: what every step reads, inside the sequence for short ones.
+    struct Part {
+        FiniteTimeAction* action;
+        double end;
+    };
+    SmallVector<Part, 4> _parts;
     size_t _current = 0;        // actions before this one are finished
     bool _currentStarted = false;
 };

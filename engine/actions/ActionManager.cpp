@@ -1,11 +1,13 @@
 #include "engine/actions/ActionManager.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
+#include "engine/base/SmallVector.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
@@ -14,18 +16,53 @@ namespace eng {
 // every action in it. Removing during a pass only empties the slot: the action
 // is stopped at once but released (and the target let go) after the pass, so an
 // action may stop itself, its siblings or its node from inside its own step.
+//
+// The elements come from blocks of the manager's own, handed out in the order
+// targets get their first action (freed ones again first), and a node's first
+// actions sit inside its element: a pass over many nodes reads the elements
+// one after the other instead of two allocations apiece. An element keeps its
+// place in memory while it lives.
 namespace {
 struct Element {
     Node* target = nullptr;
-    std::vector<Action*> actions;  // null = removed during a pass
+    SmallVector<Action*, 2> actions;  // null = removed during a pass
     bool paused = false;
     bool hasHoles = false;
+};
+
+class ElementPool {
+public:
+    Element* take() {
+        if (!_free.empty()) {
+            Element* e = _free.back();
+            _free.pop_back();
+            return e;
+        }
+        if (_used == kBlock || _blocks.empty()) {
+            _blocks.push_back(std::make_unique<Element[]>(kBlock));
+            _used = 0;
+        }
+        return &_blocks.back()[_used++];
+    }
+    void give(Element* e) {
+        e->target = nullptr;
+        e->actions.reset();
+        e->paused = e->hasHoles = false;
+        _free.push_back(e);
+    }
+
+private:
+    static constexpr size_t kBlock = 256;
+    std::vector<std::unique_ptr<Element[]>> _blocks;
+    size_t _used = 0;
+    std::vector<Element*> _free;
 };
 } // namespace
 
 struct ActionManager::Impl {
     std::vector<Element*> order;  // targets in the order they got their first action
     std::unordered_map<const Node*, Element*> index;
+    ElementPool pool;
     bool updating = false;
     bool dirty = false;
     std::vector<Action*> graveyard;  // removed during a pass, released after it
@@ -61,13 +98,13 @@ struct ActionManager::Impl {
         for (size_t r = 0; r < order.size(); ++r) {
             Element* e = order[r];
             if (e->hasHoles) {
-                e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
+                e->actions.removeIf([](const Action* a) { return a == nullptr; });
                 e->hasHoles = false;
             }
             if (e->actions.empty()) {
                 index.erase(e->target);
                 released.push_back(e->target);
-                delete e;
+                pool.give(e);
             } else {
                 order[w++] = e;
             }
@@ -97,7 +134,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     Impl& d = *_impl;
     Element* e = d.find(target);
     if (!e) {
-        e = new Element();
+        e = d.pool.take();
         e->target = target;
         e->paused = paused;
         target->retain();

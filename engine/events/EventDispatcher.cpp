@@ -293,7 +293,9 @@ struct EventDispatcher::Impl {
 
     // Every listener is offered a touch that begins: in a big scene the
     // records, listeners and nodes a few places ahead are asked for early.
-    static void prefetchAhead(const std::vector<Record*>& list, size_t i) {
+    // Always inlined: a function of nothing but prefetches counts as one
+    // without effects, and the compiler drops the calls.
+    [[gnu::always_inline]] static void prefetchAhead(const std::vector<Record*>& list, size_t i) {
         if (i + 8 < list.size()) __builtin_prefetch(list[i + 8]);
         if (i + 4 < list.size()) {
             const Record* ahead = list[i + 4];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/events/EventDispatcher.h"
@@ -102,9 +103,11 @@ const AffineTransform& Node::computeNodeToParent() const {
         y += _anchorPointInPoints.y;
     }
     // Rotation runs clockwise in degrees; separate X and Y rotations skew.
-    float rx = -degToRad(_rotationX), ry = -degToRad(_rotationY);
-    float cx = std::cos(rx), sx = std::sin(rx);
-    float cy = std::cos(ry), sy = std::sin(ry);
+    // (Usually both are the same turn: its sine and cosine are taken once.)
+    const float rx = -degToRad(_rotationX), ry = -degToRad(_rotationY);
+    const float cx = std::cos(rx), sx = std::sin(rx);
+    const bool oneTurn = std::bit_cast<uint32_t>(_rotationX) == std::bit_cast<uint32_t>(_rotationY);
+    const float cy = oneTurn ? cx : std::cos(ry), sy = oneTurn ? sx : std::sin(ry);
     AffineTransform t{cy * _scaleX, sy * _scaleX, -sx * _scaleY, cx * _scaleY, x, y};
     if (_skewX != 0 || _skewY != 0) {
         AffineTransform skew{1, std::tan(degToRad(_skewY)), std::tan(degToRad(_skewX)), 1, 0, 0};
@@ -118,6 +121,28 @@ const AffineTransform& Node::computeNodeToParent() const {
     _transform = t;
     _transformDirty = false;
     return _transform;
+}
+
+const Mat4& Node::remakeModelViewTransform(const Mat4& parentTransform, bool fromParent) {
+    Mat4 mv;
+    if (_flatTransform) {
+        assert(getNodeToParentTransform() == Mat4::fromAffine(getNodeToParentAffineTransform()) &&
+               "a kind with a transform of its own says setFlatTransform(false)");
+        mv = parentTransform.timesAffine(getNodeToParentAffineTransform());
+    } else {
+        mv = parentTransform * getNodeToParentTransform();
+    }
+    // A node whose own transform changed takes a new number at once; one
+    // made again for its parent's sake keeps its number when the numbers
+    // come out the same, and so do its children's transforms.
+    if (_modelViewStale || !(mv == _modelViewTransform)) {
+        _modelViewTransform = mv;
+        _modelViewNumbers.own = _modelViewNumbers.own + 1 == 0 ? 1 : _modelViewNumbers.own + 1;
+    }
+    // A kind with a transform of its own may change it without saying so.
+    _modelViewStale = !_flatTransform;
+    _modelViewNumbers.parentsUsed = fromParent ? _parent->_modelViewNumbers.own : 0;
+    return _modelViewTransform;
 }
 
 Mat4 Node::getNodeToWorldTransform() const {

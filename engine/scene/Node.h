@@ -32,7 +32,7 @@ enum : uint32_t {
     FLAGS_DIRTY_MASK = FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY,
 };
 
-class Node : public Ref {
+class alignas(64) Node : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
 
@@ -170,7 +170,7 @@ public:
     Scene* getScene() const;
     // Asks the memory system early for what a frame reads of this node (its
     // order, parent, children, transforms), for loops over many nodes.
-    void prefetch() const {
+    [[gnu::always_inline]] void prefetch() const {
         const char* p = reinterpret_cast<const char*>(this);
         __builtin_prefetch(p);
         __builtin_prefetch(p + 64);
@@ -285,23 +285,26 @@ protected:
     // transform computed before).
     void transformChanged() {
         _transformDirty = true;
+        _modelViewStale = true;
         ++s_transformEpoch;
     }
 
     // The steps of a visit, for kinds that visit in a way of their own. The
-    // model-view transform from the parent's (kept and returned):
+    // model-view transform from the parent's (kept and returned). The kept
+    // one is used again when it was made from the parent's model-view
+    // transform, handed down as it is now, and the node's own transform has
+    // not changed since: the same numbers would come out.
     const Mat4& updateModelViewTransform(const Mat4& parentTransform) {
-        if (_flatTransform) {
-            assert(getNodeToParentTransform() == Mat4::fromAffine(getNodeToParentAffineTransform()) &&
-                   "a kind with a transform of its own says setFlatTransform(false)");
-            _modelViewTransform = parentTransform.timesAffine(getNodeToParentAffineTransform());
-        } else {
-            _modelViewTransform = parentTransform * getNodeToParentTransform();
-        }
-        return _modelViewTransform;
+        const bool fromParent = _parent && &parentTransform == &_parent->_modelViewTransform;
+        if (fromParent && !_modelViewStale && _modelViewNumbers.parentsUsed == _parent->_modelViewNumbers.own)
+            return _modelViewTransform;
+        return remakeModelViewTransform(parentTransform, fromParent);
     }
     // False for kinds whose getNodeToParentTransform() is more than the 2D transform.
-    void setFlatTransform(bool flat) { _flatTransform = flat; }
+    void setFlatTransform(bool flat) {
+        _flatTransform = flat;
+        _modelViewStale = true;
+    }
     // The children sorted, those below z-order 0 visited, then `between` (the
     // node's own drawing), then the other children.
     template <typename Between>
@@ -315,43 +318,67 @@ protected:
         const size_t n = kids.size();
         size_t i = 0;
         for (; i < n && kids[i]->_localZOrder < 0; ++i) {
-            if (i + kVisitPrefetch < n) prefetchForVisit(kids[i + kVisitPrefetch]);
+            fetchAheadForVisit(kids, i);
             kids[i]->visit(renderer, _modelViewTransform, flags);
         }
         between();
         for (; i < n; ++i) {
-            if (i + kVisitPrefetch < n) prefetchForVisit(kids[i + kVisitPrefetch]);
+            fetchAheadForVisit(kids, i);
             kids[i]->visit(renderer, _modelViewTransform, flags);
         }
     }
 
-    // The members a frame reads of every node (visit, actions, touch hit
-    // tests) come first, so that a node costs few cache lines to visit; the
-    // model-view transform a visit writes follows them; the rest after.
+    // The members a frame reads of every node come first: what a visit of a
+    // node whose model-view transform holds reads fits in the first 64 bytes
+    // (with the object header); what computing the node's own transform reads
+    // follows in the next 64, then the model-view transform a visit writes,
+    // then the rest.
     bool _visible = true;
     bool _running = false;
     bool _flatTransform = true;  // getNodeToParentTransform() is the 2D transform
 private:
     mutable bool _transformDirty = true;  // set through transformChanged()
+    bool _modelViewStale = true;          // likewise: the kept model-view no longer holds
 protected:
     bool _reorderChildDirty = false;
+    bool _ignoreAnchorPointForPosition = false;
+    bool _useAdditionalTransform = false;
     int _localZOrder = 0;
-    float _globalZOrder = 0;
-    unsigned int _orderOfArrival = 0;
-    Node* _parent = nullptr;
     Vector<Node*> _children;
+    Node* _parent = nullptr;
+private:
+    // Which model-view transform the kept one is: the node's own number moves
+    // on whenever its model-view transform changes, and the parent's number
+    // it was made from (0: made from another matrix than the parent's). A
+    // copy starts with its own numbers.
+    struct ModelViewNumbers {
+        uint32_t own = 1, parentsUsed = 0;
+        ModelViewNumbers() = default;
+        ModelViewNumbers(const ModelViewNumbers&) {}
+        ModelViewNumbers& operator=(const ModelViewNumbers&) {
+            own = own + 1 == 0 ? 1 : own + 1;
+            parentsUsed = 0;
+            return *this;
+        }
+    };
+    ModelViewNumbers _modelViewNumbers;
+protected:
     mutable AffineTransform _transform;
     Vec2 _position;
     Vec2 _anchorPointInPoints;
-    Size _contentSize;
     float _scaleX = 1, _scaleY = 1;
     float _rotationX = 0, _rotationY = 0;
-    Mat4 _modelViewTransform;
+    float _skewX = 0, _skewY = 0;
+    Mat4 _modelViewTransform;  // written through updateModelViewTransform only
+    Size _contentSize;
+    float _globalZOrder = 0;
+    unsigned int _orderOfArrival = 0;
 private:
     // The node-to-world transform and its inverse as last computed, each
     // valid while no node's transform or parent has changed since (the
     // transform epoch).
     const AffineTransform& computeNodeToParent() const;
+    const Mat4& remakeModelViewTransform(const Mat4& parentTransform, bool fromParent);
     const AffineTransform& computeNodeToWorld() const;
     const AffineTransform& computeWorldToNode() const;
     mutable AffineTransform _worldTransform, _worldInverse;
@@ -361,10 +388,7 @@ protected:
 
     float _positionZ = 0;
     Vec2 _anchorPoint;
-    bool _ignoreAnchorPointForPosition = false;
     float _scaleZ = 1;
-    float _skewX = 0, _skewY = 0;
-    bool _useAdditionalTransform = false;
     AffineTransform _additionalTransform;
     RefPtr<Ref> _glProgramStateHolder;  // keeps _glProgramState alive
 
@@ -388,13 +412,32 @@ protected:
     EventDispatcher* _eventDispatcher;
 
 private:
-    // A sibling a few places ahead is asked for while one is visited: in a
-    // big tree the nodes are not in the cache, and a visit reads the first
-    // lines of each node and writes its model-view transform.
-    static constexpr size_t kVisitPrefetch = 4;
-    static void prefetchForVisit(const Node* n) {
-        n->prefetch();
-        __builtin_prefetch(&n->_modelViewTransform, 1);
+    // While one child is visited, the first 64 bytes of a sibling some places
+    // ahead are asked for (in a big tree the nodes are not in the cache), and
+    // of a nearer one, whose first bytes have come by then, the transform
+    // members and the model-view transform when its model-view is to be made
+    // again. Each range is asked for by its first and last byte. Always
+    // inlined: a function of nothing but prefetches counts as one without
+    // effects, and the compiler drops the calls.
+    static constexpr size_t kVisitAheadFar = 8, kVisitAheadNear = 3;
+    [[gnu::always_inline]] void fetchAheadForVisit(const std::vector<Node*>& kids, size_t i) const {
+        const size_t n = kids.size();
+        if (i + kVisitAheadFar < n) {
+            const char* p = reinterpret_cast<const char*>(kids[i + kVisitAheadFar]);
+            __builtin_prefetch(p);
+            __builtin_prefetch(p + 63);
+        }
+        if (i + kVisitAheadNear < n) {
+            const Node* k = kids[i + kVisitAheadNear];
+            if (k->_modelViewStale || k->_modelViewNumbers.parentsUsed != _modelViewNumbers.own) {
+                const char* p = reinterpret_cast<const char*>(k);
+                __builtin_prefetch(p + 64);
+                __builtin_prefetch(p + 127);
+                const char* mv = reinterpret_cast<const char*>(&k->_modelViewTransform);
+                __builtin_prefetch(mv, 1);
+                __builtin_prefetch(mv + sizeof(Mat4) - 1, 1);
+            }
+        }
     }
 
     static inline uint64_t s_sceneGraphRevision = 1;

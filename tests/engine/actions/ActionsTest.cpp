@@ -7,6 +7,7 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/base/ProcessReset.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -588,6 +589,128 @@ TEST_F(ActionsTest, RunningTheSameActionTwiceIsRefused) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
     EXPECT_TRUE(cap.contains("already running"));
     EXPECT_EQ(node->runAction(nullptr), nullptr);
+}
+
+// Sequences of 1 to 9 parts (long ones keep their parts elsewhere): every
+// part runs on its exact frame, also when a part chooses its length on
+// starting, and again in the next run of a repeat.
+TEST_F(ActionsTest, SequencesOfAnyLengthRunEveryPartOnItsFrame) {
+    for (int parts : {1, 4, 5, 9}) {
+        SCOPED_TRACE(parts);
+        std::vector<std::string> log, want;
+        Vector<FiniteTimeAction*> list;
+        for (int i = 0; i < parts; ++i) {
+            // Part i waits 0.1 s, or 0.1 s more on each start when it grows.
+            if (i % 3 == 2) list.pushBack(GrowingDelay::create());
+            else list.pushBack(DelayTime::create(0.1f));
+            list.pushBack(mark(log, std::string(1, static_cast<char>('a' + i))));
+        }
+        Node* n = Node::create();
+        scene->addChild(n);
+        n->runAction(RepeatForever::create(Sequence::create(list)));
+        // From the first tick, each wait is 6 frames, a growing one 6 * run.
+        int at = frame + 1;
+        for (int run = 1; run <= 2; ++run)
+            for (int i = 0; i < parts; ++i) {
+                at += i % 3 == 2 ? 6 * run : 6;
+                want.push_back(std::string(1, static_cast<char>('a' + i)) + "@" + std::to_string(at));
+            }
+        while (frame < at) frames(1);
+        EXPECT_EQ(log, want);
+        n->removeFromParent();
+    }
+}
+
+// Hundreds of nodes with one to five actions each, some of them removed and
+// added from inside a pass, nodes freed with actions still running and new
+// nodes given actions after them: every node runs exactly its own actions.
+TEST_F(ActionsTest, ManyNodesRunExactlyTheirOwnActionsThroughRemovalsAndFreedNodes) {
+    constexpr int kNodes = 600;
+    constexpr int kMoveTag = 7, kDropTag = 8;
+    struct Plan {
+        Node* node;
+        int moves;    // MoveBy of +1 in x over 0.5 s each, tagged kMoveTag
+        bool drops;   // also a repeat, stopped on frame 10 by a sibling
+    };
+    const int64_t liveBefore = Node::liveCount();
+    std::vector<Plan> plans;
+    for (int i = 0; i < kNodes; ++i) {
+        Node* n = Node::create();
+        scene->addChild(n);
+        plans.push_back({n, 1 + i % 5, i % 7 == 3});
+    }
+    for (Plan& p : plans) {
+        for (int m = 0; m < p.moves; ++m) {
+            Action* a = p.node->runAction(MoveBy::create(0.5f, Vec2(1, 0)));
+            a->setTag(kMoveTag);
+        }
+        if (p.drops) {
+            Action* spin = p.node->runAction(RepeatForever::create(RotateBy::create(1.0f, 60)));
+            spin->setTag(kDropTag);
+            Node* n = p.node;
+            // Stops the spin and one move, and starts a late move, from inside a pass.
+            p.node->runAction(Sequence::create(DelayTime::create(9 * kFrame), CallFunc::create([n] {
+                n->stopActionByTag(kDropTag);
+                n->stopActionByTag(kMoveTag);
+                n->runAction(MoveBy::create(0.25f, Vec2(100, 0)));
+            }), nullptr));
+        }
+    }
+    // Every third node is taken out and freed on frame 5, its actions running.
+    frames(4);
+    std::vector<Plan> kept;
+    for (size_t i = 0; i < plans.size(); ++i) {
+        if (i % 3 == 1) plans[i].node->removeFromParent();
+        else kept.push_back(plans[i]);
+    }
+    frames(1);
+    EXPECT_EQ(Node::liveCount(), liveBefore + static_cast<int64_t>(kept.size()));
+    // New nodes take the freed nodes' places in the manager.
+    std::vector<Node*> late;
+    for (int i = 0; i < kNodes / 3; ++i) {
+        Node* n = Node::create();
+        scene->addChild(n);
+        n->runAction(MoveBy::create(0.5f, Vec2(0, 2)));
+        n->runAction(MoveBy::create(0.5f, Vec2(0, 3)));
+        n->runAction(MoveBy::create(0.5f, Vec2(0, 5)));
+        late.push_back(n);
+    }
+    frames(60);
+    for (const Plan& p : kept) {
+        const int movesLeft = p.drops ? p.moves - 1 : p.moves;  // one move was stopped halfway
+        // The stopped spin and move had stepped on frames 2 to 10 (they come
+        // before the stopping sequence in the pass).
+        const float want = static_cast<float>(movesLeft) + (p.drops ? 100.0f + 9 * kFrame / 0.5f : 0.0f);
+        EXPECT_NEAR(p.node->getPositionX(), want, 1e-3f);
+        EXPECT_EQ(p.node->getNumberOfRunningActions(), 0u);
+        EXPECT_NEAR(p.node->getRotation(), p.drops ? 60.0f * 9 * kFrame : 0.0f, 1e-4f);
+    }
+    for (Node* n : late) {
+        EXPECT_FLOAT_EQ(n->getPositionY(), 10.0f);
+        EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+    }
+}
+
+// Nodes held only by their running actions are let go by the process reset,
+// and a new director's manager runs actions again.
+TEST_F(ActionsTest, TheProcessResetLetsGoOfNodesWithActions) {
+    const int64_t before = Node::liveCount();
+    for (int i = 0; i < 300; ++i) {
+        Node* offStage = Node::create();
+        for (int a = 0; a < 3; ++a) offStage->runAction(RepeatForever::create(RotateBy::create(1.0f, 90)));
+        scene->addChild(Node::create());
+        scene->getChildren().back()->runAction(MoveBy::create(1.0f, Vec2(1, 0)));
+    }
+    frames(2);  // the pool lets go: the off-stage nodes are held by their actions alone
+    EXPECT_EQ(Node::liveCount(), before + 600);
+    resetProcessState();
+    EXPECT_EQ(Node::liveCount(), before - 2);  // the fixture's scene and node went too
+    scene = runScene();
+    node = Node::create();
+    scene->addChild(node);
+    node->runAction(MoveBy::create(0.5f, Vec2(30, 0)));
+    frames(31);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 30.0f);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/base/ProcessReset.h"
@@ -309,6 +310,100 @@ TEST_F(NodeTest, LiveCountFollowsEveryNodeMadeAndFreed) {
     EXPECT_EQ(Node::liveCount(), before + 2);
     resetProcessState();
     EXPECT_EQ(Node::liveCount(), before);
+}
+
+// A kind whose transform has a part of its own, changed without a setter.
+class TiltedNode : public Node {
+public:
+    static TiltedNode* create() { return createWithInit<TiltedNode>(); }
+    TiltedNode() { setFlatTransform(false); }
+    Mat4 getNodeToParentTransform() const override { return tilt * Node::getNodeToParentTransform(); }
+    Mat4 tilt;
+};
+
+// The model-view transform each visible node of the tree should hold after a
+// visit of `n` under `parent`, worked out from the nodes' own transforms.
+void expectModelViews(const Node* n, const Mat4& parent, const std::string& path) {
+    if (!n->isVisible()) return;
+    const Mat4 want = dynamic_cast<const TiltedNode*>(n) ? parent * n->getNodeToParentTransform()
+                                                         : parent.timesAffine(n->getNodeToParentAffineTransform());
+    const std::string here = path + "/" + n->getName();
+    EXPECT_TRUE(n->getModelViewTransform() == want) << here;
+    for (const Node* c : n->getChildren()) expectModelViews(c, want, here);
+}
+
+TEST_F(NodeTest, VisitsKeepEveryModelViewTransformRightThroughChanges) {
+    Scene* scene = runScene();
+    auto make = [](Node* parent, const char* name, float x, float y) {
+        Node* n = Node::create();
+        n->setName(name);
+        n->setContentSize(Size(40, 20));
+        n->setPosition(x, y);
+        parent->addChild(n);
+        return n;
+    };
+    Node* a = make(scene, "a", 100, 50);
+    Node* b = make(a, "b", 10, 0);
+    Node* c = make(a, "c", 0, 10);
+    Node* d = make(c, "d", 5, 5);
+    Node* e = make(scene, "e", 300, 200);
+    TiltedNode* t = TiltedNode::create();
+    t->setName("t");
+    e->addChild(t);
+    Node* u = make(t, "u", 1, 2);
+    const Mat4 shifted = Mat4::translation(7, -3, 0);
+    Node* f = nullptr;
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        const Mat4* root;  // the matrix the scene is visited under (null: identity)
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [] {}, nullptr},
+        {"a parent moves", [&] { a->setPosition(120, 40); }, nullptr},
+        {"a leaf scales", [&] { d->setScale(2); }, nullptr},
+        {"a size and an anchor", [&] { b->setContentSize(Size(60, 60)); b->setAnchorPoint(Vec2::ANCHOR_MIDDLE); }, nullptr},
+        {"skew and turn", [&] { c->setSkewX(15); c->setRotation(30); }, nullptr},
+        {"anchor ignored", [&] { b->setIgnoreAnchorPointForPosition(true); }, nullptr},
+        {"an extra transform", [&] { AffineTransform x{1, 0, 0.5f, 1, 3, 4}; e->setAdditionalTransform(&x); }, nullptr},
+        {"moved there and back", [&] { a->setPosition(0, 0); a->setPosition(120, 40); }, nullptr},
+        {"re-parented", [&] { d->retain(); d->removeFromParent(); e->addChild(d); d->release(); }, nullptr},
+        {"hidden while its parent moves", [&] { c->setVisible(false); }, nullptr},
+        {"shown again after the move", [&] { a->setPosition(90, 70); c->setVisible(true); }, nullptr},
+        {"the whole scene under another matrix", [] {}, &shifted},
+        {"back under the identity", [] {}, nullptr},
+        {"a branch drawn alone under another matrix",
+         [&] { c->visit(nullptr, shifted, 0); }, nullptr},
+        {"a transform of its own changed without a setter", [&] { t->tilt = Mat4::translation(0, 0, 5); }, nullptr},
+        {"z-orders swapped", [&] { b->setLocalZOrder(2); c->setLocalZOrder(1); }, nullptr},
+        // The child outlives its parent and joins a new one (which may take
+        // the freed parent's memory).
+        {"its parent freed",
+         [&] {
+             u->retain();
+             t->removeFromParent();  // the tree held t alone: freed
+             f = Node::create();
+             f->setName("f");
+             f->setPosition(-20, 30);
+             e->addChild(f);
+             f->addChild(u);
+             u->release();
+         },
+         nullptr},
+        {"the new parent moves", [&] { f->setPosition(-25, 35); }, nullptr},
+    };
+    for (const Change& ch : changes) {
+        ch.apply();
+        const Mat4& root = ch.root ? *ch.root : Mat4::IDENTITY;
+        // Twice: once after the change and once with nothing changed since.
+        for (int frame = 0; frame < 2; ++frame) {
+            scene->visit(nullptr, root, 0);
+            SCOPED_TRACE(std::string(ch.what) + (frame ? ", again" : ""));
+            for (const Node* n : scene->getChildren()) expectModelViews(n, scene->getModelViewTransform(), "");
+            EXPECT_TRUE(scene->getModelViewTransform() == root.timesAffine(scene->getNodeToParentAffineTransform()));
+        }
+    }
 }
 
 } // namespace
