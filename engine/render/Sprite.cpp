@@ -288,8 +288,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer || _rect.size.width <= 0 || _rect.size.height <= 0) return;
     Texture2D* t = _texture ? _texture : textureForDrawing();
     if (!t) return;
-    _quadCommand.init(_globalZOrder, t, _glProgramState, _blendFunc, &_quad, 1, transform, flags);
-    renderer->addCommand(&_quadCommand);
+    renderer->addQuads(_quadCommand, _globalZOrder, t, _glProgramState, _blendFunc, &_quad, 1, transform, flags);
 }
 
 } // namespace eng
