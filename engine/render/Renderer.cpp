@@ -125,6 +125,7 @@ Renderer* Renderer::getActive() { return g_active; }
 
 void Renderer::addCommand(RenderCommand* command, int id) {
     if (!command) return;
+    _openRun = nullptr;
     if (id < 0 || static_cast<size_t>(id) >= _queues.size()) {
         logPrint(LOG_WARN, "Renderer", "command for unknown render queue %d", id);
         return;
@@ -143,10 +144,12 @@ void Renderer::pushGroup(int id) {
         id = _groupStack.back();
     }
     _groupStack.push_back(id);
+    _openRun = nullptr;
 }
 
 void Renderer::popGroup() {
     if (_groupStack.size() > 1) _groupStack.pop_back();
+    _openRun = nullptr;
 }
 
 size_t Renderer::getQueuedCommandCount() const {
@@ -190,6 +193,7 @@ void Renderer::render() {
     const bool nested = outer && outer != this && outer->_rendering;
     g_active = this;
     _rendering = true;
+    _openRun = nullptr;
     _drawnBatches = _drawnVertices = _executedCommands = 0;
     _breaks = BatchBreaks();
     _standardProgram = _alphaTestProgram = nullptr;
@@ -328,21 +332,6 @@ GLProgram* Renderer::lookUpAlphaTestProgram() {
     return _alphaTestProgram;
 }
 
-void Renderer::prefetchAhead(const std::vector<RenderCommand*>& queue, size_t i) {
-    // Commands live in their nodes, spread over memory: in a big frame the
-    // next ones are not in the cache.
-    if (i + 16 < queue.size()) {
-        const char* c = reinterpret_cast<const char*>(queue[i + 16]);
-        __builtin_prefetch(c);
-        __builtin_prefetch(c + 64);
-        __builtin_prefetch(c + 128);
-    }
-    if (i + 8 < queue.size() && queue[i + 8]->getType() == RenderCommand::Type::QUAD) {
-        const char* q = reinterpret_cast<const char*>(static_cast<const QuadCommand*>(queue[i + 8])->getQuads());
-        __builtin_prefetch(q);
-        __builtin_prefetch(q + 64);
-    }
-}
 
 namespace {
 // Vertices moved by a model-view matrix, colours and texture coordinates
@@ -350,25 +339,6 @@ namespace {
 // and y alone and keeps z; any other computes the x, y and z rows side by
 // side in the lanes of one vector. Both give the numbers of
 // x' = ((m0 x + m4 y) + m8 z) + m12 and so on (a zero may differ in sign).
-// A 2D transform: x and y alone move.
-inline bool isFlat(const float* M) {
-    return M[2] == 0 && M[6] == 0 && M[8] == 0 && M[9] == 0 && M[10] == 1 && M[14] == 0;
-}
-
-__attribute__((always_inline)) inline void transformFlat(const float* M, const V3F_C4B_T2F* src, V3F_C4B_T2F* dst,
-                                                         size_t n) {
-    const float a = M[0], b = M[1], c = M[4], d = M[5], tx = M[12], ty = M[13];
-    for (size_t i = 0; i < n; ++i) {
-        const V3F_C4B_T2F& in = src[i];
-        V3F_C4B_T2F out;
-        out.vertices = Vec3(a * in.vertices.x + c * in.vertices.y + tx, b * in.vertices.x + d * in.vertices.y + ty,
-                            in.vertices.z);
-        out.colors = in.colors;
-        out.texCoords = in.texCoords;
-        dst[i] = out;
-    }
-}
-
 void transformFull(const float* M, const V3F_C4B_T2F* src, V3F_C4B_T2F* dst, size_t n) {
     typedef float Lanes __attribute__((vector_size(16)));
     const Lanes c0 = {M[0], M[1], M[2], 0}, c1 = {M[4], M[5], M[6], 0};
@@ -384,11 +354,12 @@ void transformFull(const float* M, const V3F_C4B_T2F* src, V3F_C4B_T2F* dst, siz
     }
 }
 
-void transformVertices(const Mat4& mv, const V3F_C4B_T2F* src, V3F_C4B_T2F* dst, size_t n) {
+} // namespace
+
+void Renderer::transformVertices(const Mat4& mv, const V3F_C4B_T2F* src, V3F_C4B_T2F* dst, size_t n) {
     if (isFlat(mv.m)) transformFlat(mv.m, src, dst, n);
     else transformFull(mv.m, src, dst, n);
 }
-} // namespace
 
 // The batch's buffers keep their size from frame to frame; the counts say how
 // much of them the pending batch uses.
@@ -497,7 +468,12 @@ bool Renderer::growTakenStore(size_t vertices) {
 void Renderer::addQuads(QuadCommand& command, float globalOrder, Texture2D* texture, GLProgramState* state,
                         const BlendFunc& blend, const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& mv,
                         uint32_t flags) {
-    const unsigned int name = texture ? texture->getName() : 0u;
+    addQuads(command, globalOrder, texture ? texture->getName() : 0u, state, blend, quads, quadCount, mv, flags);
+}
+
+void Renderer::takeQuads(QuadCommand& command, float globalOrder, unsigned int name, GLProgramState* state,
+                         const BlendFunc& blend, const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& mv,
+                         uint32_t flags) {
     const auto id = static_cast<size_t>(_groupStack.back());
     const size_t vertices = quadCount * 4;
     // An empty command still ends a batch of another material, and a z that
@@ -511,7 +487,7 @@ void Renderer::addQuads(QuadCommand& command, float globalOrder, Texture2D* text
     const RenderMaterial m = GeometryCommand::materialOf(name, state, blend);
     std::vector<RenderCommand*>& queue = _queues[id];
     QuadRun* run = _openRun;
-    if (run && !queue.empty() && queue.back() == run && run->getGlobalOrder() == globalOrder && run->material == m) {
+    if (run && run->getGlobalOrder() == globalOrder && run->material == m) {
         ++_mergedDraws;
     } else {
         if (_runsUsed == _runs.size()) _runs.emplace_back();

@@ -33,6 +33,7 @@
 // a node changed later in the frame, or visited twice (a brush stamped twice
 // into a render texture), draws each visit as it was.
 #include <cstddef>
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -59,6 +60,7 @@ public:
     // --- queueing (during visit) -----------------------------------------
     // Adds to the queue of the innermost pushed group (or the main queue).
     void addCommand(RenderCommand* command) {
+        _openRun = nullptr;  // the next quads taken start a run after it
         const auto id = static_cast<size_t>(_groupStack.back());
         if (command && command->getType() != RenderCommand::Type::GROUP && id < _queues.size())
             _queues[id].push_back(command);
@@ -74,6 +76,29 @@ public:
     void addQuads(QuadCommand& command, float globalOrder, Texture2D* texture, GLProgramState* state,
                   const BlendFunc& blend, const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& mv,
                   uint32_t flags = 0);
+    void addQuads(QuadCommand& command, float globalOrder, unsigned int textureName, GLProgramState* state,
+                  const BlendFunc& blend, const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& mv,
+                  uint32_t flags = 0) {
+        // The common case here: one more quad of the standard program for
+        // the run the last quads went into.
+        QuadRun* run = _openRun;
+        if (run && quadCount == 1 && quads && !state && globalOrder == run->getGlobalOrder() &&
+            run->material.texture == textureName && !run->material.program && !run->material.state &&
+            run->material.blend == blend &&
+            _takenCount + 4 <= _taken.size()) {
+            const float* M = mv.m;
+            V3F_C4B_T2F* dst = _taken.data() + _takenCount;
+            if (isFlat(M)) {
+                transformFlat(M, &quads->tl, dst, 4);
+                _takenCount += 4;
+                ++run->quadCount;
+                ++run->draws;
+                ++_mergedDraws;
+                return;
+            }
+        }
+        takeQuads(command, globalOrder, textureName, state, blend, quads, quadCount, mv, flags);
+    }
     // On by default. Off, addQuads always queues the node's command (the
     // frame is the same; comparisons and measurements use it).
     void setTakesQuadsWhileVisiting(bool on) { _takeQuads = on; }
@@ -180,6 +205,29 @@ public:
     void setBlendFunc(const BlendFunc& blend);
 
 private:
+    // Vertices moved by a model-view matrix, colours and texture coordinates
+    // copied (any matrix: transformVertices). A flat matrix (the 2D
+    // transforms of most nodes: no z terms) moves x and y alone and keeps z.
+    static bool isFlat(const float* M) {
+        // By the bits, the same answer: a zero of either sign, and 1.
+        auto u = [M](int i) { return std::bit_cast<uint32_t>(M[i]); };
+        return ((u(2) | u(6) | u(8) | u(9) | u(14)) & 0x7fffffffu) == 0 && u(10) == 0x3f800000u;
+    }
+    static void transformFlat(const float* M, const V3F_C4B_T2F* src, V3F_C4B_T2F* dst, size_t n) {
+        const float a = M[0], b = M[1], c = M[4], d = M[5], tx = M[12], ty = M[13];
+#pragma GCC unroll 4
+        for (size_t i = 0; i < n; ++i) {
+            const V3F_C4B_T2F& in = src[i];
+            V3F_C4B_T2F out;
+            out.vertices = Vec3(a * in.vertices.x + c * in.vertices.y + tx,
+                                b * in.vertices.x + d * in.vertices.y + ty, in.vertices.z);
+            out.colors = in.colors;
+            out.texCoords = in.texCoords;
+            dst[i] = out;
+        }
+    }
+
+    static void transformVertices(const Mat4& mv, const V3F_C4B_T2F* src, V3F_C4B_T2F* dst, size_t n);
     // Quads taken by addQuads: `quadCount` quads from quad `firstQuad` of the
     // vertex store, standing for `draws` calls of addQuads.
     struct QuadRun : RenderCommand {
@@ -193,6 +241,9 @@ private:
         RenderMaterial material;
         size_t firstQuad = 0, quadCount = 0, draws = 0;
     };
+    void takeQuads(QuadCommand& command, float globalOrder, unsigned int textureName, GLProgramState* state,
+                   const BlendFunc& blend, const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& mv,
+                   uint32_t flags);
     // At most this many vertices are taken in a frame; past it nodes queue
     // their commands (the store stays bounded).
     static constexpr size_t kMaxTakenVertices = VBO_SIZE * 64;
@@ -225,8 +276,24 @@ private:
     }
     GLProgram* lookUpStandardProgram();
     GLProgram* lookUpAlphaTestProgram();
-    // Asks early for the commands a few places ahead in a queue and their quads.
-    static void prefetchAhead(const std::vector<RenderCommand*>& queue, size_t i);
+    // Asks early for the commands a few places ahead in a queue and their
+    // quads (always inlined, as Node::prefetch).
+    [[gnu::always_inline]] static void prefetchAhead(const std::vector<RenderCommand*>& queue, size_t i) {
+        // Commands live in their nodes, spread over memory: in a big frame the
+        // next ones are not in the cache.
+        if (i + 16 < queue.size()) {
+            const char* c = reinterpret_cast<const char*>(queue[i + 16]);
+            __builtin_prefetch(c);
+            __builtin_prefetch(c + 64);
+            __builtin_prefetch(c + 128);
+        }
+        if (i + 8 < queue.size() && queue[i + 8]->getType() == RenderCommand::Type::QUAD) {
+            const auto* ahead = static_cast<const QuadCommand*>(queue[i + 8]);
+            const char* q = reinterpret_cast<const char*>(ahead->getQuads());
+            __builtin_prefetch(q);
+            __builtin_prefetch(q + 64);
+        }
+    }
     V3F_C4B_T2F* takeVertices(size_t n);
     uint16_t* takeIndices(size_t n);
     void ensureBuffers();

@@ -170,7 +170,9 @@ public:
     Scene* getScene() const;
     // Asks the memory system early for what a frame reads of this node (its
     // order, parent, children, transforms), for loops over many nodes.
-    void prefetch() const {
+    // Always inlined: GCC takes a function of prefetches alone for one
+    // without effects and drops the calls to it.
+    [[gnu::always_inline]] void prefetch() const {
         const char* p = reinterpret_cast<const char*>(this);
         __builtin_prefetch(p);
         __builtin_prefetch(p + 64);
@@ -391,10 +393,18 @@ private:
     // A sibling a few places ahead is asked for while one is visited: in a
     // big tree the nodes are not in the cache, and a visit reads the first
     // lines of each node and writes its model-view transform.
-    static constexpr size_t kVisitPrefetch = 4;
-    static void prefetchForVisit(const Node* n) {
-        n->prefetch();
+    static constexpr size_t kVisitPrefetch = 8;
+    [[gnu::always_inline]] static void prefetchForVisit(const Node* n) {
+        const char* p = reinterpret_cast<const char*>(n);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
         __builtin_prefetch(&n->_modelViewTransform, 1);
+        __builtin_prefetch(&n->_glProgramState);
+        // A drawing kind's first members, which its draw reads (a sprite's
+        // texture, rectangle and quad).
+        __builtin_prefetch(p + sizeof(Node));
+        __builtin_prefetch(p + sizeof(Node) + 64);
+        __builtin_prefetch(p + sizeof(Node) + 127);
     }
 
     static inline uint64_t s_sceneGraphRevision = 1;
