@@ -462,6 +462,7 @@ bool Renderer::growTakenStore(size_t vertices) {
     const size_t need = _takenCount + vertices;
     if (need > kMaxTakenVertices) return false;
     _taken.resize(std::min(kMaxTakenVertices, std::max({need, _taken.size() * 2, size_t(4096)})));
+    _takenSize = _taken.size();
     return true;
 }
 
@@ -479,7 +480,7 @@ void Renderer::takeQuads(QuadCommand& command, float globalOrder, unsigned int n
     // An empty command still ends a batch of another material, and a z that
     // is not a number sorts as it likes: those keep their command.
     if (!_takeQuads || _rendering || !quads || quadCount == 0 || globalOrder != globalOrder ||
-        id >= _queues.size() || (_takenCount + vertices > _taken.size() && !growTakenStore(vertices))) {
+        id >= _queues.size() || (_takenCount + vertices > _takenSize && !growTakenStore(vertices))) {
         command.init(globalOrder, name, state, blend, quads, quadCount, mv, flags);
         addCommand(&command);
         return;

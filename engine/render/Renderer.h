@@ -85,7 +85,7 @@ public:
         if (run && quadCount == 1 && quads && !state && globalOrder == run->getGlobalOrder() &&
             run->material.texture == textureName && !run->material.program && !run->material.state &&
             run->material.blend == blend &&
-            _takenCount + 4 <= _taken.size()) {
+            _takenCount + 4 <= _takenSize) {
             const float* M = mv.m;
             V3F_C4B_T2F* dst = _taken.data() + _takenCount;
             if (isFlat(M)) {
@@ -342,7 +342,7 @@ private:
     // quads taken while visiting
     bool _takeQuads = true;
     std::vector<V3F_C4B_T2F> _taken;  // sized on growth; _takenCount of them are this frame's
-    size_t _takenCount = 0;
+    size_t _takenCount = 0, _takenSize = 0;  // _takenSize: _taken.size(), at hand
     std::deque<QuadRun> _runs;  // kept between frames; _runsUsed of them are this frame's
     size_t _runsUsed = 0;
     QuadRun* _openRun = nullptr;  // the last run made, while it may grow
