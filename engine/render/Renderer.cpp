@@ -20,21 +20,26 @@ Renderer* g_active = nullptr;
 unsigned int readGLError() { return glGetError(); }
 unsigned int (*g_errorSource)() = readGLError;
 
-// The indices of VBO_SIZE / 4 quads of four vertices each, in the corner
-// order tl, bl, tr and tr, bl, br.
+// The indices of `count` quads of four vertices each from vertex `base`:
+// tl, bl, tr and tr, bl, br.
+void writeQuadIndices(uint16_t* idx, size_t base, size_t count) {
+    for (size_t q = 0; q < count; ++q) {
+        const auto v = static_cast<uint16_t>(base + q * 4);
+        uint16_t* six = idx + q * 6;
+        six[0] = v;
+        six[1] = static_cast<uint16_t>(v + 1);
+        six[2] = static_cast<uint16_t>(v + 2);
+        six[3] = static_cast<uint16_t>(v + 2);
+        six[4] = static_cast<uint16_t>(v + 1);
+        six[5] = static_cast<uint16_t>(v + 3);
+    }
+}
+
+// Those of a whole batch of quads.
 const uint16_t* quadIndexPattern() {
     static const std::vector<uint16_t> pattern = [] {
         std::vector<uint16_t> p(Renderer::VBO_SIZE / 4 * 6);
-        for (size_t q = 0; q < Renderer::VBO_SIZE / 4; ++q) {
-            const auto v = static_cast<uint16_t>(q * 4);
-            uint16_t* six = &p[q * 6];
-            six[0] = v;
-            six[1] = static_cast<uint16_t>(v + 1);
-            six[2] = static_cast<uint16_t>(v + 2);
-            six[3] = static_cast<uint16_t>(v + 2);
-            six[4] = static_cast<uint16_t>(v + 1);
-            six[5] = static_cast<uint16_t>(v + 3);
-        }
+        writeQuadIndices(p.data(), 0, Renderer::VBO_SIZE / 4);
         return p;
     }();
     return pattern.data();
@@ -381,18 +386,7 @@ inline void Renderer::appendQuads(const QuadCommand* cmd, size_t first, size_t c
     const size_t base = _vertCount;
     const V3F_C4B_T2F* src = reinterpret_cast<const V3F_C4B_T2F*>(cmd->getQuads() + first);
     transformVertices(cmd->getModelView(), src, takeVertices(count * 4), count * 4);
-    uint16_t* idx = takeIndices(count * 6);
-    for (size_t q = 0; q < count; ++q) {
-        const auto v = static_cast<uint16_t>(base + q * 4);
-        uint16_t* six = idx + q * 6;
-        // tl, bl, tr and tr, bl, br
-        six[0] = v;
-        six[1] = static_cast<uint16_t>(v + 1);
-        six[2] = static_cast<uint16_t>(v + 2);
-        six[3] = static_cast<uint16_t>(v + 2);
-        six[4] = static_cast<uint16_t>(v + 1);
-        six[5] = static_cast<uint16_t>(v + 3);
-    }
+    writeQuadIndices(takeIndices(count * 6), base, count);
 }
 
 void Renderer::appendTriangles(const TrianglesCommand* cmd) {
@@ -538,9 +532,7 @@ void Renderer::appendRun(const QuadRun* run) {
             copyTakenBatch();
             const size_t base = _vertCount;
             std::memcpy(takeVertices(n * 4), _taken.data() + start, n * 4 * sizeof(V3F_C4B_T2F));
-            uint16_t* idx = takeIndices(n * 6);
-            const uint16_t* pattern = quadIndexPattern();
-            for (size_t i = 0; i < n * 6; ++i) idx[i] = static_cast<uint16_t>(base + pattern[i]);
+            writeQuadIndices(takeIndices(n * 6), base, n);
             done += n;
             continue;
         }
