@@ -13,7 +13,9 @@
 //                       a software rasterizer the present that fences a
 //                       group of frames waits for all of them); the
 //                       counter longest_cpu_ms is the longest frame of the
-//                       main thread's own work
+//                       main thread's own work; batches and by_texture are
+//                       the draw calls of the walk's last frame and how many
+//                       of them ended on a change of texture
 //   BM_MapLongestUpdate the same walk without drawing
 //   BM_BusyMap*         the same with every object of the town at work: a
 //                       train passing the level crossings and a ship
@@ -45,6 +47,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/RenderView.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -103,6 +106,9 @@ public:
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
     bool hasGL() const { return _view && _view->hasGL(); }
+    // The draw calls of the last frame drawn, and those a texture change ended.
+    size_t batches() const { return _view ? _view->getRenderer()->getDrawnBatches() : 0; }
+    size_t textureBreaks() const { return _view ? _view->getRenderer()->getBatchBreaks().texture : 0; }
 
 private:
     std::unique_ptr<eng::RenderView> _view;
@@ -370,6 +376,7 @@ double percentile99(std::vector<double> times) {
 void mapLongestFrame(benchmark::State& state, bool busy) {
     int over = 0, corners = 0, runs = 0;
     double p99 = 0, longestCpu = 0;
+    size_t batches = 0, textureBreaks = 0;
     bool gl = false;
     for (auto _ : state) {
         Stage stage(true);
@@ -383,6 +390,8 @@ void mapLongestFrame(benchmark::State& state, bool busy) {
         longestCpu = longestOf(cpu);
         corners = town.corners();
         runs = town.runsStarted();
+        batches = stage.batches();
+        textureBreaks = stage.textureBreaks();
         state.SetIterationTime(longestOf(times));
     }
     counters(state, busy ? busyMapSize() : mapSize(), gl);
@@ -390,6 +399,8 @@ void mapLongestFrame(benchmark::State& state, bool busy) {
     state.counters["p99_ms"] = p99 * 1e3;
     state.counters["longest_cpu_ms"] = longestCpu * 1e3;
     state.counters["corners"] = corners;
+    state.counters["batches"] = static_cast<double>(batches);
+    state.counters["by_texture"] = static_cast<double>(textureBreaks);
     if (busy) state.counters["runs"] = runs;
 }
 void BM_MapLongestFrame(benchmark::State& state) { mapLongestFrame(state, false); }

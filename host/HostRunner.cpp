@@ -210,7 +210,7 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
 
     // Every layer's hooks and resets, lowest first.
     registerGameLibraries();
-    eng::Clock::reset();
+    eng::Clock::reset(realtime ? -1 : opts.virtualEpochMillis);
     eng::Clock::setVirtual(!realtime);
 
     std::error_code ec;
@@ -289,6 +289,7 @@ RunResult run(const Options& opts, const Scenario& scenarioIn) {
             case Step::Kind::List: Common::updateListByKey(s.file.c_str(), s.index, s.id, true); break;
             case Step::Kind::Language: ConfigLanguageSetting::instance()->setCurLanguage(s.id); break;
             }
+            if (opts.afterStep) opts.afterStep(s);
         }
     };
 

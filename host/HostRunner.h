@@ -2,6 +2,7 @@
 // Runs the game the way a phone would, without a screen: sets up files, the
 // clock and the renderer, launches the application delegate, pumps frames and
 // plays a scenario of touches, keys and screenshots.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,10 @@
 #include "engine/platform/Application.h"
 
 namespace host {
+
+// The moment headless runs start at: 2026-01-01 00:00:05 UTC (a day whose
+// draw puts an event beside Zelly's door, which the town tour visits).
+constexpr int64_t kVirtualEpochMillis = 1767225605000;
 
 struct Options {
     std::string assetsDir = "assets";
@@ -32,6 +37,14 @@ struct Options {
     std::string javaClassPath = ZELLY_JAVA_SIDE_JAR;
     std::string javaAnswers;       // a script of the Java side's answers
     std::string javaLibrary;       // the JVM library ("" searches the usual places)
+    // Runs on the main thread after each scenario step has been carried out,
+    // before the next frame: a test sees there the scene a screenshot showed.
+    std::function<void(const Step&)> afterStep;
+    // Where a run on the virtual clock starts, in milliseconds since the epoch:
+    // every seed the game takes from the clock, the day's draw among them, is
+    // then the same in every run. Runs on the wall clock (--realtime,
+    // --window) start at the time of day.
+    int64_t virtualEpochMillis = kVirtualEpochMillis;
 };
 
 struct RunResult {

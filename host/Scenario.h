@@ -15,7 +15,8 @@
 //   <seconds> language <n>           the language setting becomes n
 //
 // The last three write the game progress the way the scenes do, for runs
-// that exercise the store (the kill tests).
+// that exercise the store (the kill tests) or start with some progress (the
+// town tour's hearts).
 //
 // Steps run in time order (lines with equal times in file order) on the frame
 // whose clock first reaches their time.

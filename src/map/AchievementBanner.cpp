@@ -15,6 +15,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/Label.h"
+#include "engine/render/TextureCache.h"
 #include "nodes/YKSprite.h"
 #include "platform/YKPlatform.h"
 
@@ -36,6 +37,9 @@ void AchievementBanner::attach(YKSprite* banner, GemCallback onGem) {
     _banner = banner;
     _onGem = std::move(onGem);
     _isShowing = false;
+    if (!_banner) return;
+    eng::TextureCache* textures = eng::TextureCache::getInstance();
+    for (int slot = 0; slot < GameManager::kAchievementCount; ++slot) textures->addImage(numbered(kPictureFormat, slot + 1));
 }
 
 int AchievementBanner::firstWaitingSlot(const std::vector<int>& showList) {

@@ -45,7 +45,9 @@ public:
     using GemCallback = std::function<void(int slot)>;
 
     // Takes the banner, already raised above its saved position (its resting
-    // place); null leaves the banner out and every run empty.
+    // place); null leaves the banner out and every run empty. With a banner,
+    // the achievements' pictures are loaded into the texture cache here, at
+    // the map's entry, so that a banner dropping in mid-walk loads none.
     void attach(YKSprite* banner, GemCallback onGem);
     // Starts a run unless one is going.
     void show();

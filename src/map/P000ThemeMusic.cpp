@@ -12,7 +12,12 @@
 #include "core/Common.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/ActionInterval.h"
+#include "map/Ai.h"
+#include "map/Build.h"
+#include "map/Building.h"
 #include "map/P000.h"
+#include "map/Tree.h"
+#include "nodes/YKSkeletonAnimation.h"
 #include "nodes/YKSprite.h"
 #include "world/ModelSprite.h"
 #include "world/ThoughtBubble.h"
@@ -94,4 +99,37 @@ void P000::themeModeOver() {
     // sends them on.
 }
 
-void P000::playObjectsInShow(bool) {}
+// Props and buildings tap over and over during the show and rest after it;
+// a tree or a built house keeps its event's look (burning, a thief) through
+// both, in its tap variant while the show runs. A plot still waiting for its
+// building keeps its construction animation.
+void P000::playObjectsInShow(bool on) {
+    const char* plain = on ? "aniTap" : "aniIdle";
+    const char* burning = on ? "aniFire_tap" : "aniFire";
+    const char* thief = on ? "aniThief_tap" : "aniThief";
+    auto loop = [](YKSkeletonAnimation* sk, const char* animation) {
+        if (sk && animation) sk->playAnimation(animation, true, 0);
+    };
+    auto treeAnimation = [&](YKSkeletonAnimation* sk) -> const char* {
+        const float tag = sk ? sk->getUserTag() : -1;
+        if (tag == Tree::kStatePlain) return plain;
+        if (tag == Tree::kStateBurning) return burning;
+        return nullptr;  // any other state stays as it is
+    };
+    auto houseAnimation = [&](YKSkeletonAnimation* sk) -> const char* {
+        switch (sk ? static_cast<int>(sk->getUserTag()) : -1) {
+        case Build::kNoEvent: return plain;
+        case Build::kFireEvent: return burning;
+        case Build::kThiefEvent: return thief;
+        default: return nullptr;
+        }
+    };
+    for (Ai* prop : _aiList)
+        if (prop) loop(prop->getSkAi(), plain);
+    for (Building* building : _buildingList)
+        if (building) loop(building->getSkBuilding(), plain);
+    for (Tree* tree : _treeList)
+        if (tree) loop(tree->getSkTree(), treeAnimation(tree->getSkTree()));
+    for (Build* plot : _buildList)
+        if (plot && plot->isBuild()) loop(plot->getBuild(), houseAnimation(plot->getBuild()));
+}

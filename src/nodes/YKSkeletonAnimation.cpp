@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/events/Touch.h"
 #include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/skeleton/Animation.h"
@@ -31,6 +32,25 @@ std::string sixDecimals(float v) {
     std::snprintf(big.data(), big.size(), "%f", static_cast<double>(v));
     big.resize(static_cast<size_t>(n));
     return big;
+}
+
+// True when the rectangle (node space), carried by `toClip` into clip
+// space, lies wholly beyond one side of the view. A corner behind the eye
+// (w <= 0) keeps it drawn.
+bool outsideClipVolume(const eng::Mat4& toClip, const eng::Rect& box) {
+    const float xs[2] = {box.getMinX(), box.getMaxX()}, ys[2] = {box.getMinY(), box.getMaxY()};
+    int left = 0, right = 0, below = 0, above = 0;
+    for (float x : xs) {
+        for (float y : ys) {
+            const eng::Vec4 c = toClip.transformVec4(eng::Vec4(x, y, 0, 1));
+            if (!(c.w > 0)) return false;
+            left += c.x < -c.w;
+            right += c.x > c.w;
+            below += c.y < -c.w;
+            above += c.y > c.w;
+        }
+    }
+    return left == 4 || right == 4 || below == 4 || above == 4;
 }
 
 } // namespace
@@ -138,6 +158,12 @@ void YKSkeletonAnimation::update(float dt) {
     eng::SkeletonAnimation::update(dt);
     updateBindings();
     if (dt > 0) updateFades(dt);
+}
+
+void YKSkeletonAnimation::draw(eng::Renderer* renderer, const eng::Mat4& transform, uint32_t flags) {
+    _lastDrawOutsideView = renderer && getSkeleton() && renderer->getCurrentRenderQueueID() == 0 &&
+                           outsideClipVolume(renderer->getProjection() * transform, getSkeletonBounds());
+    if (!_lastDrawOutsideView) eng::SkeletonAnimation::draw(renderer, transform, flags);
 }
 
 void YKSkeletonAnimation::onAnimationStateEvent(const eng::skel::Notification& n) {

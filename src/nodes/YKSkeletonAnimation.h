@@ -60,6 +60,15 @@ public:
     void onExit() override;
     eng::Rect getBoundingBox() const override;
     void update(float dt) override;
+    // A skeleton whose pictures all lie outside the frame's view queues
+    // nothing (its children are visited as ever). The view is the renderer's
+    // projection, so the test is made only on the renderer's main queue;
+    // inside a group (a render texture, a clipping node), which may draw
+    // through a projection of its own, the skeleton is always drawn.
+    void draw(eng::Renderer* renderer, const eng::Mat4& transform, uint32_t flags) override;
+    // The last draw queued nothing because the skeleton was outside the view
+    // (the engine node's draw statistics are then those of the draw before).
+    bool wasLastDrawOutsideView() const { return _lastDrawOutsideView; }
     void onAnimationStateEvent(const eng::skel::Notification& n) override;
     void onTrackEntryEvent(const eng::skel::Notification& n) override;
 
@@ -197,6 +206,7 @@ private:
     eng::skel::Attachment* setupAttachmentOf(eng::skel::Slot* slot) const;
 
     bool _ownsLoadedData = true;
+    bool _lastDrawOutsideView = false;
     YKSkeletonData* _holder = nullptr;
     std::string _skeletonFile;
     std::string _atlasFile;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Image.h"
+#include "nodes/YKUtils.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -270,6 +272,42 @@ TEST(HostRun, RealtimeRunsAFrameEachIntervalAndEndsOnTime) {
     EXPECT_GE(r.frames, 45u);  // 60 a second, a few lost to a busy machine
     EXPECT_LE(r.frames, 61u);
     EXPECT_LT(cpu, 0.5 * wall) << "the frame pump spins";
+}
+
+// The game seeds its random numbers from the clock's epoch time: headless runs
+// all start at one moment, so they draw the same numbers (the day's events
+// among them); a run on the wall clock starts at the time of day.
+TEST(HostRun, HeadlessRunsStartAtOneMomentAndRealtimeRunsAtTheTimeOfDay) {
+    struct Seen {
+        int64_t epochAtZero = 0;  // the epoch time less the run's elapsed time
+        int firstRandom = 0;      // the first number drawn after seeding from the clock
+    };
+    auto runOnce = [](bool realtime) {
+        testsupport::TempFolder folder("host-epoch");
+        host::Options opts = picturesRun(folder, 0.6);
+        opts.useGL = false;
+        opts.realtime = realtime;
+        Seen seen;
+        opts.afterStep = [&seen](const host::Step&) {
+            seen.epochAtZero = eng::Clock::epochMillis() - std::llround(eng::Clock::now() * 1000);
+            YKUtils::randomize();
+            seen.firstRandom = std::rand();
+        };
+        host::Scenario scenario;
+        std::string err;
+        EXPECT_TRUE(scenario.parse("0.5 screenshot unseen.png\n", &err)) << err;  // skipped: nothing is drawn
+        const host::RunResult r = host::run(opts, scenario);
+        eng::Clock::setVirtual(true);
+        EXPECT_TRUE(r.ok) << r.error;
+        return seen;
+    };
+    const Seen first = runOnce(false), second = runOnce(false);
+    EXPECT_NEAR(static_cast<double>(first.epochAtZero), static_cast<double>(host::kVirtualEpochMillis), 1);
+    EXPECT_EQ(second.epochAtZero, first.epochAtZero);
+    EXPECT_EQ(second.firstRandom, first.firstRandom);
+    const int64_t wallNow = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch()).count();
+    EXPECT_NEAR(static_cast<double>(runOnce(true).epochAtZero), static_cast<double>(wallNow), 5000);
 }
 
 namespace {

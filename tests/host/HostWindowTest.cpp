@@ -140,7 +140,9 @@ TEST(HostWindow, AClickAndKeysInTheResizedWindowReachTheGameAndTheWindowShowsIt)
     script << "H='" << program << "'; A='" << ZELLY_ASSETS_DIR << "'; D='" << dir << "'\n"
            << R"(cd "$D"
 # Waits until the host has started the game (it says so before the launch).
-started() { for i in $(seq 150); do grep -q 'no Java side' "$1" && return; sleep 0.1; done; }
+started() { said "$1" 'no Java side'; }
+# Waits (15 s at most) until the host's log says the text.
+said() { for i in $(seq 150); do grep -q "$2" "$1" && return; sleep 0.1; done; }
 # The pictures demo: fitted to the 1280-pixel screen, then resized to 1000 x 800
 # (bars above and below), its button clicked once.
 "$H" --assets "$A" --data "$D/data" --demo pictures --window --no-java --seconds 30 >pictures.log 2>&1 &
@@ -154,6 +156,7 @@ sleep 1
 xwd -id "$wid" -silent >before.xwd
 xdotool mousemove --window "$wid" )"
            << button.x << " " << button.y << R"( click 1
+said pictures.log 'button clicked 1'
 sleep 1
 xwd -id "$wid" -silent >after.xwd
 # SDL hears SIGTERM as a quit, as it does the window's close button.
@@ -171,11 +174,14 @@ sleep 0.5
 xdotool key m
 sleep 0.3
 xdotool key Escape
-# BACK presses count only 800 ms apart, timed when a frame takes them: leave
-# room for slow frames (sanitizer builds on a busy machine).
-sleep 2
+# BACK presses count only 800 ms apart, timed when a frame takes them: the
+# second one goes once the first has closed the dialog, with room for slow
+# frames (sanitizer builds on a busy machine), and the run ends once it has
+# been heard.
+said platform.log 'dialog closed'
+sleep 1.5
 xdotool key BackSpace
-sleep 0.5
+said platform.log 'menu button 3105'
 kill -TERM $pid; wait $pid; echo $? >platform.rc
 )";
     {

@@ -5,14 +5,17 @@
 // townspeople ready to call again.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "MapFixture.h"
 #include "core/Common.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
 #include "layout/YKLayerJson1x.h"
 #include "map/AchievementBanner.h"
+#include "map/MapHeart.h"
 #include "nodes/YKLayer.h"
 #include "nodes/YKSprite.h"
 #include "world/ModelSprite.h"
@@ -121,6 +124,27 @@ TEST_F(AchievementsTest, NothingWaitingEndsTheRunWithTheBannerRaised) {
     EXPECT_TRUE(gems.empty());
     EXPECT_EQ(AchievementBanner::firstWaitingSlot({0, 0}), -1);
     EXPECT_EQ(AchievementBanner::firstWaitingSlot({0, 0, 3}), 2);
+}
+
+// A banner dropping in on the walk loads no picture on the map's frame: the
+// map's entry has loaded them all.
+TEST_F(AchievementsTest, TheBannersPicturesAreLoadedAtTheMapsEntry) {
+    eng::TextureCache* textures = eng::TextureCache::getInstance();
+    P000* map = enterMap();
+    ASSERT_NE(map, nullptr);
+    MapHeart* heart = map->getMapHeart();
+    ASSERT_NE(heart, nullptr);
+    for (int slot = 1; slot <= GameManager::kAchievementCount; ++slot) {
+        char path[96];
+        std::snprintf(path, sizeof path, AchievementBanner::kPictureFormat, slot);
+        EXPECT_NE(textures->getTextureForKey(path), nullptr) << path;
+    }
+    const size_t loaded = textures->getTextureCount();
+    progress()->updateAchievementShow(GameManager::kAchievementCount - 1, 1);
+    heart->showAchievement();
+    run(1.0f);
+    ASSERT_GE(lastShown(), 0);
+    EXPECT_EQ(textures->getTextureCount(), loaded);
 }
 
 TEST_F(AchievementsTest, ArabicNamesGoIntoOneSystemFontCopy) {

@@ -10,6 +10,7 @@
 #include "core/GameEvent.h"
 #include "layout/YKLayerJson1x.h"
 #include "map/Ai.h"
+#include "map/Build.h"
 #include "map/Building.h"
 #include "map/Tree.h"
 #include "nodes/YKSprite.h"
@@ -292,6 +293,54 @@ TEST_F(MapObjectsTest, TheOperaShowCountsOnlyWhenItRunsToItsEnd) {
     frame(0);
     opera->playStopOpera();
     EXPECT_EQ(stage->getNumberOfRunningActions(), 0u);
+}
+
+// The show started by a tap on the stage: every prop, building and tree taps
+// over and over, a burning tree and a house with a thief keep their event's
+// look in its tap variant, a plot still waiting for its building keeps its
+// construction; the show's end puts each back to rest in the same look.
+TEST_F(MapObjectsTest, TheThemeShowLoopsTheTownsTapsAndKeepsEachEventsLook) {
+    eng::UserDefault::getInstance()->setStringForKey(GameManager::kBuildKey, "1,2,0,0,0,0,0,0,0");
+    map = enterSettled();
+    ASSERT_NE(map, nullptr);
+    Tree* burningTree = map->getTreeList().at(0);
+    Tree* plainTree = map->getTreeList().at(1);
+    Build* fireHouse = map->getBuild(1);
+    Build* thiefHouse = map->getBuild(2);
+    Build* site = map->getBuild(3);
+    ASSERT_TRUE(fireHouse->isBuild() && thiefHouse->isBuild() && !site->isBuild());
+    const struct {
+        YKSkeletonAnimation* skeleton;
+        float tag;
+        const char* rest;
+    } looks[] = {{burningTree->getSkTree(), Tree::kStateBurning, "aniFire"},
+                 {plainTree->getSkTree(), Tree::kStatePlain, "aniIdle"},
+                 {fireHouse->getBuild(), Build::kFireEvent, "aniFire"},
+                 {thiefHouse->getBuild(), Build::kThiefEvent, "aniThief"}};
+    for (const auto& look : looks) {
+        look.skeleton->setUserTag(look.tag);
+        look.skeleton->playAnimation(look.rest, true, 0);
+    }
+    const std::string construction = anim(site->getConstruction());
+
+    tapBox(map->getOperaBuilding()->getSkBuilding());
+    ASSERT_TRUE(progress()->getThemeMode());
+    const char* during[] = {"aniFire_tap", "aniTap", "aniFire_tap", "aniThief_tap"};
+    for (size_t i = 0; i < std::size(looks); ++i) EXPECT_EQ(anim(looks[i].skeleton), during[i]) << i;
+    for (Ai* a : map->getAiList()) EXPECT_EQ(anim(a->getSkAi()), "aniTap") << a->getKey();
+    for (Building* b : map->getBuildingList()) EXPECT_EQ(anim(b->getSkBuilding()), "aniTap") << b->getKey();
+    EXPECT_EQ(anim(site->getConstruction()), construction);
+    // Still looping some seconds on: no loop's end puts an object back to rest.
+    run(5);
+    for (size_t i = 0; i < std::size(looks); ++i) EXPECT_EQ(anim(looks[i].skeleton), during[i]) << i;
+    for (Ai* a : map->getAiList()) EXPECT_EQ(anim(a->getSkAi()), "aniTap") << a->getKey();
+
+    tapBox(map->getOperaBuilding()->getSkBuilding());  // a second tap ends the show
+    ASSERT_FALSE(progress()->getThemeMode());
+    for (const auto& look : looks) EXPECT_EQ(anim(look.skeleton), look.rest);
+    for (Ai* a : map->getAiList()) EXPECT_EQ(anim(a->getSkAi()), "aniIdle") << a->getKey();
+    for (Building* b : map->getBuildingList()) EXPECT_EQ(anim(b->getSkBuilding()), "aniIdle") << b->getKey();
+    EXPECT_EQ(anim(site->getConstruction()), construction);
 }
 
 // A burning tree: its fire reaction, and its event opened only within 200 points.
