@@ -2,8 +2,9 @@
 // halves:
 //
 //   CPU side, on the null backend (no GL call is made):
-//     BM_SpriteBatchCpu/n  the scene graph's visit, the sprites' quad commands
-//                          and the renderer's sorting and batching
+//     BM_SpriteBatchCpu/n  the scene graph's visit, the sprites handing their
+//                          quads to the renderer (moved into the frame's vertex
+//                          store while visited) and its sorting and batching
 //     BM_HandFillCpu/n     the peer: a plain loop that, every frame, takes each
 //                          sprite's world transform from its parent's and its
 //                          own, transforms its four corners and fills the same

@@ -5,6 +5,8 @@
 // Commands are owned by the nodes that queue them (usually a member) and
 // must stay alive, with the data they point to, until Renderer::render()
 // has run. Re-initialising a command each visit is the normal pattern.
+// Nodes that draw quads may hand them to Renderer::addQuads instead, which
+// takes them at once when it can (see there) and queues the command when not.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,7 +23,9 @@ class Texture2D;
 
 class RenderCommand {
 public:
-    enum class Type { UNKNOWN, QUAD, TRIANGLES, CUSTOM, GROUP };
+    // RUN: quads the renderer took while the scene was visited (its own
+    // commands, see Renderer::addQuads).
+    enum class Type { UNKNOWN, QUAD, TRIANGLES, CUSTOM, GROUP, RUN };
     virtual ~RenderCommand() = default;
     Type getType() const { return _type; }
     float getGlobalOrder() const { return _globalOrder; }
@@ -55,6 +59,10 @@ public:
     const BlendFunc& getBlendFunc() const { return _material.blend; }
     const Mat4& getModelView() const { return _mv; }
     const RenderMaterial& getMaterial() const { return _material; }
+
+    // What a command of this texture, program state and blend function
+    // batches by.
+    static RenderMaterial materialOf(unsigned int textureName, GLProgramState* state, const BlendFunc& blend);
 
 protected:
     explicit GeometryCommand(Type t) : RenderCommand(t) {}

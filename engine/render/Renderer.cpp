@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/render/GLProgram.h"
@@ -18,21 +19,52 @@ namespace {
 Renderer* g_active = nullptr;
 unsigned int readGLError() { return glGetError(); }
 unsigned int (*g_errorSource)() = readGLError;
+
+// The indices of `count` quads of four vertices each from vertex `base`:
+// tl, bl, tr and tr, bl, br.
+void writeQuadIndices(uint16_t* idx, size_t base, size_t count) {
+    for (size_t q = 0; q < count; ++q) {
+        const auto v = static_cast<uint16_t>(base + q * 4);
+        uint16_t* six = idx + q * 6;
+        six[0] = v;
+        six[1] = static_cast<uint16_t>(v + 1);
+        six[2] = static_cast<uint16_t>(v + 2);
+        six[3] = static_cast<uint16_t>(v + 2);
+        six[4] = static_cast<uint16_t>(v + 1);
+        six[5] = static_cast<uint16_t>(v + 3);
+    }
+}
+
+// Those of a whole batch of quads.
+const uint16_t* quadIndexPattern() {
+    static const std::vector<uint16_t> pattern = [] {
+        std::vector<uint16_t> p(Renderer::VBO_SIZE / 4 * 6);
+        writeQuadIndices(p.data(), 0, Renderer::VBO_SIZE / 4);
+        return p;
+    }();
+    return pattern.data();
+}
 } // namespace
 
 void Renderer::setGLErrorSourceForTesting(unsigned int (*source)()) { g_errorSource = source ? source : readGLError; }
 
 // --- commands ------------------------------------------------------------------
 
+RenderMaterial GeometryCommand::materialOf(unsigned int textureName, GLProgramState* state, const BlendFunc& blend) {
+    RenderMaterial m;
+    m.texture = textureName;
+    m.blend = blend;
+    m.program = state ? state->getGLProgram() : nullptr;
+    m.state = (state && state->hasOwnUniforms()) ? state : nullptr;
+    return m;
+}
+
 void GeometryCommand::setup(float globalOrder, unsigned int textureName, GLProgramState* state,
                             const BlendFunc& blend, const Mat4& mv, uint32_t flags) {
     _globalOrder = globalOrder;
     _flags = flags;
     _state = state;
-    _material.texture = textureName;
-    _material.blend = blend;
-    _material.program = state ? state->getGLProgram() : nullptr;
-    _material.state = (state && state->hasOwnUniforms()) ? state : nullptr;
+    _material = materialOf(textureName, state, blend);
     _mv = mv;
 }
 
@@ -89,6 +121,7 @@ Renderer::~Renderer() {
     if (_contextId != 0 && RenderBackend::getCurrentContextId() == _contextId) {
         if (_vbo) glDeleteBuffers(1, &_vbo);
         if (_ibo) glDeleteBuffers(1, &_ibo);
+        if (_quadIbo) glDeleteBuffers(1, &_quadIbo);
     }
     if (g_active == this) g_active = nullptr;
 }
@@ -97,6 +130,7 @@ Renderer* Renderer::getActive() { return g_active; }
 
 void Renderer::addCommand(RenderCommand* command, int id) {
     if (!command) return;
+    _openRun = nullptr;
     if (id < 0 || static_cast<size_t>(id) >= _queues.size()) {
         logPrint(LOG_WARN, "Renderer", "command for unknown render queue %d", id);
         return;
@@ -115,14 +149,16 @@ void Renderer::pushGroup(int id) {
         id = _groupStack.back();
     }
     _groupStack.push_back(id);
+    _openRun = nullptr;
 }
 
 void Renderer::popGroup() {
     if (_groupStack.size() > 1) _groupStack.pop_back();
+    _openRun = nullptr;
 }
 
 size_t Renderer::getQueuedCommandCount() const {
-    size_t n = 0;
+    size_t n = _mergedDraws;
     for (const auto& q : _queues) n += q.size();
     return n;
 }
@@ -131,6 +167,11 @@ void Renderer::clearQueues() {
     _queues.resize(1);  // the main queue keeps its storage for the next frame
     _queues[0].clear();
     _groupStack.assign(1, 0);
+    // The vertex store and the runs serve the next frame.
+    _takenCount = 0;
+    _runsUsed = 0;
+    _openRun = nullptr;
+    _mergedDraws = 0;
 }
 
 void Renderer::clear() {
@@ -157,6 +198,7 @@ void Renderer::render() {
     const bool nested = outer && outer != this && outer->_rendering;
     g_active = this;
     _rendering = true;
+    _openRun = nullptr;
     _drawnBatches = _drawnVertices = _executedCommands = 0;
     _breaks = BatchBreaks();
     _standardProgram = _alphaTestProgram = nullptr;
@@ -267,6 +309,12 @@ void Renderer::executeQueue(int id) {
                 flushBecause(&BatchBreaks::group);
                 break;
             }
+            case RenderCommand::Type::RUN: {
+                auto* run = static_cast<const QuadRun*>(cmd);
+                _executedCommands += run->draws - 1;  // a run stands for the draws in it
+                appendRun(run);
+                break;
+            }
             case RenderCommand::Type::UNKNOWN:
                 break;
         }
@@ -289,21 +337,6 @@ GLProgram* Renderer::lookUpAlphaTestProgram() {
     return _alphaTestProgram;
 }
 
-void Renderer::prefetchAhead(const std::vector<RenderCommand*>& queue, size_t i) {
-    // Commands live in their nodes, spread over memory: in a big frame the
-    // next ones are not in the cache.
-    if (i + 16 < queue.size()) {
-        const char* c = reinterpret_cast<const char*>(queue[i + 16]);
-        __builtin_prefetch(c);
-        __builtin_prefetch(c + 64);
-        __builtin_prefetch(c + 128);
-    }
-    if (i + 8 < queue.size() && queue[i + 8]->getType() == RenderCommand::Type::QUAD) {
-        const char* q = reinterpret_cast<const char*>(static_cast<const QuadCommand*>(queue[i + 8])->getQuads());
-        __builtin_prefetch(q);
-        __builtin_prefetch(q + 64);
-    }
-}
 
 namespace {
 // Vertices moved by a model-view matrix, colours and texture coordinates
@@ -311,21 +344,7 @@ namespace {
 // and y alone and keeps z; any other computes the x, y and z rows side by
 // side in the lanes of one vector. Both give the numbers of
 // x' = ((m0 x + m4 y) + m8 z) + m12 and so on (a zero may differ in sign).
-void transformVertices(const Mat4& mv, const V3F_C4B_T2F* src, V3F_C4B_T2F* dst, size_t n) {
-    const float* M = mv.m;
-    if (M[2] == 0 && M[6] == 0 && M[8] == 0 && M[9] == 0 && M[10] == 1 && M[14] == 0) {
-        const float a = M[0], b = M[1], c = M[4], d = M[5], tx = M[12], ty = M[13];
-        for (size_t i = 0; i < n; ++i) {
-            const V3F_C4B_T2F& in = src[i];
-            V3F_C4B_T2F out;
-            out.vertices = Vec3(a * in.vertices.x + c * in.vertices.y + tx, b * in.vertices.x + d * in.vertices.y + ty,
-                                in.vertices.z);
-            out.colors = in.colors;
-            out.texCoords = in.texCoords;
-            dst[i] = out;
-        }
-        return;
-    }
+void transformFull(const float* M, const V3F_C4B_T2F* src, V3F_C4B_T2F* dst, size_t n) {
     typedef float Lanes __attribute__((vector_size(16)));
     const Lanes c0 = {M[0], M[1], M[2], 0}, c1 = {M[4], M[5], M[6], 0};
     const Lanes c2 = {M[8], M[9], M[10], 0}, c3 = {M[12], M[13], M[14], 0};
@@ -339,7 +358,13 @@ void transformVertices(const Mat4& mv, const V3F_C4B_T2F* src, V3F_C4B_T2F* dst,
         dst[i] = out;
     }
 }
+
 } // namespace
+
+void Renderer::transformVertices(const Mat4& mv, const V3F_C4B_T2F* src, V3F_C4B_T2F* dst, size_t n) {
+    if (isFlat(mv.m)) transformFlat(mv.m, src, dst, n);
+    else transformFull(mv.m, src, dst, n);
+}
 
 // The batch's buffers keep their size from frame to frame; the counts say how
 // much of them the pending batch uses.
@@ -361,18 +386,7 @@ inline void Renderer::appendQuads(const QuadCommand* cmd, size_t first, size_t c
     const size_t base = _vertCount;
     const V3F_C4B_T2F* src = reinterpret_cast<const V3F_C4B_T2F*>(cmd->getQuads() + first);
     transformVertices(cmd->getModelView(), src, takeVertices(count * 4), count * 4);
-    uint16_t* idx = takeIndices(count * 6);
-    for (size_t q = 0; q < count; ++q) {
-        const auto v = static_cast<uint16_t>(base + q * 4);
-        uint16_t* six = idx + q * 6;
-        // tl, bl, tr and tr, bl, br
-        six[0] = v;
-        six[1] = static_cast<uint16_t>(v + 1);
-        six[2] = static_cast<uint16_t>(v + 2);
-        six[3] = static_cast<uint16_t>(v + 2);
-        six[4] = static_cast<uint16_t>(v + 1);
-        six[5] = static_cast<uint16_t>(v + 3);
-    }
+    writeQuadIndices(takeIndices(count * 6), base, count);
 }
 
 void Renderer::appendTriangles(const TrianglesCommand* cmd) {
@@ -393,8 +407,7 @@ void Renderer::openBatch(const RenderMaterial& m) {
     _batchOpen = true;
 }
 
-void Renderer::appendGeometry(GeometryCommand* cmd) {
-    RenderMaterial m = resolveMaterial(cmd);
+void Renderer::batchFor(const RenderMaterial& m) {
     if (_batchOpen && m != _batchMaterial) {
         if (m.texture != _batchMaterial.texture) flushBecause(&BatchBreaks::texture);
         else if (m.blend != _batchMaterial.blend) flushBecause(&BatchBreaks::blend);
@@ -402,6 +415,12 @@ void Renderer::appendGeometry(GeometryCommand* cmd) {
         else flushBecause(&BatchBreaks::programState);
     }
     if (!_batchOpen) openBatch(m);
+}
+
+void Renderer::appendGeometry(GeometryCommand* cmd) {
+    const RenderMaterial m = resolveMaterial(cmd->getMaterial());
+    batchFor(m);
+    copyTakenBatch();
     if (cmd->getType() == RenderCommand::Type::QUAD) {
         auto* q = static_cast<QuadCommand*>(cmd);
         size_t done = 0, total = q->getQuadCount();
@@ -431,14 +450,117 @@ void Renderer::appendGeometry(GeometryCommand* cmd) {
     }
 }
 
+// --- quads taken while visiting ------------------------------------------------
+
+bool Renderer::growTakenStore(size_t vertices) {
+    const size_t need = _takenCount + vertices;
+    if (need > kMaxTakenVertices) return false;
+    _taken.resize(std::min(kMaxTakenVertices, std::max({need, _taken.size() * 2, size_t(4096)})));
+    _takenSize = _taken.size();
+    return true;
+}
+
+void Renderer::addQuads(QuadCommand& command, float globalOrder, Texture2D* texture, GLProgramState* state,
+                        const BlendFunc& blend, const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& mv,
+                        uint32_t flags) {
+    addQuads(command, globalOrder, texture ? texture->getName() : 0u, state, blend, quads, quadCount, mv, flags);
+}
+
+void Renderer::takeQuads(QuadCommand& command, float globalOrder, unsigned int name, GLProgramState* state,
+                         const BlendFunc& blend, const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& mv,
+                         uint32_t flags) {
+    const auto id = static_cast<size_t>(_groupStack.back());
+    const size_t vertices = quadCount * 4;
+    // An empty command still ends a batch of another material, and a z that
+    // is not a number sorts as it likes: those keep their command.
+    if (!_takeQuads || _rendering || !quads || quadCount == 0 || globalOrder != globalOrder ||
+        id >= _queues.size() || (_takenCount + vertices > _takenSize && !growTakenStore(vertices))) {
+        command.init(globalOrder, name, state, blend, quads, quadCount, mv, flags);
+        addCommand(&command);
+        return;
+    }
+    const RenderMaterial m = GeometryCommand::materialOf(name, state, blend);
+    std::vector<RenderCommand*>& queue = _queues[id];
+    QuadRun* run = _openRun;
+    if (run && run->getGlobalOrder() == globalOrder && run->material == m) {
+        ++_mergedDraws;
+    } else {
+        if (_runsUsed == _runs.size()) _runs.emplace_back();
+        run = &_runs[_runsUsed++];
+        run->reset(globalOrder, m, _takenCount / 4);
+        queue.push_back(run);
+        _openRun = run;
+    }
+    V3F_C4B_T2F* dst = _taken.data() + _takenCount;
+    if (!isFlat(mv.m)) transformFull(mv.m, &quads->tl, dst, vertices);
+    else if (quadCount == 1) transformFlat(mv.m, &quads->tl, dst, 4);  // a sprite: unrolled
+    else transformFlat(mv.m, &quads->tl, dst, vertices);
+    _takenCount += vertices;
+    run->quadCount += quadCount;
+    ++run->draws;
+}
+
+void Renderer::copyTakenBatch() {
+    if (!_batchTaken) return;
+    _batchTaken = false;
+    if (_verts.size() < _vertCount) _verts.resize(_vertCount);
+    if (_indices.size() < _indexCount) _indices.resize(std::max(_indexCount, _indices.size() * 2));
+    std::memcpy(_verts.data(), _taken.data() + _batchTakenStart, _vertCount * sizeof(V3F_C4B_T2F));
+    std::memcpy(_indices.data(), quadIndexPattern(), _indexCount * sizeof(uint16_t));
+}
+
+void Renderer::appendRun(const QuadRun* run) {
+    const RenderMaterial m = resolveMaterial(run->material);
+    batchFor(m);
+    size_t done = 0;
+    const size_t total = run->quadCount;
+    while (done < total) {
+        const size_t room = (VBO_SIZE - _vertCount) / 4;
+        if (room == 0) {
+            flushBecause(&BatchBreaks::full);
+            openBatch(m);
+            continue;
+        }
+        const size_t n = std::min(room, total - done);
+        const size_t start = (run->firstQuad + done) * 4;
+        if (_vertCount == 0) {
+            _batchTaken = true;
+            _batchTakenStart = start;
+        } else if (!_batchTaken || _batchTakenStart + _vertCount != start) {
+            // Not next to the batch in the store (sorted in from elsewhere,
+            // or after other geometry): copied.
+            copyTakenBatch();
+            const size_t base = _vertCount;
+            std::memcpy(takeVertices(n * 4), _taken.data() + start, n * 4 * sizeof(V3F_C4B_T2F));
+            writeQuadIndices(takeIndices(n * 6), base, n);
+            done += n;
+            continue;
+        }
+        _vertCount += n * 4;
+        _indexCount += n * 6;
+        done += n;
+    }
+}
+
 void Renderer::ensureBuffers() {
     uint32_t ctx = RenderBackend::getCurrentContextId();
     if (_contextId != ctx) {
-        _vbo = _ibo = 0;
+        _vbo = _ibo = _quadIbo = 0;
         _contextId = ctx;
     }
     if (!_vbo) glGenBuffers(1, &_vbo);
     if (!_ibo) glGenBuffers(1, &_ibo);
+}
+
+void Renderer::bindQuadIndices() {
+    if (!_quadIbo) {
+        glGenBuffers(1, &_quadIbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(VBO_SIZE / 4 * 6 * sizeof(uint16_t)),
+                     quadIndexPattern(), GL_STATIC_DRAW);
+        return;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIbo);
 }
 
 void Renderer::flush() { flushBecause(&BatchBreaks::stateChange); }
@@ -451,20 +573,29 @@ void Renderer::flushBecause(size_t BatchBreaks::*reason) {
     }
     _vertCount = _indexCount = 0;
     _batchOpen = false;
+    _batchTaken = false;
     _batchState = nullptr;
 }
 
 void Renderer::drawBatch() {
     ++_drawnBatches;
     _drawnVertices += _vertCount;
+    const V3F_C4B_T2F* verts = _batchTaken ? _taken.data() + _batchTakenStart : _verts.data();
+    if (_batchObserver)
+        _batchObserver({verts, _vertCount, _batchTaken ? quadIndexPattern() : _indices.data(), _indexCount,
+                        _batchMaterial});
     if (!RenderBackend::isGLCurrent()) return;
     ensureBuffers();
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertCount * sizeof(V3F_C4B_T2F)), _verts.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertCount * sizeof(V3F_C4B_T2F)), verts,
                  GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indexCount * sizeof(uint16_t)),
-                 _indices.data(), GL_STREAM_DRAW);
+    if (_batchTaken) {
+        bindQuadIndices();
+    } else {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indexCount * sizeof(uint16_t)),
+                     _indices.data(), GL_STREAM_DRAW);
+    }
     if (!_attribsReady) {
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);

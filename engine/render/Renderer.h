@@ -17,8 +17,26 @@
 //
 // Counters: getDrawnBatches() and getDrawnVertices() tell the draw calls and
 // vertices of the last render().
+//
+// Quads taken while visiting (addQuads): a sprite's quad is moved by its
+// model-view transform while the sprite is visited (its fields are in the
+// cache then) and written to the frame's vertex store, next to the quads
+// visited before it. Consecutive quads of one queue with the same global z,
+// texture, program (state) and blend function form one run, a command of the
+// renderer's own; anything else queued in between (a custom command, a
+// group, other geometry) or a change of z or material starts the next run.
+// Runs are sorted and batched like any command; a batch made of runs that lie
+// one after another in the store is drawn from the store as it is (its
+// indices are the fixed quad pattern), any other is copied as before. The
+// picture, the draw calls and their breaks are those of queueing a
+// QuadCommand per node. What is taken is what the node showed when visited:
+// a node changed later in the frame, or visited twice (a brush stamped twice
+// into a render texture), draws each visit as it was.
 #include <cstddef>
+#include <bit>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <vector>
 
 #include "engine/base/Types.h"
@@ -42,6 +60,7 @@ public:
     // --- queueing (during visit) -----------------------------------------
     // Adds to the queue of the innermost pushed group (or the main queue).
     void addCommand(RenderCommand* command) {
+        _openRun = nullptr;  // the next quads taken start a run after it
         const auto id = static_cast<size_t>(_groupStack.back());
         if (command && command->getType() != RenderCommand::Type::GROUP && id < _queues.size())
             _queues[id].push_back(command);
@@ -49,6 +68,41 @@ public:
             addCommand(command, _groupStack.back());
     }
     void addCommand(RenderCommand* command, int renderQueueID);
+    // Queues quads in the node's local space moved by `mv`: taken now into
+    // the frame's vertex store (see above), or, while rendering, with quads
+    // taking no part (none, or a z that is not a number) or with taking
+    // turned off, through `command` as QuadCommand::init and addCommand would.
+    // `quads` must stay alive until render() only in the second case.
+    void addQuads(QuadCommand& command, float globalOrder, Texture2D* texture, GLProgramState* state,
+                  const BlendFunc& blend, const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& mv,
+                  uint32_t flags = 0);
+    void addQuads(QuadCommand& command, float globalOrder, unsigned int textureName, GLProgramState* state,
+                  const BlendFunc& blend, const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& mv,
+                  uint32_t flags = 0) {
+        // The common case here: one more quad of the standard program for
+        // the run the last quads went into.
+        QuadRun* run = _openRun;
+        if (run && quadCount == 1 && quads && !state && globalOrder == run->getGlobalOrder() &&
+            run->material.texture == textureName && !run->material.program && !run->material.state &&
+            run->material.blend == blend &&
+            _takenCount + 4 <= _takenSize) {
+            const float* M = mv.m;
+            V3F_C4B_T2F* dst = _taken.data() + _takenCount;
+            if (isFlat(M)) {
+                transformFlat(M, &quads->tl, dst, 4);
+                _takenCount += 4;
+                ++run->quadCount;
+                ++run->draws;
+                ++_mergedDraws;
+                return;
+            }
+        }
+        takeQuads(command, globalOrder, textureName, state, blend, quads, quadCount, mv, flags);
+    }
+    // On by default. Off, addQuads always queues the node's command (the
+    // frame is the same; comparisons and measurements use it).
+    void setTakesQuadsWhileVisiting(bool on) { _takeQuads = on; }
+    bool takesQuadsWhileVisiting() const { return _takeQuads; }
     void pushGroup(int renderQueueID);
     void popGroup();
     int getCurrentRenderQueueID() const { return _groupStack.back(); }
@@ -97,6 +151,17 @@ public:
     // Tests only: reads GL errors through `source` instead of glGetError
     // (null puts glGetError back).
     static void setGLErrorSourceForTesting(unsigned int (*source)());
+    // Tests only: called with every batch as it is drawn (also without GL).
+    struct BatchView {
+        const V3F_C4B_T2F* vertices;
+        size_t vertexCount;
+        const uint16_t* indices;
+        size_t indexCount;
+        RenderMaterial material;
+    };
+    void setBatchObserverForTesting(std::function<void(const BatchView&)> observer) {
+        _batchObserver = std::move(observer);
+    }
     // Custom commands that draw by themselves count their draw calls here.
     void countDraw(size_t vertices) {
         ++_drawnBatches;
@@ -140,9 +205,48 @@ public:
     void setBlendFunc(const BlendFunc& blend);
 
 private:
-    struct QueueEntry {
-        RenderCommand* command;
+    // Vertices moved by a model-view matrix, colours and texture coordinates
+    // copied (any matrix: transformVertices). A flat matrix (the 2D
+    // transforms of most nodes: no z terms) moves x and y alone and keeps z.
+    static bool isFlat(const float* M) {
+        // By the bits, the same answer: a zero of either sign, and 1.
+        auto u = [M](int i) { return std::bit_cast<uint32_t>(M[i]); };
+        return ((u(2) | u(6) | u(8) | u(9) | u(14)) & 0x7fffffffu) == 0 && u(10) == 0x3f800000u;
+    }
+    static void transformFlat(const float* M, const V3F_C4B_T2F* src, V3F_C4B_T2F* dst, size_t n) {
+        const float a = M[0], b = M[1], c = M[4], d = M[5], tx = M[12], ty = M[13];
+#pragma GCC unroll 4
+        for (size_t i = 0; i < n; ++i) {
+            const V3F_C4B_T2F& in = src[i];
+            V3F_C4B_T2F out;
+            out.vertices = Vec3(a * in.vertices.x + c * in.vertices.y + tx,
+                                b * in.vertices.x + d * in.vertices.y + ty, in.vertices.z);
+            out.colors = in.colors;
+            out.texCoords = in.texCoords;
+            dst[i] = out;
+        }
+    }
+
+    static void transformVertices(const Mat4& mv, const V3F_C4B_T2F* src, V3F_C4B_T2F* dst, size_t n);
+    // Quads taken by addQuads: `quadCount` quads from quad `firstQuad` of the
+    // vertex store, standing for `draws` calls of addQuads.
+    struct QuadRun : RenderCommand {
+        QuadRun() : RenderCommand(Type::RUN) {}
+        void reset(float globalOrder, const RenderMaterial& m, size_t first) {
+            _globalOrder = globalOrder;
+            material = m;
+            firstQuad = first;
+            quadCount = draws = 0;
+        }
+        RenderMaterial material;
+        size_t firstQuad = 0, quadCount = 0, draws = 0;
     };
+    void takeQuads(QuadCommand& command, float globalOrder, unsigned int textureName, GLProgramState* state,
+                   const BlendFunc& blend, const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& mv,
+                   uint32_t flags);
+    // At most this many vertices are taken in a frame; past it nodes queue
+    // their commands (the store stays bounded).
+    static constexpr size_t kMaxTakenVertices = VBO_SIZE * 64;
     void executeQueue(int id);
     // Draws the pending batch, counting why it ends here.
     void flushBecause(size_t BatchBreaks::*reason);
@@ -150,10 +254,18 @@ private:
     void appendGeometry(GeometryCommand* cmd);
     void appendQuads(const QuadCommand* cmd, size_t first, size_t count);
     void appendTriangles(const TrianglesCommand* cmd);
-    // The command's material with the standard program filled in (or the
-    // alpha-test one while alpha testing).
-    RenderMaterial resolveMaterial(const GeometryCommand* cmd) {
-        RenderMaterial m = cmd->getMaterial();
+    void appendRun(const QuadRun* run);
+    // Ends the pending batch when `m` is another material (counting why),
+    // and opens one of `m` when none is open.
+    void batchFor(const RenderMaterial& m);
+    // A batch drawn from the vertex store becomes one of copies, so that
+    // other geometry can join it.
+    void copyTakenBatch();
+    bool growTakenStore(size_t vertices);
+    // The material with the standard program filled in (or the alpha-test
+    // one while alpha testing).
+    RenderMaterial resolveMaterial(const RenderMaterial& material) {
+        RenderMaterial m = material;
         if (_alphaTest) {
             m.program = _alphaTestProgram ? _alphaTestProgram : lookUpAlphaTestProgram();
             m.state = nullptr;
@@ -164,11 +276,28 @@ private:
     }
     GLProgram* lookUpStandardProgram();
     GLProgram* lookUpAlphaTestProgram();
-    // Asks early for the commands a few places ahead in a queue and their quads.
-    static void prefetchAhead(const std::vector<RenderCommand*>& queue, size_t i);
+    // Asks early for the commands a few places ahead in a queue and their
+    // quads (always inlined, as Node::prefetch).
+    [[gnu::always_inline]] static void prefetchAhead(const std::vector<RenderCommand*>& queue, size_t i) {
+        // Commands live in their nodes, spread over memory: in a big frame the
+        // next ones are not in the cache.
+        if (i + 16 < queue.size()) {
+            const char* c = reinterpret_cast<const char*>(queue[i + 16]);
+            __builtin_prefetch(c);
+            __builtin_prefetch(c + 64);
+            __builtin_prefetch(c + 128);
+        }
+        if (i + 8 < queue.size() && queue[i + 8]->getType() == RenderCommand::Type::QUAD) {
+            const auto* ahead = static_cast<const QuadCommand*>(queue[i + 8]);
+            const char* q = reinterpret_cast<const char*>(ahead->getQuads());
+            __builtin_prefetch(q);
+            __builtin_prefetch(q + 64);
+        }
+    }
     V3F_C4B_T2F* takeVertices(size_t n);
     uint16_t* takeIndices(size_t n);
     void ensureBuffers();
+    void bindQuadIndices();
     void drawBatch();
     void applyScissorState();
     void takeFrameErrors();
@@ -205,9 +334,24 @@ private:
     RenderMaterial _batchMaterial;
     GLProgramState* _batchState = nullptr;
     bool _batchOpen = false;
+    // The pending batch is _vertCount vertices of the vertex store from
+    // _batchTakenStart (quads only), not in _verts.
+    bool _batchTaken = false;
+    size_t _batchTakenStart = 0;
+
+    // quads taken while visiting
+    bool _takeQuads = true;
+    std::vector<V3F_C4B_T2F> _taken;  // sized on growth; _takenCount of them are this frame's
+    size_t _takenCount = 0, _takenSize = 0;  // _takenSize: _taken.size(), at hand
+    std::deque<QuadRun> _runs;  // kept between frames; _runsUsed of them are this frame's
+    size_t _runsUsed = 0;
+    QuadRun* _openRun = nullptr;  // the last run made, while it may grow
+    size_t _mergedDraws = 0;      // addQuads calls that went into a run made before
+    std::function<void(const BatchView&)> _batchObserver;
 
     // GL objects and cache
     unsigned int _vbo = 0, _ibo = 0;
+    unsigned int _quadIbo = 0;  // the quad index pattern, for batches drawn from the vertex store
     uint32_t _contextId = 0;
     unsigned int _boundTexture = 0, _usedProgram = 0;
     BlendFunc _blend{};

@@ -284,12 +284,18 @@ Texture2D* Sprite::textureForDrawing() const {
     return nullptr;
 }
 
+void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) return;
+    const Mat4& transform = updateModelViewTransform(parentTransform);
+    visitChildrenAround(renderer, parentFlags, [&] { draw(renderer, transform, parentFlags); });
+}
+
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer || _rect.size.width <= 0 || _rect.size.height <= 0) return;
     Texture2D* t = _texture ? _texture : textureForDrawing();
     if (!t) return;
-    _quadCommand.init(_globalZOrder, t, _glProgramState, _blendFunc, &_quad, 1, transform, flags);
-    renderer->addCommand(&_quadCommand);
+    renderer->addQuads(_quadCommand, _globalZOrder, t->getName(), _glProgramState, _blendFunc, &_quad, 1, transform,
+                       flags);
 }
 
 } // namespace eng

@@ -108,6 +108,8 @@ public:
     bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
 
     // --- drawing ---------------------------------------------------------
+    // A node's visit, with the sprite's own drawing at hand.
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     const V3F_C4B_T2F_Quad& getQuad() const { return _quad; }
     // The quad's corners in the node's space (after trim offset and flips).

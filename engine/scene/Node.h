@@ -170,6 +170,8 @@ public:
     Scene* getScene() const;
     // Asks the memory system early for what a frame reads of this node (its
     // order, parent, children, transforms), for loops over many nodes.
+    // Always inlined: GCC takes a function of prefetches alone for one
+    // without effects and drops the calls to it.
     [[gnu::always_inline]] void prefetch() const {
         const char* p = reinterpret_cast<const char*>(this);
         __builtin_prefetch(p);
@@ -426,6 +428,11 @@ private:
             const char* p = reinterpret_cast<const char*>(kids[i + kVisitAheadFar]);
             __builtin_prefetch(p);
             __builtin_prefetch(p + 63);
+            // A drawing kind's first members, which its draw reads (a
+            // sprite's texture, rectangle and quad).
+            __builtin_prefetch(p + sizeof(Node));
+            __builtin_prefetch(p + sizeof(Node) + 64);
+            __builtin_prefetch(p + sizeof(Node) + 127);
         }
         if (i + kVisitAheadNear < n) {
             const Node* k = kids[i + kVisitAheadNear];
