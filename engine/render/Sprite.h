@@ -124,8 +124,10 @@ protected:
     // rectangle; null when nothing is drawn.
     Texture2D* textureForDrawing() const;
 
-    // What drawing reads every frame first, with the quad and its command.
-    Texture2D* _texture = nullptr;  // retained
+    // What drawing reads every frame first, with the quad and its command:
+    // the texture, rectangle, blend function and quad fill two cache lines of
+    // their own, right after the node's, where a visit asks for them ahead.
+    alignas(64) Texture2D* _texture = nullptr;  // retained
     Rect _rect;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     V3F_C4B_T2F_Quad _quad{};

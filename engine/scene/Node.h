@@ -375,6 +375,7 @@ protected:
     Size _contentSize;
     float _globalZOrder = 0;
     unsigned int _orderOfArrival = 0;
+    GLProgramState* _glProgramState = nullptr;  // read by every drawing node's draw, next to the z
 private:
     // The node-to-world transform and its inverse as last computed, each
     // valid while no node's transform or parent has changed since (the
@@ -386,8 +387,6 @@ private:
     mutable AffineTransform _worldTransform, _worldInverse;
     mutable uint64_t _worldTransformEpoch = 0, _worldInverseEpoch = 0;
 protected:
-    GLProgramState* _glProgramState = nullptr;  // read by every drawing node's draw
-
     float _positionZ = 0;
     Vec2 _anchorPoint;
     float _scaleZ = 1;
