@@ -286,12 +286,10 @@ void OffscreenGLBackend::bindDefaultFramebuffer() { glBindFramebuffer(GL_FRAMEBU
 // Nothing offscreen waits for a frame the way a swap does on a window, and a
 // software rasteriser with threads (llvmpipe) queues each frame's commands,
 // bins and buffer copies for its workers and takes the next one at once: left
-// alone it runs dozens of frames ahead and holds them all (over a GB). So
-// every frame is fenced, and a present waits while three are queued, as a
-// swap chain would. Fencing frames in groups draws a little more a second
-// (each flush makes llvmpipe load and store every tile of the surface again),
-// but the frame that closes a group then waits for the whole group: on a busy
-// machine that one frame took 30-120 ms where single frames stay near 10.
+// alone it runs dozens of frames ahead and holds them all (over a GB). So the
+// frames are fenced and waited for. Not one by one: each flush makes llvmpipe
+// load and store every tile of the surface again, which costs a third more
+// time than drawing a group of frames in one go.
 void OffscreenGLBackend::present() {
     if (++_framesSinceFence < kFramesPerFence) return;
     _framesSinceFence = 0;

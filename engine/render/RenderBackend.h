@@ -106,11 +106,11 @@ public:
     void bindDefaultFramebuffer() override;
     // "pbuffer" or "fbo".
     const char* getSurfaceKind() const { return _fbo ? "fbo" : "pbuffer"; }
-    // Every kFramesPerFence-th present() fences the frames since the last
-    // fence and starts drawing them, after waiting until fewer than
-    // kFencesInFlight fences are queued in the driver.
-    static constexpr int kFramesPerFence = 1;
-    static constexpr int kFencesInFlight = 3;
+    // Frames go to the driver in groups: every kFramesPerFence-th present()
+    // fences the group and starts drawing it, then waits until no more than
+    // kFencesInFlight groups are queued in the driver.
+    static constexpr int kFramesPerFence = 8;
+    static constexpr int kFencesInFlight = 2;
     void present() override;
     // Groups of frames presented and not yet known to be drawn.
     int getFencesInFlight() const { return _fenceCount; }

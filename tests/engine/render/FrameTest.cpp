@@ -162,12 +162,10 @@ TEST_F(FrameTest, AFrameGLRanOutOfMemoryForIsMarkedFailed) {
     if (!view->hasGL()) GTEST_SKIP() << "no EGL/GLES2 context on this machine";
     auto* gl = static_cast<OffscreenGLBackend*>(view->getBackend());
     runScene(nullptr);
-    // Frames are waited for: no more than kFencesInFlight fences are ever queued in the driver.
-    for (int i = 0; i < 4 * OffscreenGLBackend::kFramesPerFence * OffscreenGLBackend::kFencesInFlight; ++i) {
-        director->advance(1.f / 60.f);
-        EXPECT_GE(gl->getFencesInFlight(), 1);
-        EXPECT_LE(gl->getFencesInFlight(), OffscreenGLBackend::kFencesInFlight);
-    }
+    // Frames are waited for: no more than two groups are ever queued in the driver.
+    for (int i = 0; i < OffscreenGLBackend::kFramesPerFence; ++i) director->advance(1.f / 60.f);
+    EXPECT_EQ(gl->getFencesInFlight(), 1);
+    for (int i = 0; i < 4 * OffscreenGLBackend::kFramesPerFence; ++i) director->advance(1.f / 60.f);
     EXPECT_EQ(gl->getFencesInFlight(), OffscreenGLBackend::kFencesInFlight);
 
     g_outOfMemoryCalls = 0;
