@@ -3,7 +3,9 @@
 // sequence, a tenth of them touchable library nodes (clickable and draggable)
 // with their scene-graph touch listeners. A frame is a tap that misses every
 // node (each listener hit-tests it), the director's pump (scheduler, actions,
-// pool) and a transform visit of the tree without drawing.
+// pool) and a transform visit of the tree without drawing. The three parts'
+// wall times a frame are counters of their own (tap_us, adv_us, visit_us),
+// to tell where a frame's time goes as the scene grows.
 //
 // BM_FlatFrame is the same work over flat arrays of plain structs: the same
 // sequences advanced, the local transforms of the moved nodes recomputed,
@@ -12,6 +14,7 @@
 // rows under --benchmark_repetitions).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -108,13 +111,6 @@ World& world(int size) {
     return *current;
 }
 
-void engineFrame(World& w) {
-    TouchInput::began(1, kMiss);
-    TouchInput::ended(1, kMiss);
-    Director::getInstance()->advance(kDt);
-    w.scene->visit(nullptr, Mat4::IDENTITY, 0);
-}
-
 // --- the flat form: the same numbers and the same steps, no objects -----------
 
 struct FlatNode {
@@ -205,10 +201,26 @@ void flatFrame(FlatWorld& f) {
 
 void BM_NodeFrame(benchmark::State& state) {
     World& w = world(static_cast<int>(state.range(0)));
+    using C = std::chrono::steady_clock;
+    C::duration tap{}, advance{}, visit{};
     for (auto _ : state) {
-        engineFrame(w);
+        const auto t0 = C::now();
+        TouchInput::began(1, kMiss);
+        TouchInput::ended(1, kMiss);
+        const auto t1 = C::now();
+        Director::getInstance()->advance(kDt);
+        const auto t2 = C::now();
+        w.scene->visit(nullptr, Mat4::IDENTITY, 0);
+        const auto t3 = C::now();
+        tap += t1 - t0;
+        advance += t2 - t1;
+        visit += t3 - t2;
         benchmark::ClobberMemory();
     }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["tap_us"] = std::chrono::duration<double, std::micro>(tap).count() / frames;
+    state.counters["adv_us"] = std::chrono::duration<double, std::micro>(advance).count() / frames;
+    state.counters["visit_us"] = std::chrono::duration<double, std::micro>(visit).count() / frames;
     state.counters["nodes"] = static_cast<double>(w.nodes.size());
     state.counters["touchable"] = static_cast<double>(w.touchable.size());
     state.counters["clicks"] = w.clicks;

@@ -62,4 +62,6 @@ void Speed::step(float dt) {
 
 bool Speed::isDone() const { return !_inner || _inner->isDone(); }
 
+const Action* Speed::stepsInto() const { return _inner; }
+
 } // namespace eng

@@ -31,6 +31,10 @@ public:
     virtual void stop();
     virtual void step(float dt);
     virtual void update(float t);
+    // The action a step of this one goes on to (the inner action of a repeat,
+    // a speed or an ease, a sequence's running part), or null: a pass over
+    // many actions asks for their memory ahead along it.
+    virtual const Action* stepsInto() const { return nullptr; }
 
     Node* getTarget() const { return _target; }
     void setTarget(Node* target) { _target = target; }
@@ -89,6 +93,7 @@ public:
     void stop() override;
     void step(float dt) override;
     bool isDone() const override;
+    const Action* stepsInto() const override;
 
     Speed() = default;
     [[nodiscard]] bool init(ActionInterval* action, float speed);

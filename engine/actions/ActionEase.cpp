@@ -291,6 +291,8 @@ void ActionEase::stop() {
 
 void ActionEase::update(float t) { _inner->update(t); }
 
+const Action* ActionEase::stepsInto() const { return _inner; }
+
 bool EaseRateAction::init(ActionInterval* action, float rate) {
     _rate = rate;
     return ActionEase::init(action);

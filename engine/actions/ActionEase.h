@@ -108,6 +108,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    const Action* stepsInto() const override;
 
 protected:
     ActionEase() = default;

@@ -293,6 +293,8 @@ void Repeat::stop() {
     ActionInterval::stop();
 }
 
+const Action* Repeat::stepsInto() const { return _inner; }
+
 void Repeat::update(float tIn) {
     if (_times == 0 || !_target) return;
     const double d = _inner->getDuration();
@@ -343,6 +345,8 @@ bool RepeatForever::init(ActionInterval* action) {
     _inner = action;
     return ActionInterval::init(action->getDuration());
 }
+
+const Action* RepeatForever::stepsInto() const { return _inner; }
 
 RepeatForever::~RepeatForever() {
     if (_inner) _inner->release();

@@ -73,6 +73,9 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    const Action* stepsInto() const override {
+        return _current < _parts.size() ? _parts[_current].action : nullptr;
+    }
 
 private:
     static Sequence* createFromList(FiniteTimeAction* const* list, size_t n);
@@ -134,6 +137,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    const Action* stepsInto() const override;
 
 private:
     FiniteTimeAction* _inner = nullptr;
@@ -158,6 +162,7 @@ public:
     void stop() override;
     void step(float dt) override;
     bool isDone() const override { return false; }
+    const Action* stepsInto() const override;
 
 private:
     ActionInterval* _inner = nullptr;

@@ -59,6 +59,22 @@ private:
 };
 } // namespace
 
+// How far ahead of the element being stepped its successors are asked for:
+// the element; its target and first action; what that action's step goes on
+// to; and one further along.
+constexpr size_t kAhead[] = {16, 12, 8, 4};
+
+// The first 160 bytes of an action: what a step of the actions here reads
+// (a sequence keeps its short list of parts there). Always inlined, as GCC
+// drops the call of a function made of prefetches alone.
+[[gnu::always_inline]] inline void fetchAction(const Action* a) {
+    const char* p = reinterpret_cast<const char*>(a);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+    __builtin_prefetch(p + 159);
+}
+
 struct ActionManager::Impl {
     std::vector<Element*> order;  // targets in the order they got their first action
     std::unordered_map<const Node*, Element*> index;
@@ -247,14 +263,31 @@ void ActionManager::update(float dt) {
     d.updating = true;
     // Targets and actions added during the pass start with the next one.
     const size_t elementCount = d.order.size();
+    // In a big scene the elements, their actions and targets are not in the
+    // cache. They are asked for ahead of the element being stepped: the
+    // element itself, then its target and first action, then each step along
+    // the chain a step follows (a repeat's inner action, a sequence's running
+    // part, ...) some places later, when the one before it has arrived. The
+    // chain is walked from the element each time: every action on it is held
+    // by the one before it, and the first by the element for the whole pass,
+    // whatever the steps in between remove.
+    auto first = [&d](size_t i) -> const Action* {
+        const Element* e = d.order[i];
+        return e->actions.empty() ? nullptr : e->actions[0];
+    };
     for (size_t i = 0; i < elementCount; ++i) {
-        // In a big scene the targets and their actions are not in the cache:
-        // those a few places ahead are asked for while this one runs.
-        if (i + 8 < elementCount) __builtin_prefetch(d.order[i + 8]);
-        if (i + 4 < elementCount) {
-            const Element* ahead = d.order[i + 4];
-            if (!ahead->actions.empty() && ahead->actions[0]) __builtin_prefetch(ahead->actions[0]);
-            ahead->target->prefetch();
+        if (i + kAhead[0] < elementCount) __builtin_prefetch(d.order[i + kAhead[0]]);
+        if (i + kAhead[1] < elementCount) {
+            if (const Action* a = first(i + kAhead[1])) fetchAction(a);
+            d.order[i + kAhead[1]]->target->prefetch(false);
+        }
+        if (i + kAhead[2] < elementCount) {
+            const Action* a = first(i + kAhead[2]);
+            if (a && (a = a->stepsInto())) fetchAction(a);
+        }
+        if (i + kAhead[3] < elementCount) {
+            const Action* a = first(i + kAhead[3]);
+            if (a && (a = a->stepsInto()) && (a = a->stepsInto())) fetchAction(a);
         }
         Element* e = d.order[i];
         const size_t actionCount = e->actions.size();

@@ -295,17 +295,30 @@ struct EventDispatcher::Impl {
     // records, listeners and nodes a few places ahead are asked for early.
     // Always inlined: a function of nothing but prefetches counts as one
     // without effects, and the compiler drops the calls.
+    // The record first, then its listener and node, then what the listener
+    // says its handlers read (which needs the listener to have arrived).
     [[gnu::always_inline]] static void prefetchAhead(const std::vector<Record*>& list, size_t i) {
-        if (i + 8 < list.size()) __builtin_prefetch(list[i + 8]);
-        if (i + 4 < list.size()) {
-            const Record* ahead = list[i + 4];
+        if (i + 12 < list.size()) __builtin_prefetch(list[i + 12]);
+        if (i + 8 < list.size()) {
+            const Record* ahead = list[i + 8];
             const EventListener* l = ahead->listener;
             __builtin_prefetch(&l->_enabled);
+            __builtin_prefetch(&l->_fetchAhead);
             if (l->getType() == EventListener::Type::TOUCH_ONE_BY_ONE)
                 __builtin_prefetch(&static_cast<const EventListenerTouchOneByOne*>(l)->onTouchBegan);
             if (ahead->node) ahead->node->prefetch();
         }
+        if (i + 4 < list.size()) {
+            for (const EventListener::FetchRange& r : list[i + 4]->listener->_fetchAhead) {
+                if (!r.bytes) continue;
+                const char* p = static_cast<const char*>(r.at);
+                const uint32_t bytes = std::min<uint32_t>(r.bytes, kMaxFetchBytes);
+                for (uint32_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
+                __builtin_prefetch(p + bytes - 1);
+            }
+        }
     }
+    static constexpr uint32_t kMaxFetchBytes = 512;
 
     static bool callable(const Record* r) {
         if (r->removed) return false;

@@ -1,5 +1,7 @@
 #pragma once
 // Listeners registered with the EventDispatcher.
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +12,12 @@
 namespace eng {
 
 class Node;
+
+// A range of memory a listener's handlers read (see setFetchAhead).
+struct ListenerFetchRange {
+    const void* at = nullptr;
+    uint32_t bytes = 0;
+};
 
 class EventListener : public Ref {
 public:
@@ -26,6 +34,15 @@ public:
     int getFixedPriority() const { return _fixedPriority; }
     virtual bool checkAvailable() const = 0;
 
+    // Memory the handlers read besides the listener and its node (a
+    // touchable node's own touch state, say), in up to two ranges: asked for
+    // ahead when an event goes to many listeners in a row. Only a hint:
+    // nothing reads through it, and asking for memory never faults, so a
+    // range left behind by a freed owner does no harm.
+    using FetchRange = ListenerFetchRange;
+    void setFetchAhead(FetchRange first, FetchRange second = {}) { _fetchAhead = {first, second}; }
+    const std::array<FetchRange, 2>& getFetchAhead() const { return _fetchAhead; }
+
 protected:
     EventListener(Type t, std::string id) : _type(t), _listenerID(std::move(id)) {}
 
@@ -38,6 +55,7 @@ private:
     bool _registered = false;
     Node* _node = nullptr;     // scene-graph priority target; null for fixed priority
     int _fixedPriority = 0;
+    std::array<FetchRange, 2> _fetchAhead{};
 };
 
 class EventListenerTouchOneByOne : public EventListener {

@@ -1,6 +1,7 @@
 #pragma once
 // The scene graph's node: transform, children in draw order, lifecycle,
 // opacity and colour with cascading, scheduling and actions.
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <functional>
@@ -169,14 +170,17 @@ public:
     // The scene this node is in (walking up the parents), or null.
     Scene* getScene() const;
     // Asks the memory system early for what a frame reads of this node (its
-    // order, parent, children, transforms), for loops over many nodes.
-    // Always inlined: GCC takes a function of prefetches alone for one
-    // without effects and drops the calls to it.
-    [[gnu::always_inline]] void prefetch() const {
+    // order, parent, children, own transform; with `world`, also the world
+    // transform and its inverse as kept, which hit tests read), for loops
+    // over many nodes. Always inlined: GCC takes a function of prefetches
+    // alone for one without effects and drops the calls to it.
+    [[gnu::always_inline]] void prefetch(bool world = true) const {
         const char* p = reinterpret_cast<const char*>(this);
         __builtin_prefetch(p);
         __builtin_prefetch(p + 64);
+        if (!world) return;
         __builtin_prefetch(&_worldTransform);
+        __builtin_prefetch(reinterpret_cast<const char*>(&_worldInverseEpoch + 1) - 1);
     }
     // A number that moves on whenever any tree of nodes changes in a way that
     // can change the draw order or who is in a tree: a child added or removed,
@@ -318,6 +322,7 @@ protected:
         sortAllChildren();
         const std::vector<Node*>& kids = _children.raw();
         const size_t n = kids.size();
+        fetchFirstChildrenForVisit(kids);
         size_t i = 0;
         for (; i < n && kids[i]->_localZOrder < 0; ++i) {
             fetchAheadForVisit(kids, i);
@@ -420,9 +425,33 @@ private:
     // again. Each range is asked for by its first and last byte. Always
     // inlined: a function of nothing but prefetches counts as one without
     // effects, and the compiler drops the calls.
-    static constexpr size_t kVisitAheadFar = 8, kVisitAheadNear = 3;
+    static constexpr size_t kVisitAheadFar = 16, kVisitAheadNear = 8, kChildrenAhead = 8;
     [[gnu::always_inline]] void fetchAheadForVisit(const std::vector<Node*>& kids, size_t i) const {
         const size_t n = kids.size();
+        // The next sibling with children of its own: the first of those
+        // children, whose visit comes before its own look-ahead can cover
+        // them, and the list of children of the sibling after it (siblings
+        // with children tend to come in runs; the list is read one place
+        // later).
+        if (i + 1 < n) {
+            const std::vector<Node*>& next = kids[i + 1]->_children.raw();
+            if (!next.empty()) {
+                const size_t m = std::min(next.size(), kChildrenAhead);
+                for (size_t k = 0; k < m; ++k) {
+                    const char* p = reinterpret_cast<const char*>(next[k]);
+                    __builtin_prefetch(p);
+                    __builtin_prefetch(p + 63);
+                }
+                if (i + 2 < n) {
+                    const std::vector<Node*>& after = kids[i + 2]->_children.raw();
+                    const char* p = reinterpret_cast<const char*>(after.data());
+                    if (p) {
+                        __builtin_prefetch(p);
+                        __builtin_prefetch(p + kChildrenAhead * sizeof(Node*) - 1);
+                    }
+                }
+            }
+        }
         if (i + kVisitAheadFar < n) {
             const char* p = reinterpret_cast<const char*>(kids[i + kVisitAheadFar]);
             __builtin_prefetch(p);
@@ -433,16 +462,25 @@ private:
             __builtin_prefetch(p + sizeof(Node) + 64);
             __builtin_prefetch(p + sizeof(Node) + 127);
         }
-        if (i + kVisitAheadNear < n) {
-            const Node* k = kids[i + kVisitAheadNear];
-            if (k->_modelViewStale || k->_modelViewNumbers.parentsUsed != _modelViewNumbers.own) {
-                const char* p = reinterpret_cast<const char*>(k);
-                __builtin_prefetch(p + 64);
-                __builtin_prefetch(p + 127);
-                const char* mv = reinterpret_cast<const char*>(&k->_modelViewTransform);
-                __builtin_prefetch(mv, 1);
-                __builtin_prefetch(mv + sizeof(Mat4) - 1, 1);
-            }
+        if (i + kVisitAheadNear < n) fetchTransformForVisit(kids[i + kVisitAheadNear]);
+    }
+
+    // At the start of a visit of the children: the first ones' transform
+    // members and model-view transforms where those are to be made again
+    // (their first bytes were asked for while the previous sibling was
+    // visited).
+    [[gnu::always_inline]] void fetchFirstChildrenForVisit(const std::vector<Node*>& kids) const {
+        const size_t m = std::min(kids.size(), kVisitAheadNear);
+        for (size_t k = 0; k < m; ++k) fetchTransformForVisit(kids[k]);
+    }
+    [[gnu::always_inline]] void fetchTransformForVisit(const Node* k) const {
+        if (k->_modelViewStale || k->_modelViewNumbers.parentsUsed != _modelViewNumbers.own) {
+            const char* p = reinterpret_cast<const char*>(k);
+            __builtin_prefetch(p + 64);
+            __builtin_prefetch(p + 127);
+            const char* mv = reinterpret_cast<const char*>(&k->_modelViewTransform);
+            __builtin_prefetch(mv, 1);
+            __builtin_prefetch(mv + sizeof(Mat4) - 1, 1);
         }
     }
 

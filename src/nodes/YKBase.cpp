@@ -237,6 +237,8 @@ void YKBase::autoAddTouchEventListener() {
     if (_settings.autoRegisterTouchEventListener) addTouchEventListener(_settings.clickAble || _settings.moveAble, _settings.zoomAble || _settings.rotateAble);
 }
 
+eng::ListenerFetchRange YKBase::touchTestMemory() const { return {}; }
+
 void YKBase::addTouchEventListener(bool oneByOne, bool allAtOnce) {
     eng::Node* node = nodeInstance();
     if (!node) return;
@@ -254,6 +256,12 @@ void YKBase::addTouchEventListener(bool oneByOne, bool allAtOnce) {
         listener->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { touchMoved(t, e); };
         listener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { touchEnded(t, e); };
         listener->onTouchCancelled = [this](eng::Touch* t, eng::Event* e) { touchCancelled(t, e); };
+        // What a touch's first test reads here: from the start (the settings,
+        // the pinch, the touch rectangles) to the touch's state, then the
+        // kind's own.
+        const char* from = reinterpret_cast<const char*>(this);
+        const char* to = reinterpret_cast<const char*>(&_touch.started) + sizeof(_touch.started);
+        listener->setFetchAhead({from, static_cast<uint32_t>(to - from)}, touchTestMemory());
         _listeners.oneByOne = listener;
         if (_settings.touchPriority != 0)
             dispatcher->addEventListenerWithFixedPriority(listener, _settings.touchPriority);

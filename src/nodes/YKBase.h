@@ -25,6 +25,7 @@ class Action;
 class Event;
 class EventDispatcher;
 class EventListener;
+struct ListenerFetchRange;
 class EventListenerCustom;
 class EventListenerTouchAllAtOnce;
 class EventListenerTouchOneByOne;
@@ -337,6 +338,9 @@ protected:
 
     // The node kind's answer for nodeYKInstanceType (0 here).
     virtual int ykInstanceKind() const { return 0; }
+    // Memory of the kind's own that a touch's hit test reads (a kept
+    // rectangle, say), handed to the touch listener to be asked for ahead.
+    virtual eng::ListenerFetchRange touchTestMemory() const;
 
 private:
     bool pressFeedbackWanted() const;

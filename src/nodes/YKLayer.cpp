@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/events/EventListener.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "nodes/YKUtils.h"
@@ -206,6 +207,10 @@ eng::Rect YKLayer::getContentRectInNode() {
     const eng::Rect r = getWorldToNodeAffineTransform().applyRect(getContentRectInWorld());
     if (isContentRectKeptByTransforms()) _keptContentRect = {epoch, revision, r};
     return r;
+}
+
+eng::ListenerFetchRange YKLayer::touchTestMemory() const {
+    return {&_keptContentRect, sizeof(_keptContentRect)};
 }
 
 bool YKLayer::isContentRectKeptByTransforms() {

@@ -102,4 +102,7 @@ private:
         eng::Rect inNode;
     };
     KeptContentRect _keptContentRect;
+
+protected:
+    eng::ListenerFetchRange touchTestMemory() const override;
 };

@@ -691,6 +691,73 @@ TEST_F(ActionsTest, ManyNodesRunExactlyTheirOwnActionsThroughRemovalsAndFreedNod
     }
 }
 
+// A pass asks for the memory of the actions a few nodes ahead along what each
+// step goes on to: a repeat's, a speed's or an ease's inner action, a
+// sequence's running part.
+TEST_F(ActionsTest, StepsIntoNamesTheActionAStepGoesOnTo) {
+    MoveBy* first = MoveBy::create(0.5f, Vec2(10, 0));
+    RotateBy* second = RotateBy::create(0.5f, 90);
+    Sequence* seq = Sequence::create(first, second, nullptr);
+    RepeatForever* forever = RepeatForever::create(seq);
+    Speed* speed = Speed::create(forever, 1.0f);
+    node->runAction(speed);
+    EXPECT_EQ(speed->stepsInto(), forever);
+    EXPECT_EQ(forever->stepsInto(), seq);
+    EXPECT_EQ(seq->stepsInto(), first);
+    EXPECT_EQ(first->stepsInto(), nullptr);
+    frames(40);  // into the second part
+    EXPECT_EQ(seq->stepsInto(), second);
+
+    MoveBy* inner = MoveBy::create(1.0f, Vec2(1, 1));
+    Repeat* repeat = Repeat::create(inner, 2);
+    EXPECT_EQ(repeat->stepsInto(), inner);
+    ActionInterval* move = MoveBy::create(1.0f, Vec2(1, 1));
+    EaseIn* ease = EaseIn::create(move, 2.0f);
+    EXPECT_EQ(ease->stepsInto(), move);
+    EXPECT_EQ(CallFunc::create([] {})->stepsInto(), nullptr);
+}
+
+// A step may free an action on the chain of a node later in the pass (a
+// speed given another inner action): the look-ahead only follows what is
+// held at the moment it looks, so nothing freed is read (the sanitizer build
+// checks) and every node runs what it holds.
+TEST_F(ActionsTest, InnerActionsReplacedDuringAPassAreNotReadAfterwards) {
+    constexpr int kNodes = 48;
+    std::vector<Node*> nodes;
+    std::vector<Speed*> speeds;
+    for (int i = 0; i < kNodes; ++i) {
+        Node* n = Node::create();
+        scene->addChild(n);
+        Speed* s = Speed::create(RepeatForever::create(Sequence::create(MoveBy::create(0.5f, Vec2(1, 0)),
+                                                                      MoveBy::create(0.5f, Vec2(-1, 0)), nullptr)),
+                                 1.0f);
+        n->runAction(s);
+        nodes.push_back(n);
+        speeds.push_back(s);
+    }
+    // On frame 3 every eighth node gives the four nodes four to seven places
+    // after it a plain move upwards in place of their repeats (the old chains
+    // are freed at once, while the pass is looking ahead at them).
+    auto replaced = [](int i) { return i % 8 >= 4; };
+    for (int i = 0; i + 7 < kNodes; i += 8) {
+        nodes[static_cast<size_t>(i)]->runAction(
+            Sequence::create(DelayTime::create(2 * kFrame), CallFunc::create([&nodes, &speeds, i] {
+                for (int k = i + 4; k <= i + 7; ++k) {
+                    Speed* s = speeds[static_cast<size_t>(k)];
+                    s->setInnerAction(MoveBy::create(0.25f, Vec2(0, 8)));
+                    s->startWithTarget(nodes[static_cast<size_t>(k)]);
+                }
+            }),
+                             nullptr));
+    }
+    frames(30);
+    for (int i = 0; i < kNodes; ++i) {
+        const Node* n = nodes[static_cast<size_t>(i)];
+        EXPECT_NEAR(n->getPositionY(), replaced(i) ? 8.0f : 0.0f, 1e-4f) << i;
+        EXPECT_EQ(n->getNumberOfRunningActions(), replaced(i) ? 0u : 1u) << i;
+    }
+}
+
 // Nodes held only by their running actions are let go by the process reset,
 // and a new director's manager runs actions again.
 TEST_F(ActionsTest, TheProcessResetLetsGoOfNodesWithActions) {
