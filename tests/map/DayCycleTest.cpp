@@ -57,6 +57,16 @@ protected:
         return map;
     }
     static Vec2 doorSide() { return Vec2(760, home(1).y); }
+    // A settled map with the day's events done and Zelly come up to her
+    // house: the sleep bubble shows, the achievement banners start going by.
+    P000* readyForBed() {
+        P000* map = enterSettled();
+        if (!map) return nullptr;
+        finishAllEvents();
+        walkUpToTheHouse(home(0) + Vec2(60, -40));
+        run(1);
+        return map;
+    }
 };
 
 // --- waking up ---------------------------------------------------------------------------------------
@@ -323,11 +333,8 @@ TEST_F(DayCycleTest, AChangeThatCannotStartAtTheDoorBringsZellyBackOut) {
 // The achievement banner over the sleep bubble: the tap opens the
 // achievements board, and the bubble under it asks nothing more.
 TEST_F(DayCycleTest, ATapThroughTheBannerOpensTheBoardAlone) {
-    P000* map = enterSettled();
+    P000* map = readyForBed();
     ASSERT_NE(map, nullptr);
-    finishAllEvents();
-    walkUpToTheHouse(home(0) + Vec2(60, -40));
-    run(1);
     ASSERT_TRUE(map->getSleepBubble()->isShown());
     MapHeart* heart = map->getMapHeart();
     ASSERT_TRUE(heart->getBannerRun().isShowing());
@@ -342,11 +349,8 @@ TEST_F(DayCycleTest, ATapThroughTheBannerOpensTheBoardAlone) {
 }
 
 TEST_F(DayCycleTest, NoToTheSleepQuestionBringsTheButtonsBackAndItCanBeAskedAgain) {
-    P000* map = enterSettled();
+    P000* map = readyForBed();
     ASSERT_NE(map, nullptr);
-    finishAllEvents();
-    walkUpToTheHouse(home(0) + Vec2(60, -40));
-    run(1);
     ASSERT_TRUE(map->getSleepBubble()->isShown());
     MapHeart* heart = map->getMapHeart();
     // The achievement banners first go by: a tap on one opens the
