@@ -57,7 +57,10 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
     return createWithSpriteFrame(frame);
 }
 
-Sprite::Sprite() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }
+Sprite::Sprite() {
+    _anchorPoint = Vec2::ANCHOR_MIDDLE;
+    _drawReadsOwnLines = true;  // the texture, rectangle and quad follow the node's members
+}
 
 Sprite::~Sprite() {
     if (_texture) _texture->release();

@@ -348,8 +348,12 @@ private:
     bool _modelViewStale = true;          // likewise: the kept model-view no longer holds
 protected:
     bool _reorderChildDirty = false;
-    bool _ignoreAnchorPointForPosition = false;
-    bool _useAdditionalTransform = false;
+    bool _ignoreAnchorPointForPosition : 1 = false;
+    bool _useAdditionalTransform : 1 = false;
+    // Set by kinds whose draw first reads members of their own right after
+    // the node's (a sprite's texture, rectangle and quad): a parent's visit
+    // asks for those ahead too.
+    bool _drawReadsOwnLines : 1 = false;
     int _localZOrder = 0;
     Vector<Node*> _children;
     Node* _parent = nullptr;
@@ -422,7 +426,8 @@ private:
     // ahead are asked for (in a big tree the nodes are not in the cache), and
     // of a nearer one, whose first bytes have come by then, the transform
     // members and the model-view transform when its model-view is to be made
-    // again. Each range is asked for by its first and last byte. Always
+    // again, and a drawing kind's first own members when it says its draw
+    // reads them. Each range is asked for by its first and last byte. Always
     // inlined: a function of nothing but prefetches counts as one without
     // effects, and the compiler drops the calls.
     static constexpr size_t kVisitAheadFar = 16, kVisitAheadNear = 8, kChildrenAhead = 8;
@@ -456,24 +461,25 @@ private:
             const char* p = reinterpret_cast<const char*>(kids[i + kVisitAheadFar]);
             __builtin_prefetch(p);
             __builtin_prefetch(p + 63);
-            // A drawing kind's first members, which its draw reads (a
-            // sprite's texture, rectangle and quad).
-            __builtin_prefetch(p + sizeof(Node));
-            __builtin_prefetch(p + sizeof(Node) + 64);
-            __builtin_prefetch(p + sizeof(Node) + 127);
         }
         if (i + kVisitAheadNear < n) fetchTransformForVisit(kids[i + kVisitAheadNear]);
     }
 
     // At the start of a visit of the children: the first ones' transform
-    // members and model-view transforms where those are to be made again
-    // (their first bytes were asked for while the previous sibling was
-    // visited).
+    // members and model-view transforms where those are to be made again,
+    // and their drawing members (their first bytes were asked for while the
+    // previous sibling was visited).
     [[gnu::always_inline]] void fetchFirstChildrenForVisit(const std::vector<Node*>& kids) const {
         const size_t m = std::min(kids.size(), kVisitAheadNear);
         for (size_t k = 0; k < m; ++k) fetchTransformForVisit(kids[k]);
     }
     [[gnu::always_inline]] void fetchTransformForVisit(const Node* k) const {
+        if (k->_drawReadsOwnLines) {
+            const char* p = reinterpret_cast<const char*>(k) + sizeof(Node);
+            __builtin_prefetch(p);
+            __builtin_prefetch(p + 64);
+            __builtin_prefetch(p + 127);
+        }
         if (k->_modelViewStale || k->_modelViewNumbers.parentsUsed != _modelViewNumbers.own) {
             const char* p = reinterpret_cast<const char*>(k);
             __builtin_prefetch(p + 64);
