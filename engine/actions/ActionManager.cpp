@@ -63,6 +63,7 @@ private:
 // the element; its target and first action; what that action's step goes on
 // to; and one further along.
 constexpr size_t kAhead[] = {16, 12, 8, 4};
+constexpr size_t kFollowChainsFrom = 1024;  // elements in a pass
 
 // The first 160 bytes of an action: what a step of the actions here reads
 // (a sequence keeps its short list of parts there). Always inlined, as GCC
@@ -275,17 +276,20 @@ void ActionManager::update(float dt) {
         const Element* e = d.order[i];
         return e->actions.empty() ? nullptr : e->actions[0];
     };
+    // A short pass finds its elements in the cache, and following the chains
+    // would cost more than it saves: it only asks for the first action.
+    const bool followChains = elementCount >= kFollowChainsFrom;
     for (size_t i = 0; i < elementCount; ++i) {
         if (i + kAhead[0] < elementCount) __builtin_prefetch(d.order[i + kAhead[0]]);
         if (i + kAhead[1] < elementCount) {
             if (const Action* a = first(i + kAhead[1])) fetchAction(a);
             d.order[i + kAhead[1]]->target->prefetch(false);
         }
-        if (i + kAhead[2] < elementCount) {
+        if (followChains && i + kAhead[2] < elementCount) {
             const Action* a = first(i + kAhead[2]);
             if (a && (a = a->stepsInto())) fetchAction(a);
         }
-        if (i + kAhead[3] < elementCount) {
+        if (followChains && i + kAhead[3] < elementCount) {
             const Action* a = first(i + kAhead[3]);
             if (a && (a = a->stepsInto()) && (a = a->stepsInto())) fetchAction(a);
         }

@@ -720,9 +720,10 @@ TEST_F(ActionsTest, StepsIntoNamesTheActionAStepGoesOnTo) {
 // A step may free an action on the chain of a node later in the pass (a
 // speed given another inner action): the look-ahead only follows what is
 // held at the moment it looks, so nothing freed is read (the sanitizer build
-// checks) and every node runs what it holds.
+// checks) and every node runs what it holds. (A pass as long as this one
+// follows the chains; short ones do not.)
 TEST_F(ActionsTest, InnerActionsReplacedDuringAPassAreNotReadAfterwards) {
-    constexpr int kNodes = 48;
+    constexpr int kNodes = 1200;
     std::vector<Node*> nodes;
     std::vector<Speed*> speeds;
     for (int i = 0; i < kNodes; ++i) {
