@@ -7,6 +7,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
+#include "engine/base/Prefetch.h"
 #include "engine/base/SmallVector.h"
 #include "engine/scene/Node.h"
 
@@ -65,16 +66,9 @@ private:
 constexpr size_t kAhead[] = {16, 12, 8, 4};
 constexpr size_t kFollowChainsFrom = 1024;  // elements in a pass
 
-// The first 160 bytes of an action: what a step of the actions here reads
-// (a sequence keeps its short list of parts there). Always inlined, as GCC
-// drops the call of a function made of prefetches alone.
-[[gnu::always_inline]] inline void fetchAction(const Action* a) {
-    const char* p = reinterpret_cast<const char*>(a);
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + 128);
-    __builtin_prefetch(p + 159);
-}
+// What a step of the actions here reads of one: its first 160 bytes (a
+// sequence keeps its short list of parts there).
+[[gnu::always_inline]] inline void fetchAction(const Action* a) { prefetchBytes(a, 160); }
 
 struct ActionManager::Impl {
     std::vector<Element*> order;  // targets in the order they got their first action

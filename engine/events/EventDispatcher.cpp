@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/Prefetch.h"
 #include "engine/events/Event.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Director.h"
@@ -293,10 +294,10 @@ struct EventDispatcher::Impl {
 
     // Every listener is offered a touch that begins: in a big scene the
     // records, listeners and nodes a few places ahead are asked for early.
-    // Always inlined: a function of nothing but prefetches counts as one
-    // without effects, and the compiler drops the calls.
     // The record first, then its listener and node, then what the listener
     // says its handlers read (which needs the listener to have arrived).
+    // Always inlined: a function of nothing but prefetches counts as one
+    // without effects, and the compiler drops the calls.
     [[gnu::always_inline]] static void prefetchAhead(const std::vector<Record*>& list, size_t i) {
         if (i + 12 < list.size()) __builtin_prefetch(list[i + 12]);
         if (i + 8 < list.size()) {
@@ -309,13 +310,8 @@ struct EventDispatcher::Impl {
             if (ahead->node) ahead->node->prefetch();
         }
         if (i + 4 < list.size()) {
-            for (const EventListener::FetchRange& r : list[i + 4]->listener->_fetchAhead) {
-                if (!r.bytes) continue;
-                const char* p = static_cast<const char*>(r.at);
-                const uint32_t bytes = std::min<uint32_t>(r.bytes, kMaxFetchBytes);
-                for (uint32_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
-                __builtin_prefetch(p + bytes - 1);
-            }
+            for (const ListenerFetchRange& r : list[i + 4]->listener->_fetchAhead)
+                prefetchBytes(r.at, std::min<uint32_t>(r.bytes, kMaxFetchBytes));
         }
     }
     static constexpr uint32_t kMaxFetchBytes = 512;

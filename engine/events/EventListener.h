@@ -39,9 +39,7 @@ public:
     // ahead when an event goes to many listeners in a row. Only a hint:
     // nothing reads through it, and asking for memory never faults, so a
     // range left behind by a freed owner does no harm.
-    using FetchRange = ListenerFetchRange;
-    void setFetchAhead(FetchRange first, FetchRange second = {}) { _fetchAhead = {first, second}; }
-    const std::array<FetchRange, 2>& getFetchAhead() const { return _fetchAhead; }
+    void setFetchAhead(ListenerFetchRange first, ListenerFetchRange second = {}) { _fetchAhead = {first, second}; }
 
 protected:
     EventListener(Type t, std::string id) : _type(t), _listenerID(std::move(id)) {}
@@ -55,7 +53,7 @@ private:
     bool _registered = false;
     Node* _node = nullptr;     // scene-graph priority target; null for fixed priority
     int _fixedPriority = 0;
-    std::array<FetchRange, 2> _fetchAhead{};
+    std::array<ListenerFetchRange, 2> _fetchAhead{};
 };
 
 class EventListenerTouchOneByOne : public EventListener {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Prefetch.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
@@ -175,12 +176,10 @@ public:
     // over many nodes. Always inlined: GCC takes a function of prefetches
     // alone for one without effects and drops the calls to it.
     [[gnu::always_inline]] void prefetch(bool world = true) const {
-        const char* p = reinterpret_cast<const char*>(this);
-        __builtin_prefetch(p);
-        __builtin_prefetch(p + 64);
+        prefetchBytes(this, 128);
         if (!world) return;
-        __builtin_prefetch(&_worldTransform);
-        __builtin_prefetch(reinterpret_cast<const char*>(&_worldInverseEpoch + 1) - 1);
+        const char* from = reinterpret_cast<const char*>(&_worldTransform);
+        prefetchBytes(from, reinterpret_cast<const char*>(&_worldInverseEpoch + 1) - from);
     }
     // A number that moves on whenever any tree of nodes changes in a way that
     // can change the draw order or who is in a tree: a child added or removed,
@@ -442,26 +441,14 @@ private:
             const std::vector<Node*>& next = kids[i + 1]->_children.raw();
             if (!next.empty()) {
                 const size_t m = std::min(next.size(), kChildrenAhead);
-                for (size_t k = 0; k < m; ++k) {
-                    const char* p = reinterpret_cast<const char*>(next[k]);
-                    __builtin_prefetch(p);
-                    __builtin_prefetch(p + 63);
-                }
+                for (size_t k = 0; k < m; ++k) prefetchBytes(next[k], 64);
                 if (i + 2 < n) {
                     const std::vector<Node*>& after = kids[i + 2]->_children.raw();
-                    const char* p = reinterpret_cast<const char*>(after.data());
-                    if (p) {
-                        __builtin_prefetch(p);
-                        __builtin_prefetch(p + kChildrenAhead * sizeof(Node*) - 1);
-                    }
+                    if (!after.empty()) prefetchBytes(after.data(), kChildrenAhead * sizeof(Node*));
                 }
             }
         }
-        if (i + kVisitAheadFar < n) {
-            const char* p = reinterpret_cast<const char*>(kids[i + kVisitAheadFar]);
-            __builtin_prefetch(p);
-            __builtin_prefetch(p + 63);
-        }
+        if (i + kVisitAheadFar < n) prefetchBytes(kids[i + kVisitAheadFar], 64);
         if (i + kVisitAheadNear < n) fetchTransformForVisit(kids[i + kVisitAheadNear]);
     }
 
@@ -474,19 +461,10 @@ private:
         for (size_t k = 0; k < m; ++k) fetchTransformForVisit(kids[k]);
     }
     [[gnu::always_inline]] void fetchTransformForVisit(const Node* k) const {
-        if (k->_drawReadsOwnLines) {
-            const char* p = reinterpret_cast<const char*>(k) + sizeof(Node);
-            __builtin_prefetch(p);
-            __builtin_prefetch(p + 64);
-            __builtin_prefetch(p + 127);
-        }
+        if (k->_drawReadsOwnLines) prefetchBytes(reinterpret_cast<const char*>(k) + sizeof(Node), 128);
         if (k->_modelViewStale || k->_modelViewNumbers.parentsUsed != _modelViewNumbers.own) {
-            const char* p = reinterpret_cast<const char*>(k);
-            __builtin_prefetch(p + 64);
-            __builtin_prefetch(p + 127);
-            const char* mv = reinterpret_cast<const char*>(&k->_modelViewTransform);
-            __builtin_prefetch(mv, 1);
-            __builtin_prefetch(mv + sizeof(Mat4) - 1, 1);
+            prefetchBytes(reinterpret_cast<const char*>(k) + 64, 64);
+            prefetchBytesForWrite(&k->_modelViewTransform, sizeof(Mat4));
         }
     }
 
