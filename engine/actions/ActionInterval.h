@@ -81,16 +81,18 @@ private:
     static Sequence* createFromList(FiniteTimeAction* const* list, size_t n);
     void refreshTimes();
     void startPart(size_t i);
-    Vector<FiniteTimeAction*> _actions;
-    // The actions again (held by _actions), each with its cumulative end
-    // time: what every step reads, inside the sequence for short ones.
+    // What every step reads comes first, right after the interval's own
+    // members: the running part, then the parts (the actions again, held by
+    // _actions, each with its cumulative end time), inside the sequence for
+    // short ones.
+    size_t _current = 0;  // actions before this one are finished
+    bool _currentStarted = false;
     struct Part {
         FiniteTimeAction* action;
         double end;
     };
     SmallVector<Part, 4> _parts;
-    size_t _current = 0;        // actions before this one are finished
-    bool _currentStarted = false;
+    Vector<FiniteTimeAction*> _actions;
 };
 
 // Runs actions at the same time; lasts as long as the longest.

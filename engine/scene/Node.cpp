@@ -152,8 +152,9 @@ Mat4 Node::getNodeToWorldTransform() const {
 }
 
 const AffineTransform& Node::computeNodeToWorld() const {
+    // From the parent's, which its siblings share: kept as long as this one.
     AffineTransform t = getNodeToParentAffineTransform();
-    for (Node* p = _parent; p; p = p->_parent) t = p->getNodeToParentAffineTransform().concatAfter(t);
+    if (_parent) t = _parent->getNodeToWorldAffineTransform().concatAfter(t);
     _worldTransform = t;
     _worldTransformEpoch = s_transformEpoch;
     return _worldTransform;
