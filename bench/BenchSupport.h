@@ -135,8 +135,24 @@ private:
 
 // The body of BENCHMARK_MAIN, after the start-up of every layer; with pairs,
 // the ratios of engine and peer rows are printed after the table.
+// With repetitions, every row's repetitions run interleaved in random order
+// unless the command line says otherwise: an engine row and its peer are then
+// measured over the same stretch of time, so that a shared machine's swings
+// fall on both sides of a ratio.
 inline int runBenchmarks(int argc, char** argv, std::vector<RatioReporter::Pair> pairs = {}) {
     registerGameLibraries();
+    std::vector<char*> args(argv, argv + argc);
+    bool repeated = false, interleavingSet = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--benchmark_repetitions=", 0) == 0) repeated = std::atoi(a.c_str() + 24) > 1;
+        if (a.rfind("--benchmark_enable_random_interleaving", 0) == 0) interleavingSet = true;
+    }
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (repeated && !interleavingSet) args.push_back(interleave);
+    args.push_back(nullptr);
+    argc = static_cast<int>(args.size()) - 1;
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (pairs.empty()) {
