@@ -51,12 +51,14 @@ protected:
     Action() = default;
     Action(const Action&) = delete;
 
+    // The tag first: it fills the four bytes after the reference count, so
+    // that an interval action's own members start within its first 64 bytes.
+    int _tag = INVALID_TAG;
     // The node the action changes right now (not retained: the action manager
     // retains the node while it has actions).
     Node* _target = nullptr;
     // The node the action was started on (TargetedAction points _target elsewhere).
     Node* _originalTarget = nullptr;
-    int _tag = INVALID_TAG;
     unsigned int _flags = 0;
 };
 

@@ -7,6 +7,10 @@
 #include "engine/scene/Node.h"
 
 namespace eng {
+
+// A long pass of the action manager reads a repeat and the usual parts of a
+// sequence on one or two cache lines each: keep them this small.
+static_assert(sizeof(RepeatForever) <= 64 && sizeof(MoveBy) <= 80 && sizeof(RotateBy) <= 72);
 namespace {
 constexpr double kEps = kActionTimeEpsilon;
 

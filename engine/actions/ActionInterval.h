@@ -45,8 +45,8 @@ public:
 protected:
     ActionInterval() = default;
     double _elapsed = 0;
-    bool _firstTick = true;
     float _amplitudeRate = 1;
+    bool _firstTick = true;
 };
 
 // --- combinators -------------------------------------------------------------
