@@ -135,11 +135,16 @@ private:
 
 // The body of BENCHMARK_MAIN, after the start-up of every layer; with pairs,
 // the ratios of engine and peer rows are printed after the table.
-// With repetitions, every row's repetitions run interleaved in random order
-// unless the command line says otherwise: an engine row and its peer are then
-// measured over the same stretch of time, so that a shared machine's swings
-// fall on both sides of a ratio.
-inline int runBenchmarks(int argc, char** argv, std::vector<RatioReporter::Pair> pairs = {}) {
+// With `interleave`, repetitions run interleaved in random order unless the
+// command line says otherwise: an engine row and its peer are then measured
+// over the same stretch of time, so that a shared machine's swings fall on
+// both sides of a ratio. Only for benches that build what they measure once
+// and keep it: one that builds its scene again when the size changes would
+// rebuild it between repetitions, and measure scenes freshly rebuilt among
+// the remains of others (the node frame's and the tap's figures came out
+// up to twice as high that way).
+inline int runBenchmarks(int argc, char** argv, std::vector<RatioReporter::Pair> pairs = {},
+                         bool interleave = false) {
     registerGameLibraries();
     std::vector<char*> args(argv, argv + argc);
     bool repeated = false, interleavingSet = false;
@@ -148,8 +153,8 @@ inline int runBenchmarks(int argc, char** argv, std::vector<RatioReporter::Pair>
         if (a.rfind("--benchmark_repetitions=", 0) == 0) repeated = std::atoi(a.c_str() + 24) > 1;
         if (a.rfind("--benchmark_enable_random_interleaving", 0) == 0) interleavingSet = true;
     }
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (repeated && !interleavingSet) args.push_back(interleave);
+    static char interleaveFlag[] = "--benchmark_enable_random_interleaving=true";
+    if (interleave && repeated && !interleavingSet) args.push_back(interleaveFlag);
     args.push_back(nullptr);
     argc = static_cast<int>(args.size()) - 1;
     argv = args.data();

@@ -234,9 +234,11 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_SpriteBatchGl", BM_SpriteBatchGl)->Arg(sprites)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_HandGl", BM_HandGl)->Arg(sprites)->Unit(benchmark::kMillisecond);
     }
+    // Every field is built once and kept: repetitions may run interleaved.
     const int rc = bench::runBenchmarks(argc, argv,
                                         {{"BM_SpriteBatchCpu", "BM_HandFillCpu", "sprite", true},
-                                         {"BM_SpriteBatchGl", "BM_HandGl", "sprite", false}});
+                                         {"BM_SpriteBatchGl", "BM_HandGl", "sprite", false}},
+                                        true);
     g_fields.clear();
     RenderBackend::setCurrent(nullptr);
     return rc;
