@@ -5,8 +5,11 @@
 // characters and read its state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "core/Common.h"
 #include "core/GameManager.h"
@@ -86,21 +89,69 @@ protected:
     static eng::Vec2 centreOf(int column, int row) { return tiles()->positionForTileCoord(eng::Vec2(column, row)); }
     static eng::Vec2 tileOf(const eng::Vec2& point) { return tiles()->tileCoordForPosition(point); }
     static bool walking(eng::Node* character) { return character->getActionByTag(kModelWalkActionTag) != nullptr; }
-    // Leads Zelly to a layout point by a drag (the finger kept where the point
-    // shows while the map scrolls) and lifts the finger on arrival; false
-    // when she is not there within `seconds`.
+    // Leads Zelly to a layout point as a player does: a finger on her, then
+    // moved along a walkable road to the point a few tiles ahead of her (kept
+    // where that tile shows while the map scrolls), so that far points and
+    // points behind houses are reached too; the finger lifts on arrival. False
+    // when no road leads there or she is not there within `seconds`.
     bool walkZellyTo(P000* map, const eng::Vec2& point, float seconds = 30) {
+        const std::vector<eng::Vec2> road = roadTo(tileOf(zelly()->getPosition()), tileOf(point));
+        if (road.empty()) return false;
+        constexpr size_t kAhead = 3;
+        size_t reached = 0;  // the furthest tile of the road Zelly has stood on
+        const auto fingerAt = [&] {
+            const size_t next = std::min(reached + kAhead, road.size() - 1);
+            return worldOf(map, next + 1 == road.size() ? point : tiles()->positionForTileCoord(road[next]));
+        };
         down(7, zellyPoint());
         frame();
         bool there = false;
         for (float t = 0; t < seconds && !there; t += kFrame) {
-            move(7, worldOf(map, point));
+            const eng::Vec2 at = tileOf(zelly()->getPosition());
+            for (size_t i = reached; i < road.size() && i <= reached + kAhead; ++i)
+                if (road[i] == at) reached = i;
+            move(7, fingerAt());
             frame();
             there = tileOf(zelly()->getPosition()) == tileOf(point) && !walking(zelly());
         }
-        up(7, worldOf(map, point));
+        up(7, fingerAt());
         frame();
         return there;
+    }
+    // The tiles of a shortest walkable road from one tile to another, both
+    // ends included (a breadth-first search over the neighbours the path
+    // search steps to); empty when none leads there.
+    static std::vector<eng::Vec2> roadTo(const eng::Vec2& from, const eng::Vec2& to) {
+        const TiledMapHelper* map = tiles();
+        const int columns = static_cast<int>(map->getMapSize().width), rows = static_cast<int>(map->getMapSize().height);
+        const auto index = [columns](int column, int row) { return static_cast<size_t>(row * columns + column); };
+        const int fromColumn = static_cast<int>(from.x), fromRow = static_cast<int>(from.y);
+        const int toColumn = static_cast<int>(to.x), toRow = static_cast<int>(to.y);
+        if (fromColumn < 0 || fromRow < 0 || fromColumn >= columns || fromRow >= rows || !map->isFreeCell(toColumn, toRow))
+            return {};
+        std::vector<int> cameFrom(static_cast<size_t>(columns * rows), -1);
+        std::deque<TiledMapHelper::Cell> open{{fromColumn, fromRow}};
+        cameFrom[index(fromColumn, fromRow)] = static_cast<int>(index(fromColumn, fromRow));
+        while (!open.empty() && cameFrom[index(toColumn, toRow)] < 0) {
+            const TiledMapHelper::Cell cell = open.front();
+            open.pop_front();
+            TiledMapHelper::Cell next[8];
+            const int n = map->walkableNeighbours(cell.column, cell.row, next);
+            for (int i = 0; i < n; ++i) {
+                int& came = cameFrom[index(next[i].column, next[i].row)];
+                if (came >= 0) continue;
+                came = static_cast<int>(index(cell.column, cell.row));
+                open.push_back(next[i]);
+            }
+        }
+        if (cameFrom[index(toColumn, toRow)] < 0) return {};
+        std::vector<eng::Vec2> road;
+        for (size_t at = index(toColumn, toRow);; at = static_cast<size_t>(cameFrom[at])) {
+            road.insert(road.begin(), eng::Vec2(static_cast<float>(static_cast<int>(at) % columns),
+                                                static_cast<float>(static_cast<int>(at) / columns)));
+            if (at == index(fromColumn, fromRow)) break;
+        }
+        return road;
     }
     // Lets the entry's scripted moves (the wake-up) pass.
     void settle() { run(4); }

@@ -13,6 +13,7 @@
 // play-5-new-day.png (the next morning).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,12 +36,21 @@ using coretest::MiniGamePlan;
 using coretest::TestMiniGame;
 using eng::Vec2;
 
-class ScriptedPlayTest : public MapPlayFixture {
+// The day's draw follows the clock the random generator is seeded from:
+// each case starts the clock at another second, which draws another day.
+struct PlayDay {
+    const char* name;
+    int64_t clockShiftMillis;
+};
+
+class ScriptedPlayTest : public MapPlayFixture, public ::testing::WithParamInterface<PlayDay> {
 protected:
     void SetUp() override {
         MapPlayFixture::SetUp();
+        eng::Clock::reset(kEpochMillis + GetParam().clockShiftMillis);
         coretest::registerMiniGames();
         TestMiniGame::s_plan = MiniGamePlan{};
+        TestMiniGame::s_made = 0;
         TestMiniGame::s_plan.playSeconds = 3;
         TestMiniGame::s_plan.stars = 2;
         // A returning player: not the first day after installing, ten hearts.
@@ -94,10 +104,27 @@ protected:
         return at;
     }
 
+    // The nearest walkable point that Zelly can reach and that lies well out
+    // of her door's reach; the door itself when there is none.
+    static Vec2 awayFromHome() {
+        const Vec2 door = tiles()->getZellyHomePoint(0), from = tileOf(zelly()->getPosition());
+        const eng::Size size = tiles()->getMapSize();
+        std::vector<Vec2> out;
+        for (int row = 0; row < static_cast<int>(size.height); ++row)
+            for (int column = 0; column < static_cast<int>(size.width); ++column)
+                if (centreOf(column, row).distanceSquared(door) > 2 * P000::kReachPointSquared)
+                    out.push_back(centreOf(column, row));
+        std::sort(out.begin(), out.end(),
+                  [&](const Vec2& a, const Vec2& b) { return a.distanceSquared(door) < b.distanceSquared(door); });
+        for (const Vec2& at : out)
+            if (!roadTo(from, tileOf(at)).empty()) return at;
+        return door;
+    }
+
     std::unique_ptr<eng::RenderView> view;
 };
 
-TEST_F(ScriptedPlayTest, FromTheHomePageThroughAGameToANewDay) {
+TEST_P(ScriptedPlayTest, FromTheHomePageThroughAGameToANewDay) {
     // The home page, its intro played, and its start button.
     const PLoader* home = PLoader::getLoader(kGameNumberHomePage);
     ASSERT_NE(home, nullptr);
@@ -174,7 +201,13 @@ TEST_F(ScriptedPlayTest, FromTheHomePageThroughAGameToANewDay) {
     EXPECT_EQ(progress()->getGameEventList().size(), firstDay.size() - 1);
     EXPECT_EQ(progress()->getGameCompleteCount(), 1);
 
-    // Home: one game done today is enough for the sleep bubble.
+    // Home: one game done today is enough for the sleep bubble. The house's
+    // bubbles show as she comes within reach of her door, so back from a game
+    // beside it she first steps away.
+    if (map->isNearHome()) {
+        ASSERT_TRUE(walkZellyTo(map, awayFromHome()));
+    }
+    EXPECT_FALSE(map->isNearHome());
     ASSERT_TRUE(walkZellyTo(map, tiles()->getZellyHomePoint(1) + Vec2(64, 0)));
     run(1);
     EXPECT_TRUE(map->getClothBubble()->isShown());
@@ -198,5 +231,13 @@ TEST_F(ScriptedPlayTest, FromTheHomePageThroughAGameToANewDay) {
     EXPECT_EQ(zelly()->getPosition(), tiles()->getZellyHomePoint(3));
     EXPECT_EQ(map->getMapHeart()->getNumberLabel()->getString(), "12");
 }
+
+// The nearest event on the screen; one far down the map, off the screen
+// when the day starts (led there along the road as the map scrolls); one
+// within reach of Zelly's door (she steps away before coming home).
+INSTANTIATE_TEST_SUITE_P(Days, ScriptedPlayTest,
+                         ::testing::Values(PlayDay{"EventOnScreen", 0}, PlayDay{"EventOffScreen", 4985},
+                                           PlayDay{"EventBesideHome", 27916}),
+                         [](const ::testing::TestParamInfo<PlayDay>& day) { return std::string(day.param.name); });
 
 } // namespace
