@@ -128,6 +128,29 @@ struct EventDispatcher::Impl {
 
     std::vector<Record*> records;  // every record in registration order; removed ones until a compaction
     size_t removedRecords = 0;
+    // Records are made side by side in blocks, so that a dispatch over many
+    // listeners reads a few to a cache line; those dropped by a compaction
+    // are used again.
+    struct RecordStore {
+        static constexpr size_t kBlock = 256;
+        std::vector<std::unique_ptr<Record[]>> blocks;
+        size_t usedInLast = kBlock;
+        std::vector<Record*> unused;
+        Record* make() {
+            if (!unused.empty()) {
+                Record* r = unused.back();
+                unused.pop_back();
+                *r = Record{};
+                return r;
+            }
+            if (usedInLast == kBlock) {
+                blocks.push_back(std::make_unique<Record[]>(kBlock));
+                usedInLast = 0;
+            }
+            return &blocks.back()[usedInLast++];
+        }
+        void drop(Record* r) { unused.push_back(r); }
+    } store;
     std::unordered_map<std::string, Kinds> byId;
     std::unordered_map<const EventListener*, Record*> byListener;  // live records
     std::unordered_map<const Node*, std::vector<Record*>> byNode;  // live scene-graph records
@@ -221,7 +244,7 @@ struct EventDispatcher::Impl {
         size_t kept = 0, removed = 0;
         for (Record* r : records) {
             if (gone(r)) {
-                delete r;
+                store.drop(r);
                 continue;
             }
             if (r->removed) ++removed;
@@ -348,7 +371,6 @@ EventDispatcher::~EventDispatcher() {
             r->listener->_node = nullptr;
         }
         if (r->listener) r->listener->release();
-        delete r;
     }
     delete _impl;
 }
@@ -377,7 +399,7 @@ void EventDispatcher::Impl::add(EventListener* listener, Node* node, int fixedPr
     listener->_node = node;
     listener->_fixedPriority = fixedPriority;
     listener->_paused = node && !node->isRunning();
-    auto* r = new Record;
+    Record* r = store.make();
     r->listener = listener;
     r->node = node;
     r->priority = fixedPriority;

@@ -19,7 +19,7 @@ struct ListenerFetchRange {
     uint32_t bytes = 0;
 };
 
-class EventListener : public Ref {
+class alignas(64) EventListener : public Ref {
 public:
     enum class Type { UNKNOWN, TOUCH_ONE_BY_ONE, TOUCH_ALL_AT_ONCE, KEYBOARD, CUSTOM };
 
@@ -46,14 +46,18 @@ protected:
 
 private:
     friend class EventDispatcher;
+    // What a dispatch reads of every listener it passes comes first, so that
+    // with a one-by-one listener's began handler it fills two cache lines
+    // (listeners start on a line of their own); the id, read when the order
+    // is made, comes last.
     Type _type;
-    std::string _listenerID;
     bool _enabled = true;
     bool _paused = true;       // scene-graph listeners start paused until their node runs
     bool _registered = false;
-    Node* _node = nullptr;     // scene-graph priority target; null for fixed priority
     int _fixedPriority = 0;
+    Node* _node = nullptr;     // scene-graph priority target; null for fixed priority
     std::array<ListenerFetchRange, 2> _fetchAhead{};
+    std::string _listenerID;
 };
 
 class EventListenerTouchOneByOne : public EventListener {

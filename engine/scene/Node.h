@@ -178,8 +178,8 @@ public:
     [[gnu::always_inline]] void prefetch(bool world = true) const {
         prefetchBytes(this, 128);
         if (!world) return;
-        const char* from = reinterpret_cast<const char*>(&_worldTransform);
-        prefetchBytes(from, reinterpret_cast<const char*>(&_worldInverseEpoch + 1) - from);
+        const char* from = reinterpret_cast<const char*>(&_worldInverseEpoch);
+        prefetchBytes(from, reinterpret_cast<const char*>(&_worldTransform + 1) - from);
     }
     // A number that moves on whenever any tree of nodes changes in a way that
     // can change the draw order or who is in a tree: a child added or removed,
@@ -392,12 +392,20 @@ private:
     const Mat4& remakeModelViewTransform(const Mat4& parentTransform, bool fromParent);
     const AffineTransform& computeNodeToWorld() const;
     const AffineTransform& computeWorldToNode() const;
-    mutable AffineTransform _worldTransform, _worldInverse;
-    mutable uint64_t _worldTransformEpoch = 0, _worldInverseEpoch = 0;
+    // Each kept transform lies in one cache line with its epoch: a touch
+    // taken into the node's space reads the inverse's line alone. The
+    // inverse comes first and the world transform last (prefetch asks for
+    // the bytes between).
+    mutable uint64_t _worldInverseEpoch = 0;
+    mutable AffineTransform _worldInverse;
 protected:
     float _positionZ = 0;
-    Vec2 _anchorPoint;
     float _scaleZ = 1;
+private:
+    mutable uint64_t _worldTransformEpoch = 0;
+    mutable AffineTransform _worldTransform;
+protected:
+    Vec2 _anchorPoint;
     AffineTransform _additionalTransform;
     RefPtr<Ref> _glProgramStateHolder;  // keeps _glProgramState alive
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,7 @@ struct PlayDay {
     const char* name;
     int64_t clockShiftMillis;
 };
+void PrintTo(const PlayDay& day, std::ostream* os) { *os << day.name; }
 
 class ScriptedPlayTest : public MapPlayFixture, public ::testing::WithParamInterface<PlayDay> {
 protected:
