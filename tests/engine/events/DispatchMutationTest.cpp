@@ -176,3 +176,29 @@ TEST_F(DispatchMutationTest, BulkRemovalByTargetTypeAndName) {
     dispatcher()->removeAllEventListeners();
     EXPECT_FALSE(dispatcher()->hasEventListener("b"));
 }
+
+TEST_F(DispatchMutationTest, ListenersAddedAfterManyWereRemovedStartAfresh) {
+    // Forty claiming listeners, thirty of them removed while holding the touch
+    // (enough for the dispatcher to drop their records and use them again),
+    // then thirty new ones: each is called in its place, claims, and lets go.
+    std::vector<EventListenerTouchOneByOne*> listeners;
+    for (int i = 0; i < 40; ++i) listeners.push_back(fixedHook("L" + std::to_string(i), i + 1, [] { return true; }));
+    TouchInput::began(1, Vec2(1, 1));
+    for (int i = 0; i < 30; ++i) dispatcher()->removeEventListener(listeners[static_cast<size_t>(i)]);
+    TouchInput::ended(1, Vec2(1, 1));
+    for (int i = 0; i < 30; ++i) fixedHook("N" + std::to_string(i), -30 + i, [] { return true; });
+    journal.clear();
+    TouchInput::began(2, Vec2(1, 1));
+    TouchInput::moved(2, Vec2(2, 2));
+    std::string expected;
+    for (int i = 0; i < 30; ++i) expected += "N" + std::to_string(i) + ":b2 ";
+    for (int i = 30; i < 40; ++i) expected += "L" + std::to_string(i) + ":b2 ";
+    for (int i = 0; i < 30; ++i) expected += "N" + std::to_string(i) + ":m2 ";
+    for (int i = 30; i < 40; ++i) expected += "L" + std::to_string(i) + ":m2 ";
+    expected.pop_back();
+    EXPECT_EQ(journal.str(), expected);
+    TouchInput::ended(2, Vec2(2, 2));
+    journal.clear();
+    TouchInput::moved(2, Vec2(3, 3));  // the touch is over: nobody holds it
+    EXPECT_EQ(journal.str(), "");
+}
