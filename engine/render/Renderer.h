@@ -213,17 +213,14 @@ private:
         auto u = [M](int i) { return std::bit_cast<uint32_t>(M[i]); };
         return ((u(2) | u(6) | u(8) | u(9) | u(14)) & 0x7fffffffu) == 0 && u(10) == 0x3f800000u;
     }
-    // x' = (a x + c y) + tx and y' = (b x + d y) + ty side by side in two
-    // lanes of one vector: the numbers of the same sums made one by one.
     static void transformFlat(const float* M, const V3F_C4B_T2F* src, V3F_C4B_T2F* dst, size_t n) {
-        typedef float Lanes __attribute__((vector_size(16)));
-        const Lanes ab = {M[0], M[1], 0, 0}, cd = {M[4], M[5], 0, 0}, t = {M[12], M[13], 0, 0};
+        const float a = M[0], b = M[1], c = M[4], d = M[5], tx = M[12], ty = M[13];
 #pragma GCC unroll 4
         for (size_t i = 0; i < n; ++i) {
             const V3F_C4B_T2F& in = src[i];
-            const Lanes p = (ab * in.vertices.x + cd * in.vertices.y) + t;
             V3F_C4B_T2F out;
-            out.vertices = Vec3(p[0], p[1], in.vertices.z);
+            out.vertices = Vec3(a * in.vertices.x + c * in.vertices.y + tx,
+                                b * in.vertices.x + d * in.vertices.y + ty, in.vertices.z);
             out.colors = in.colors;
             out.texCoords = in.texCoords;
             dst[i] = out;
