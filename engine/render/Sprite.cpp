@@ -290,6 +290,13 @@ Texture2D* Sprite::textureForDrawing() const {
 void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
     const Mat4& transform = updateModelViewTransform(parentTransform);
+    // Most sprites are leaves: drawn at once, with the loop over children
+    // out of line so that this path keeps few registers.
+    if (_children.empty()) return draw(renderer, transform, parentFlags);
+    visitWithChildren(renderer, transform, parentFlags);
+}
+
+void Sprite::visitWithChildren(Renderer* renderer, const Mat4& transform, uint32_t parentFlags) {
     visitChildrenAround(renderer, parentFlags, [&] { draw(renderer, transform, parentFlags); });
 }
 
