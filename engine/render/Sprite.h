@@ -112,11 +112,13 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     const V3F_C4B_T2F_Quad& getQuad() const { return _quad; }
-private:
-    [[gnu::noinline]] void visitWithChildren(Renderer* renderer, const Mat4& transform, uint32_t parentFlags);
-public:
     // The quad's corners in the node's space (after trim offset and flips).
     Rect getQuadRect() const;
+
+private:
+    // A visit with children around the sprite's own drawing (out of line:
+    // the visit of a leaf keeps few registers).
+    [[gnu::noinline]] void visitWithChildren(Renderer* renderer, const Mat4& transform, uint32_t parentFlags);
 
 protected:
     void updateColor() override;

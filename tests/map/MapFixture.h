@@ -118,41 +118,48 @@ protected:
         frame();
         return there;
     }
-    // The tiles of a shortest walkable road from one tile to another, both
-    // ends included (a breadth-first search over the neighbours the path
-    // search steps to); empty when none leads there.
-    static std::vector<eng::Vec2> roadTo(const eng::Vec2& from, const eng::Vec2& to) {
+    // A breadth-first search from a tile over the neighbours the path search
+    // steps to: for every cell of the map, the cell it was first reached from
+    // (the start its own), -1 where no road leads; empty off the map.
+    static std::vector<int> roadsFrom(const eng::Vec2& from) {
         const TiledMapHelper* map = tiles();
         const int columns = static_cast<int>(map->getMapSize().width), rows = static_cast<int>(map->getMapSize().height);
-        const auto index = [columns](int column, int row) { return static_cast<size_t>(row * columns + column); };
-        const int fromColumn = static_cast<int>(from.x), fromRow = static_cast<int>(from.y);
-        const int toColumn = static_cast<int>(to.x), toRow = static_cast<int>(to.y);
-        if (fromColumn < 0 || fromRow < 0 || fromColumn >= columns || fromRow >= rows || !map->isFreeCell(toColumn, toRow))
-            return {};
+        const int column = static_cast<int>(from.x), row = static_cast<int>(from.y);
+        if (column < 0 || row < 0 || column >= columns || row >= rows) return {};
         std::vector<int> cameFrom(static_cast<size_t>(columns * rows), -1);
-        std::deque<TiledMapHelper::Cell> open{{fromColumn, fromRow}};
-        cameFrom[index(fromColumn, fromRow)] = static_cast<int>(index(fromColumn, fromRow));
-        while (!open.empty() && cameFrom[index(toColumn, toRow)] < 0) {
+        std::deque<TiledMapHelper::Cell> open{{column, row}};
+        cameFrom[static_cast<size_t>(row * columns + column)] = row * columns + column;
+        while (!open.empty()) {
             const TiledMapHelper::Cell cell = open.front();
             open.pop_front();
             TiledMapHelper::Cell next[8];
             const int n = map->walkableNeighbours(cell.column, cell.row, next);
             for (int i = 0; i < n; ++i) {
-                int& came = cameFrom[index(next[i].column, next[i].row)];
+                int& came = cameFrom[static_cast<size_t>(next[i].row * columns + next[i].column)];
                 if (came >= 0) continue;
-                came = static_cast<int>(index(cell.column, cell.row));
+                came = cell.row * columns + cell.column;
                 open.push_back(next[i]);
             }
         }
-        if (cameFrom[index(toColumn, toRow)] < 0) return {};
+        return cameFrom;
+    }
+    // The tiles of a shortest walkable road to a tile, both ends included,
+    // from the search above; empty when none leads there.
+    static std::vector<eng::Vec2> roadTo(const std::vector<int>& cameFrom, const eng::Vec2& to) {
+        const TiledMapHelper* map = tiles();
+        const int columns = static_cast<int>(map->getMapSize().width);
+        const int column = static_cast<int>(to.x), row = static_cast<int>(to.y);
+        if (cameFrom.empty() || !map->isFreeCell(column, row)) return {};
+        int at = row * columns + column;
+        if (cameFrom[static_cast<size_t>(at)] < 0) return {};
         std::vector<eng::Vec2> road;
-        for (size_t at = index(toColumn, toRow);; at = static_cast<size_t>(cameFrom[at])) {
-            road.insert(road.begin(), eng::Vec2(static_cast<float>(static_cast<int>(at) % columns),
-                                                static_cast<float>(static_cast<int>(at) / columns)));
-            if (at == index(fromColumn, fromRow)) break;
+        for (;; at = cameFrom[static_cast<size_t>(at)]) {
+            road.insert(road.begin(), eng::Vec2(static_cast<float>(at % columns), static_cast<float>(at / columns)));
+            if (cameFrom[static_cast<size_t>(at)] == at) break;
         }
         return road;
     }
+    static std::vector<eng::Vec2> roadTo(const eng::Vec2& from, const eng::Vec2& to) { return roadTo(roadsFrom(from), to); }
     // Lets the entry's scripted moves (the wake-up) pass.
     void settle() { run(4); }
     static void storeInt(const char* key, int value) {

@@ -13,7 +13,6 @@
 // play-5-new-day.png (the next morning).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -109,18 +108,18 @@ protected:
     // The nearest walkable point that Zelly can reach and that lies well out
     // of her door's reach; the door itself when there is none.
     static Vec2 awayFromHome() {
-        const Vec2 door = tiles()->getZellyHomePoint(0), from = tileOf(zelly()->getPosition());
+        const Vec2 door = tiles()->getZellyHomePoint(0);
+        const std::vector<int> roads = roadsFrom(tileOf(zelly()->getPosition()));
         const eng::Size size = tiles()->getMapSize();
-        std::vector<Vec2> out;
+        Vec2 best = door;
         for (int row = 0; row < static_cast<int>(size.height); ++row)
-            for (int column = 0; column < static_cast<int>(size.width); ++column)
-                if (centreOf(column, row).distanceSquared(door) > 2 * P000::kReachPointSquared)
-                    out.push_back(centreOf(column, row));
-        std::sort(out.begin(), out.end(),
-                  [&](const Vec2& a, const Vec2& b) { return a.distanceSquared(door) < b.distanceSquared(door); });
-        for (const Vec2& at : out)
-            if (!roadTo(from, tileOf(at)).empty()) return at;
-        return door;
+            for (int column = 0; column < static_cast<int>(size.width); ++column) {
+                const Vec2 at = centreOf(column, row);
+                const float away = at.distanceSquared(door);
+                if (away <= 2 * P000::kReachPointSquared || (best != door && away >= best.distanceSquared(door))) continue;
+                if (!roadTo(roads, Vec2(static_cast<float>(column), static_cast<float>(row))).empty()) best = at;
+            }
+        return best;
     }
 
     std::unique_ptr<eng::RenderView> view;
