@@ -25,13 +25,34 @@ const char* const kTag = "EventDispatcher";
 // and no dispatch runs any more. Removed records stay in the lists (marked)
 // until a compaction, which only runs while no dispatch is in progress, so
 // that a dispatch can still look at every record it was handed.
-struct Record {
+// The first and last cache lines of a range, for asking the memory system
+// ahead (most ranges span one or two lines).
+struct FetchLines {
+    const char* first = nullptr;
+    const char* last = nullptr;
+};
+
+// The lines under a listener's range, at most eight.
+FetchLines linesOf(const ListenerFetchRange& r) {
+    if (!r.at || r.bytes == 0) return {};
+    constexpr uintptr_t kLine = 64, kMaxLines = 8;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(r.at) & ~(kLine - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(r.at) + r.bytes - 1) & ~(kLine - 1);
+    return {reinterpret_cast<const char*>(from), reinterpret_cast<const char*>(std::min(to, from + (kMaxLines - 1) * kLine))};
+}
+
+// A record fills a cache line of its own, with what a dispatch asks for ahead
+// of the listener (the lines its handlers read), so that one look at the
+// record names them all.
+struct alignas(64) Record {
     EventListener* listener = nullptr;  // null once a removed listener is released
     Node* node = nullptr;               // scene-graph target, null for fixed priority
     int priority = 0;
     bool removed = false;
     bool claiming = false;  // in the dispatcher's list of one-by-one listeners holding touches
+    std::array<FetchLines, 2> fetch{};  // the listener's ranges, as lines
 };
+static_assert(sizeof(Record) == 64);
 
 // Where a node stands among its siblings: drawn by local z-order, then arrival,
 // then place in the parent's list (a visit sorts its children stably).
@@ -271,6 +292,7 @@ struct EventDispatcher::Impl {
         std::vector<Record*> before, graph, after;
         for (Record* r : ls.records) {
             if (r->removed) continue;
+            r->fetch = {linesOf(r->listener->_fetchAhead[0]), linesOf(r->listener->_fetchAhead[1])};
             if (r->node) graph.push_back(r);
             else if (r->priority < 0) before.push_back(r);
             else after.push_back(r);
@@ -316,28 +338,31 @@ struct EventDispatcher::Impl {
     void setPaused(Node* target, bool recursive, bool paused);
 
     // Every listener is offered a touch that begins: in a big scene the
-    // records, listeners and nodes a few places ahead are asked for early.
-    // The record first, then its listener and node, then what the listener
-    // says its handlers read (which needs the listener to have arrived).
-    // Always inlined: a function of nothing but prefetches counts as one
-    // without effects, and the compiler drops the calls.
-    [[gnu::always_inline]] static void prefetchAhead(const std::vector<Record*>& list, size_t i) {
+    // records a few places ahead are asked for early, then what their
+    // listeners' handlers read: the listener (two lines with a one-by-one
+    // listener's began handler), its node, the lines the listener named.
+    // The node's own and world transforms are asked for only when some
+    // transform changed since the last touch began (otherwise the inverses
+    // the last one computed still hold). Always inlined: a function of
+    // nothing but prefetches counts as one without effects, and the compiler
+    // drops the calls.
+    [[gnu::always_inline]] static void prefetchAhead(const std::vector<Record*>& list, size_t i, bool transformsMoved) {
         if (i + 12 < list.size()) __builtin_prefetch(list[i + 12]);
-        if (i + 8 < list.size()) {
-            const Record* ahead = list[i + 8];
-            const EventListener* l = ahead->listener;
-            __builtin_prefetch(&l->_enabled);
-            __builtin_prefetch(&l->_fetchAhead);
-            if (l->getType() == EventListener::Type::TOUCH_ONE_BY_ONE)
-                __builtin_prefetch(&static_cast<const EventListenerTouchOneByOne*>(l)->onTouchBegan);
-            if (ahead->node) ahead->node->prefetch();
-        }
-        if (i + 4 < list.size()) {
-            for (const ListenerFetchRange& r : list[i + 4]->listener->_fetchAhead)
-                prefetchBytes(r.at, std::min<uint32_t>(r.bytes, kMaxFetchBytes));
+        if (i + 6 < list.size()) {
+            const Record* ahead = list[i + 6];
+            const char* l = reinterpret_cast<const char*>(ahead->listener);
+            __builtin_prefetch(l);
+            __builtin_prefetch(l + 64);
+            if (ahead->node) ahead->node->prefetchForHitTest(transformsMoved);
+            for (const FetchLines& f : ahead->fetch) {
+                __builtin_prefetch(f.first);
+                __builtin_prefetch(f.last);
+                for (uintptr_t p = reinterpret_cast<uintptr_t>(f.first) + 64; p < reinterpret_cast<uintptr_t>(f.last); p += 64)
+                    __builtin_prefetch(reinterpret_cast<const char*>(p));
+            }
         }
     }
-    static constexpr uint32_t kMaxFetchBytes = 512;
+    uint64_t transformEpochAtLastBegin = 0;
 
     static bool callable(const Record* r) {
         if (r->removed) return false;
@@ -572,6 +597,8 @@ void EventDispatcher::Impl::dispatchTouch(EventTouch* event) {
     for (Touch* touch : touches) {
         if (stopped || !single) break;
         const std::vector<Record*>& list = *single;
+        const bool transformsMoved = transformEpochAtLastBegin != Node::getTransformEpoch();
+        if (code == EventTouch::EventCode::BEGAN) transformEpochAtLastBegin = Node::getTransformEpoch();
         for (size_t i = 0; i < list.size(); ++i) {
             Record* r = list[i];
             // Later phases go to the listeners that claimed the touch.
@@ -579,7 +606,7 @@ void EventDispatcher::Impl::dispatchTouch(EventTouch* event) {
             auto* l = static_cast<EventListenerTouchOneByOne*>(r->listener);
             bool swallow = false;
             if (code == EventTouch::EventCode::BEGAN) {
-                prefetchAhead(list, i);
+                prefetchAhead(list, i, transformsMoved);
                 if (!callable(r)) continue;
                 event->setCurrentTarget(r->node);
                 // Handlers run from copies: a handler may replace itself.

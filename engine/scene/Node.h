@@ -181,6 +181,18 @@ public:
         const char* from = reinterpret_cast<const char*>(&_worldInverseEpoch);
         prefetchBytes(from, reinterpret_cast<const char*>(&_worldTransform + 1) - from);
     }
+    // The same for a hit test: the first line (running, visible, parent) and
+    // the kept inverse and content size; with `transformsMoved`, also the
+    // node's own transform and its kept world transform, which an inverse
+    // computed again reads.
+    [[gnu::always_inline]] void prefetchForHitTest(bool transformsMoved) const {
+        const char* at = reinterpret_cast<const char*>(this);
+        __builtin_prefetch(at);
+        __builtin_prefetch(&_worldInverseEpoch);
+        if (!transformsMoved) return;
+        __builtin_prefetch(&_transform);
+        __builtin_prefetch(&_worldTransformEpoch);
+    }
     // A number that moves on whenever any tree of nodes changes in a way that
     // can change the draw order or who is in a tree: a child added or removed,
     // a parent set, a local or global z-order set, children sorted. Whatever

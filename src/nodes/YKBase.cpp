@@ -256,11 +256,11 @@ void YKBase::addTouchEventListener(bool oneByOne, bool allAtOnce) {
         listener->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { touchMoved(t, e); };
         listener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { touchEnded(t, e); };
         listener->onTouchCancelled = [this](eng::Touch* t, eng::Event* e) { touchCancelled(t, e); };
-        // What a touch's first test reads here: from the start (the settings,
-        // the pinch, the touch rectangles) to the touch's state, then the
-        // kind's own.
+        // What a touch's first test reads here when it misses: from the start
+        // (the settings, the touch rectangles) to the custom rectangle's end,
+        // then the kind's own.
         const char* from = reinterpret_cast<const char*>(this);
-        const char* to = reinterpret_cast<const char*>(&_touch.started) + sizeof(_touch.started);
+        const char* to = reinterpret_cast<const char*>(&_rects.hollowEnabled) + sizeof(_rects.hollowEnabled);
         listener->setFetchAhead({from, static_cast<uint32_t>(to - from)}, touchTestMemory());
         _listeners.oneByOne = listener;
         if (_settings.touchPriority != 0)
@@ -408,10 +408,13 @@ bool YKBase::touchBegan(eng::Touch* touch, eng::Event*) {
     if (!node || !touch) return false;
     if (!_settings.clickAble && !_settings.moveAble) return false;
     if (!_settings.enabled) return false;
-    if (!_settings.invisibleTouchAble && !YKUtils::isVisibleInParent(node)) return false;
     if (s_globalMovingTouchId != -1 && s_globalMovingTouchId != touch->getId() && _settings.touchOneNodeOnce) return false;
-    if (_touch.started || _pinch.secondFingerSeen) return false;
+    // Where the touch lands is asked before the walk up the parents and the
+    // touch state: most nodes a tap is offered to are missed, and neither is
+    // then read. Every test here only reads, so the order changes no answer.
     if (!containsTouchLocation(touch)) return false;
+    if (!_settings.invisibleTouchAble && !YKUtils::isVisibleInParent(node)) return false;
+    if (_touch.started || _pinch.secondFingerSeen) return false;
 
     const eng::Vec2 w = touch->getLocation();
     const eng::Vec2 p = toParentSpace(w);

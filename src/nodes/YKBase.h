@@ -480,10 +480,11 @@ private:
     };
 
     // What a touch that begins reads of every touchable node comes first,
-    // close together: a tap is offered to each of them.
+    // close together: a tap is offered to each of them, and one that misses
+    // reads the settings and the rectangles alone.
     TouchSettings _settings;
-    PinchState _pinch;
     TouchRects _rects;
+    PinchState _pinch;
     TouchState _touch;
     DragState _drag;
     PressFeedback _press;
