@@ -350,9 +350,9 @@ struct EventDispatcher::Impl {
         if (i + 12 < list.size()) __builtin_prefetch(list[i + 12]);
         if (i + 6 < list.size()) {
             const Record* ahead = list[i + 6];
-            const char* l = reinterpret_cast<const char*>(ahead->listener);
-            __builtin_prefetch(l);
-            __builtin_prefetch(l + 64);
+            const auto l = reinterpret_cast<uintptr_t>(ahead->listener);
+            __builtin_prefetch(reinterpret_cast<const char*>(l));
+            __builtin_prefetch(reinterpret_cast<const char*>(l + 64));
             if (ahead->node) ahead->node->prefetchForHitTest(transformsMoved);
             for (const FetchLines& f : ahead->fetch) {
                 __builtin_prefetch(f.first);

@@ -59,7 +59,8 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
 
 Sprite::Sprite() {
     _anchorPoint = Vec2::ANCHOR_MIDDLE;
-    _drawReadsOwnLines = true;  // the texture, rectangle and quad follow the node's members
+    // The texture, rectangle and quad fill the two lines after the node's members.
+    setVisitReadsOwnLines(reinterpret_cast<const char*>(this) + sizeof(Node), 2);
 }
 
 Sprite::~Sprite() {
