@@ -60,7 +60,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
 Sprite::Sprite() {
     _anchorPoint = Vec2::ANCHOR_MIDDLE;
     // The texture, rectangle and quad fill the two lines after the node's members.
-    setVisitReadsOwnLines(reinterpret_cast<const char*>(this) + sizeof(Node), 2);
+    setVisitReadsOwnLines(reinterpret_cast<const char*>(this) + sizeof(Node));
 }
 
 Sprite::~Sprite() {

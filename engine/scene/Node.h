@@ -363,15 +363,13 @@ protected:
     bool _useAdditionalTransform : 1 = false;
     // Set by kinds whose visit or draw reads members of their own (a
     // sprite's texture, rectangle and quad; a layer's clipping switch): a
-    // parent's visit asks for those ahead too.
-    void setVisitReadsOwnLines(const void* first, unsigned lines) {
+    // parent's visit asks for the two cache lines from the one `first` lies
+    // in ahead too.
+    void setVisitReadsOwnLines(const void* first) {
         const auto line = static_cast<size_t>(static_cast<const char*>(first) - reinterpret_cast<const char*>(this)) / 64;
         _ownLinesAt = line <= 255 ? static_cast<uint8_t>(line) : 0;  // farther than that: no hint
-        _ownLinesTwo = lines > 1;
     }
-    bool _ownLinesTwo : 1 = false;
-    // The cache line, counted from the node's first, where those members
-    // start (0: none).
+    // That line, counted from the node's first (0: none).
     uint8_t _ownLinesAt = 0;
     int _localZOrder = 0;
     Vector<Node*> _children;
@@ -492,7 +490,7 @@ private:
         if (k->_ownLinesAt) {
             const char* own = reinterpret_cast<const char*>(k) + 64 * size_t{k->_ownLinesAt};
             __builtin_prefetch(own);
-            if (k->_ownLinesTwo) __builtin_prefetch(own + 64);
+            __builtin_prefetch(own + 64);
         }
         if (k->_modelViewStale || k->_modelViewNumbers.parentsUsed != _modelViewNumbers.own) {
             prefetchBytes(reinterpret_cast<const char*>(k) + 64, 64);

@@ -89,7 +89,7 @@ YKLayer* YKLayer::create() {
 YKLayer::YKLayer() {
     setCascadeOpacityEnabled(true);
     setCascadeColorEnabled(true);
-    setVisitReadsOwnLines(&_clipEnabled, 1);  // every visit asks whether it clips
+    setVisitReadsOwnLines(&_clipEnabled);  // every visit asks whether it clips
 }
 
 bool YKLayer::init() { return eng::Layer::init(); }
