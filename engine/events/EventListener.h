@@ -38,7 +38,9 @@ public:
     // touchable node's own touch state, say), in up to two ranges: asked for
     // ahead when an event goes to many listeners in a row. Only a hint:
     // nothing reads through it, and asking for memory never faults, so a
-    // range left behind by a freed owner does no harm.
+    // range left behind by a freed owner does no harm. The dispatcher takes
+    // the ranges when it next makes its calling order (as after a listener
+    // is added), so they are best set before the listener is added.
     void setFetchAhead(ListenerFetchRange first, ListenerFetchRange second = {}) { _fetchAhead = {first, second}; }
 
 protected:
