@@ -277,7 +277,7 @@ void ActionManager::update(float dt) {
         if (i + kAhead[0] < elementCount) __builtin_prefetch(d.order[i + kAhead[0]]);
         if (i + kAhead[1] < elementCount) {
             if (const Action* a = first(i + kAhead[1])) fetchAction(a);
-            d.order[i + kAhead[1]]->target->prefetch(false);
+            d.order[i + kAhead[1]]->target->prefetch();
         }
         if (followChains && i + kAhead[2] < elementCount) {
             const Action* a = first(i + kAhead[2]);

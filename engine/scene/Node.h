@@ -171,16 +171,10 @@ public:
     // The scene this node is in (walking up the parents), or null.
     Scene* getScene() const;
     // Asks the memory system early for what a frame reads of this node (its
-    // order, parent, children, own transform; with `world`, also the world
-    // transform and its inverse as kept, which hit tests read), for loops
-    // over many nodes. Always inlined: GCC takes a function of prefetches
-    // alone for one without effects and drops the calls to it.
-    [[gnu::always_inline]] void prefetch(bool world = true) const {
-        prefetchBytes(this, 128);
-        if (!world) return;
-        const char* from = reinterpret_cast<const char*>(&_worldInverseEpoch);
-        prefetchBytes(from, reinterpret_cast<const char*>(&_worldTransform + 1) - from);
-    }
+    // order, parent, children, own transform), for loops over many nodes.
+    // Always inlined: GCC takes a function of prefetches alone for one
+    // without effects and drops the calls to it.
+    [[gnu::always_inline]] void prefetch() const { prefetchBytes(this, 128); }
     // The same for a hit test: the first line (running, visible, parent) and
     // the kept inverse and content size; with `transformsMoved`, also the
     // node's own transform and its kept world transform, which an inverse
@@ -411,9 +405,8 @@ private:
     const AffineTransform& computeNodeToWorld() const;
     const AffineTransform& computeWorldToNode() const;
     // Each kept transform lies in one cache line with its epoch: a touch
-    // taken into the node's space reads the inverse's line alone. The
-    // inverse comes first and the world transform last (prefetch asks for
-    // the bytes between).
+    // taken into the node's space reads the inverse's line alone
+    // (prefetchForHitTest asks for each line by its epoch).
     mutable uint64_t _worldInverseEpoch = 0;
     mutable AffineTransform _worldInverse;
 protected:
